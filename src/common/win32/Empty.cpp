@@ -1,0 +1,1 @@
+// Keeps the Win32 backend library non-empty while its subsystems grow.

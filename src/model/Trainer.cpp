@@ -1,0 +1,55 @@
+#include "model/Trainer.h"
+
+#include "model/WindowServices.h"
+#include "process/ProcessMemory.h"
+
+#include <utility>
+
+Trainer::Trainer() = default;
+Trainer::~Trainer() = default;
+
+void Trainer::showError(std::string_view text, std::string_view caption) {
+    if (ownerWindow != nullptr) {
+        ownerWindow->show(text, caption, MessageIcon::Error);
+    }
+}
+
+void Trainer::setTarget(std::shared_ptr<ProcessMemory> process, uint32_t id, std::string path, std::string name) {
+    std::shared_ptr<ProcessMemory> previous;
+    {
+        std::lock_guard lock(targetMutex_);
+        processId_ = id;
+        processPath_ = std::move(path);
+        processName_ = std::move(name);
+        previous = std::exchange(processHandle_, std::move(process));
+    }
+    // `previous` is released here, outside the lock: closing a handle may take a while.
+}
+
+void Trainer::clearTarget() {
+    std::shared_ptr<ProcessMemory> previous;
+    {
+        std::lock_guard lock(targetMutex_);
+        previous = std::move(processHandle_);
+    }
+}
+
+std::shared_ptr<ProcessMemory> Trainer::processHandle() const {
+    std::lock_guard lock(targetMutex_);
+    return processHandle_;
+}
+
+uint32_t Trainer::processId() const {
+    std::lock_guard lock(targetMutex_);
+    return processId_;
+}
+
+std::string Trainer::processPath() const {
+    std::lock_guard lock(targetMutex_);
+    return processPath_;
+}
+
+std::string Trainer::processName() const {
+    std::lock_guard lock(targetMutex_);
+    return processName_;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "model/ConfirmedAdress.h"
+#include "model/EntryMap.h"
+#include "model/EntryTypes.h"
+#include "model/InfoStrings.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ArchiveReader;
+class CodePage;
+class MessageBoxes;
+class ProcessMemory;
+class RowList;
+class ValueBox;
+
+// The state of a running trainer: the entries, the per-row tables of the
+// list, the backup slots, the target process and the windows the engine
+// updates. One instance lives for the whole program.
+//
+// Threads and locking
+// -------------------
+// `mutex` guards entries, backups, rowKeys, rowHotkeys and rowLastFired. It is
+// held for copying records out and storing them back, and around the target
+// memory calls of one entry (so that an action and a pass on the same entry
+// never interleave). It is never held while calling the list, a message box
+// or the value box, nor while waiting on another thread: the Win32 list and
+// value box may hand a call to the user-interface thread and wait for it.
+// The loader fills the model before any other thread starts and so needs no lock.
+//
+// The target process is a shared_ptr swapped under `targetMutex` (a leaf lock,
+// held only to copy or replace the pointer). A memory operation copies the
+// pointer once and uses that one handle for the whole call; the watcher drops
+// its reference when the target exits, and the handle closes when the last
+// operation using it is done. So no operation ever uses a closed handle.
+class Trainer {
+public:
+    Trainer();
+    ~Trainer();
+    Trainer(const Trainer&) = delete;
+    Trainer& operator=(const Trainer&) = delete;
+
+    // --- Loading (user-interface thread, before the background threads) ---
+
+    // Reads a trainer archive into this empty model; true when it was accepted.
+    // A wrong signature or version, or damaged data, shows an error box and gives false.
+    [[nodiscard]] bool loadArchive(ArchiveReader& archive);
+    // A modal error box owned by the main window.
+    void showError(std::string_view text, std::string_view caption);
+
+    // --- Target memory ---
+
+    // Writes the record's value into the target: 0 failure, -10 short transfer, else success.
+    [[nodiscard]] int32_t writeMemory(const ConfirmedAdress& record);
+    // Reads the target at source's address into destination's value (same codes).
+    [[nodiscard]] int32_t readMemory(const ConfirmedAdress& source, ConfirmedAdress& destination);
+
+    // --- Target process (written by the watcher) ---
+
+    void setTarget(std::shared_ptr<ProcessMemory> process, uint32_t id, std::string path, std::string name);
+    // Forgets the target; its handle closes once no memory operation uses it.
+    void clearTarget();
+    [[nodiscard]] std::shared_ptr<ProcessMemory> processHandle() const;
+    [[nodiscard]] uint32_t processId() const;
+    [[nodiscard]] std::string processPath() const;
+    [[nodiscard]] std::string processName() const;
+
+    // --- Model data ---
+
+    mutable std::mutex mutex; // guards the containers below; see the class comment
+
+    EntryMap entries;
+    int32_t entryCount = 0;                 // the last key handed out
+    std::vector<uint32_t> rowKeys;          // item data of each list row: the key of its entry
+    std::vector<HotkeyBinding> rowHotkeys;  // by row
+    std::vector<uint32_t> rowLastFired;     // tick of each row's last hotkey firing
+    std::vector<ConfirmedAdress> backups;   // backup slots of swap entries
+
+    InfoStrings info;
+
+    // Windows of the main dialog, not owned; set by the startup sequence.
+    RowList* list = nullptr;
+    MessageBoxes* ownerWindow = nullptr;
+    ValueBox* valueBox = nullptr;
+    const CodePage* codePage = nullptr; // the ANSI code page of texts shown and typed
+
+    int32_t imageUnreachable = 0;
+    int32_t imageReachable = 0;
+
+    std::atomic<uint8_t> isNtFamily{0}; // set by the system description, read by the memory operations
+
+private:
+    mutable std::mutex targetMutex_; // guards the four target fields below; a leaf lock
+    std::shared_ptr<ProcessMemory> processHandle_;
+    uint32_t processId_ = 0;
+    std::string processPath_;
+    std::string processName_;
+};

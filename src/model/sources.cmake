@@ -1,0 +1,16 @@
+set(model_CORE
+    ArchiveReader.cpp
+    ArchiveWriter.cpp
+    ByteBlock.cpp
+    ByteSource.cpp
+    ConfirmedAdress.cpp
+    EntryMap.cpp
+    FileSource.cpp
+    SingleByteCodePage.cpp
+    Trainer.cpp
+    TrainerArchive.cpp
+)
+set(model_POSIX
+    posix/IconvCodePage.cpp
+)
+set(model_WIN32)

@@ -1,0 +1,6 @@
+set(model_TESTS
+    ArchiveReaderTest.cpp
+    ConfirmedAdressTest.cpp
+    EntryMapTest.cpp
+    TrainerArchiveTest.cpp
+)
