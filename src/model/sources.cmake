@@ -13,4 +13,6 @@ set(model_CORE
 set(model_POSIX
     posix/IconvCodePage.cpp
 )
-set(model_WIN32)
+set(model_WIN32
+    win32/Win32CodePage.cpp
+)

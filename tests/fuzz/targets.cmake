@@ -1,0 +1,1 @@
+trainer_fuzz_target(fuzz_archive_loader ${CMAKE_CURRENT_SOURCE_DIR}/ArchiveLoaderFuzz.cpp)
