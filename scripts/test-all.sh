@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds every preset and runs every test: native (AddressSanitizer + UBSan),
+# the threaded tests under ThreadSanitizer, the fuzz targets for a bounded
+# time, and the Windows tests under wine64; the 32-bit build is built only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+step() { printf '\n=== %s\n' "$*"; }
+
+for preset in native native-tsan fuzz win64 win32; do
+    step "configure and build: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+done
+
+step "native tests (AddressSanitizer + UBSan)"
+ctest --preset native -j "$jobs"
+
+step "threaded tests (ThreadSanitizer)"
+ctest --preset native-tsan
+
+step "fuzz targets"
+ctest --preset fuzz -j "$jobs"
+
+step "Windows tests under wine64"
+scripts/with-wine.sh ctest --preset win64
+
+step "all tests passed"
