@@ -18,6 +18,7 @@ class CodePage;
 class MessageBoxes;
 class ProcessMemory;
 class RowList;
+class SystemQuery;
 class ValueBox;
 
 // The state of a running trainer: the entries, the per-row tables of the
@@ -61,7 +62,21 @@ public:
     // Reads the target at source's address into destination's value (same codes).
     [[nodiscard]] int32_t readMemory(const ConfirmedAdress& source, ConfirmedAdress& destination);
 
+    // --- Rows and periodic passes ---
+
+    // Shows row `row`: name and reachability icon, the "Активно" state, the hotkey text.
+    void refreshRow(int row);
+    // Writes every active row's entry into the target again; a failed write marks the row unreachable.
+    void enforceActiveEntries();
+    // Reads every row's entry from the target and shows whether it could be read.
+    void senseEntries();
+    // Sets a row entry's `reachable` and its icon; no list request when it is unchanged.
+    void setRowReachable(int row, uint8_t reachable);
+
     // --- Target process (written by the watcher) ---
+
+    // The running system in words; sets isNtFamily. Runs on the watcher thread.
+    [[nodiscard]] std::string describeSystem(SystemQuery& system);
 
     void setTarget(std::shared_ptr<ProcessMemory> process, uint32_t id, std::string path, std::string name);
     // Forgets the target; its handle closes once no memory operation uses it.
