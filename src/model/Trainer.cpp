@@ -5,8 +5,20 @@
 
 #include <utility>
 
-Trainer::Trainer() = default;
+Trainer::Trainer() : emptyBlock_(senseScratch_.bytes) {}
 Trainer::~Trainer() = default;
+
+uint32_t Trainer::rowKey(int row) const {
+    return row >= 0 && static_cast<size_t>(row) < rowKeys.size() ? rowKeys[static_cast<size_t>(row)] : 0;
+}
+
+ConfirmedAdress* Trainer::backupSlotOf(uint32_t key, const ConfirmedAdress& entry) {
+    const auto slot = static_cast<size_t>(entry.backupSlot);
+    if (entry.backupSlot < 0 || slot >= backups.size() || backupKeys[slot] != key) {
+        return nullptr;
+    }
+    return &backups[slot];
+}
 
 void Trainer::showError(std::string_view text, std::string_view caption) {
     if (ownerWindow != nullptr) {

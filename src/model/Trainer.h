@@ -64,6 +64,12 @@ public:
 
     // --- Rows and periodic passes ---
 
+    // The key of row `row`, or 0 for a row that does not exist. Call under `mutex`.
+    [[nodiscard]] uint32_t rowKey(int row) const;
+    // The backup slot the loader gave entry `key`, or null (a swap entry outside a
+    // swap group, or a slot index from the archive that is out of range). Call under `mutex`.
+    [[nodiscard]] ConfirmedAdress* backupSlotOf(uint32_t key, const ConfirmedAdress& entry);
+
     // Shows row `row`: name and reachability icon, the "Активно" state, the hotkey text.
     void refreshRow(int row);
     // Writes every active row's entry into the target again; a failed write marks the row unreachable.
@@ -96,6 +102,7 @@ public:
     std::vector<HotkeyBinding> rowHotkeys;  // by row
     std::vector<uint32_t> rowLastFired;     // tick of each row's last hotkey firing
     std::vector<ConfirmedAdress> backups;   // backup slots of swap entries
+    std::vector<uint32_t> backupKeys;       // the key of the entry each slot was given to
 
     InfoStrings info;
 
@@ -111,6 +118,10 @@ public:
     std::atomic<uint8_t> isNtFamily{0}; // set by the system description, read by the memory operations
 
 private:
+    // Destination of the sensing reads, kept so that a pass over numeric entries allocates nothing.
+    ConfirmedAdress senseScratch_;
+    ByteBlockRef emptyBlock_;
+
     mutable std::mutex targetMutex_; // guards the four target fields below; a leaf lock
     std::shared_ptr<ProcessMemory> processHandle_;
     uint32_t processId_ = 0;

@@ -68,6 +68,7 @@ bool Trainer::loadArchive(ArchiveReader& archive) {
                 // only then does the record learn its slot and start switched off.
                 const auto slot = static_cast<int32_t>(backups.size());
                 backups.push_back(record);
+                backupKeys.push_back(static_cast<uint32_t>(entryCount) + 1);
                 record.backupSlot = slot;
                 record.active = 0;
             }

@@ -1,0 +1,6 @@
+set(process_CORE
+    TrainerMemory.cpp
+)
+set(process_POSIX)
+set(process_WIN32)
+set(process_WIN32_ONLY)
