@@ -6,13 +6,18 @@ set(model_CORE
     ConfirmedAdress.cpp
     EntryMap.cpp
     FileSource.cpp
+    PackageReader.cpp
+    PackageWriter.cpp
     SingleByteCodePage.cpp
+    SystemPaths.cpp
     Trainer.cpp
     TrainerArchive.cpp
 )
 set(model_POSIX
     posix/IconvCodePage.cpp
+    posix/PosixFileSystem.cpp
 )
 set(model_WIN32
     win32/Win32CodePage.cpp
+    win32/Win32FileSystem.cpp
 )
