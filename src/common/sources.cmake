@@ -1,0 +1,5 @@
+# UniqueHandle.h is header-only.
+set(common_CORE)
+set(common_POSIX)
+set(common_WIN32)
+set(common_WIN32_ONLY)

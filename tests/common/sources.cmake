@@ -1,0 +1,4 @@
+set(common_TESTS
+    UniqueHandleTest.cpp
+)
+set(common_WIN32_TESTS)
