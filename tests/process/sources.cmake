@@ -1,0 +1,4 @@
+set(process_TESTS
+    TrainerMemoryTest.cpp
+)
+set(process_WIN32_TESTS)
