@@ -1,1 +1,7 @@
-set(engine_CORE)
+set(engine_CORE
+    EntryActions.cpp
+    PeriodicPasses.cpp
+    RowPresentation.cpp
+    NumberText.cpp
+    ValueTextEncoding.cpp
+)

@@ -1,0 +1,6 @@
+set(engine_TESTS
+    EngineThreadedTest.cpp
+    EntryActionsTest.cpp
+    PeriodicPassesTest.cpp
+    ValueTextEncodingTest.cpp
+)
