@@ -1,1 +1,2 @@
 trainer_fuzz_target(fuzz_archive_loader ${CMAKE_CURRENT_SOURCE_DIR}/ArchiveLoaderFuzz.cpp)
+trainer_fuzz_target(fuzz_value_text ${CMAKE_CURRENT_SOURCE_DIR}/ValueTextFuzz.cpp)
