@@ -1,0 +1,232 @@
+// demogame.exe: a tiny game whose values live at fixed addresses
+// (DemoGameLayout.h), the target of the demo trainer and of our Wine tests.
+//   demogame.exe [--frozen]
+//   --frozen  nothing changes by itself (health does not drain)
+#include "DemoGameLayout.h"
+
+#include "common/win32/WindowsApi.h"
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace demogame;
+
+constexpr UINT_PTR kTickTimer = 1;
+
+// A fixed-address allocation, released when the game ends.
+class FixedAllocation {
+public:
+    FixedAllocation(uint32_t address, uint32_t size)
+        : base_(VirtualAlloc(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), size,
+                             MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {}
+    ~FixedAllocation() {
+        if (base_ != nullptr) {
+            VirtualFree(base_, 0, MEM_RELEASE);
+        }
+    }
+    FixedAllocation(const FixedAllocation&) = delete;
+    FixedAllocation& operator=(const FixedAllocation&) = delete;
+
+    [[nodiscard]] bool ok(uint32_t expected) const {
+        return reinterpret_cast<uintptr_t>(base_) == expected;
+    }
+
+private:
+    void* base_;
+};
+
+// Other processes change these bytes behind the compiler's back: always go through volatile.
+template <typename T>
+volatile T& at(uint32_t address) {
+    return *reinterpret_cast<volatile T*>(static_cast<uintptr_t>(address));
+}
+
+void fillState() {
+    at<uint32_t>(kHealth) = kHealthStart;
+    at<uint32_t>(kMoney) = kMoneyStart;
+    at<uint16_t>(kAmmo) = kAmmoStart;
+    at<float>(kSpeed) = kSpeedStart;
+    at<uint32_t>(kPlayerPointer) = kPlayer;
+    at<uint32_t>(kPlayerLives) = kLivesStart;
+    at<uint32_t>(kPlayerArmor) = kArmorStart;
+    for (uint32_t i = 0; i < kDrainCodeSize; ++i) {
+        at<uint8_t>(kDrainCode + i) = kDrainCodeStart[i];
+    }
+    for (uint32_t i = 0; i < sizeof kNameStart; ++i) {
+        at<char>(kName + i) = kNameStart[i];
+    }
+}
+
+bool drainPatchedOut() {
+    for (uint32_t i = 0; i < kDrainCodeSize; ++i) {
+        if (at<uint8_t>(kDrainCode + i) != kNop) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void tick() {
+    if (drainPatchedOut()) {
+        return;
+    }
+    const uint32_t health = at<uint32_t>(kHealth);
+    at<uint32_t>(kHealth) = health == 0 ? kHealthStart : health - 1;
+}
+
+std::wstring playerText() {
+    // A trainer may have pointed the pointer anywhere: follow it only into our region.
+    const uint32_t player = at<uint32_t>(kPlayerPointer);
+    wchar_t line[96];
+    if (player < kRegionBase || player > kRegionBase + kRegionSize - 8) {
+        std::swprintf(line, std::size(line), L"Player: pointer 0x%08X leads outside the game", player);
+    } else {
+        std::swprintf(line, std::size(line), L"Player at 0x%08X: lives %u, armor %u", player,
+                      static_cast<unsigned>(at<uint32_t>(player)), static_cast<unsigned>(at<uint32_t>(player + 4)));
+    }
+    return line;
+}
+
+std::wstring nameText() {
+    char name[kNameSize + 1] = {};
+    for (uint32_t i = 0; i < kNameSize; ++i) {
+        name[i] = at<char>(kName + i);
+    }
+    wchar_t wide[kNameSize + 1] = {};
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, static_cast<int>(std::size(wide)));
+    return wide;
+}
+
+void paint(HWND window) {
+    wchar_t lines[6][96];
+    std::swprintf(lines[0], 96, L"Health: %u", static_cast<unsigned>(at<uint32_t>(kHealth)));
+    std::swprintf(lines[1], 96, L"Money: %u", static_cast<unsigned>(at<uint32_t>(kMoney)));
+    std::swprintf(lines[2], 96, L"Ammo: %u", static_cast<unsigned>(at<uint16_t>(kAmmo)));
+    std::swprintf(lines[3], 96, L"Speed: %.2f", static_cast<double>(at<float>(kSpeed)));
+    std::swprintf(lines[4], 96, L"Drain code: %02X %02X %02X %02X%ls", at<uint8_t>(kDrainCode),
+                  at<uint8_t>(kDrainCode + 1), at<uint8_t>(kDrainCode + 2), at<uint8_t>(kDrainCode + 3),
+                  drainPatchedOut() ? L" (patched out)" : L"");
+    std::swprintf(lines[5], 96, L"Read-only value: 0x%08X", static_cast<unsigned>(at<uint32_t>(kReadOnlyPage)));
+    const std::wstring more[] = {playerText(), L"Name: " + nameText()};
+
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    int y = 10;
+    constexpr int kLineHeight = 20;
+    for (const auto& line : lines) {
+        TextOutW(dc, 10, y, line, static_cast<int>(std::wcslen(line)));
+        y += kLineHeight;
+    }
+    for (const auto& line : more) {
+        TextOutW(dc, 10, y, line.c_str(), static_cast<int>(line.size()));
+        y += kLineHeight;
+    }
+    EndPaint(window, &ps);
+}
+
+bool frozen = false;
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == kTickTimer) {
+            if (!frozen) {
+                tick();
+            }
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
+    case WM_PAINT:
+        paint(window);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        KillTimer(window, kTickTimer);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void parseArguments() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) {
+        return;
+    }
+    for (int i = 1; i < count; ++i) {
+        if (std::wcscmp(arguments[i], L"--frozen") == 0) {
+            frozen = true;
+        }
+    }
+    LocalFree(arguments);
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "demogame: %s (error %lu)\n", what, static_cast<unsigned long>(GetLastError()));
+    return 1;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    parseArguments();
+
+    FixedAllocation region(kRegionBase, kRegionSize);
+    if (!region.ok(kRegionBase)) {
+        return fail("cannot allocate the state region at its fixed address");
+    }
+    FixedAllocation readOnly(kReadOnlyPage, kReadOnlyPageSize);
+    if (!readOnly.ok(kReadOnlyPage)) {
+        return fail("cannot allocate the read-only page at its fixed address");
+    }
+    fillState();
+    at<uint32_t>(kReadOnlyPage) = kReadOnlyValue;
+    DWORD previous = 0;
+    if (!VirtualProtect(reinterpret_cast<void*>(uintptr_t{kReadOnlyPage}), kReadOnlyPageSize, PAGE_READONLY,
+                        &previous)) {
+        return fail("cannot make the read-only page read-only");
+    }
+    FixedAllocation edge(kEdgeRegion, kEdgeRegionSize);
+    if (!edge.ok(kEdgeRegion)) {
+        return fail("cannot allocate the edge region at its fixed address");
+    }
+    at<uint32_t>(kReady) = kReadyMagic;
+
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"DemoGameWindow";
+    if (RegisterClassW(&windowClass) == 0) {
+        return fail("cannot register the window class");
+    }
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Demo Game", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 420, 240, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) {
+        return fail("cannot create the window");
+    }
+    SetTimer(window, kTickTimer, kTickMs, nullptr);
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
