@@ -3,4 +3,7 @@ set(model_TESTS
     ConfirmedAdressTest.cpp
     EntryMapTest.cpp
     TrainerArchiveTest.cpp
+    PackageReaderTest.cpp
+    SystemFileSystemTest.cpp
+    SystemPathsTest.cpp
 )

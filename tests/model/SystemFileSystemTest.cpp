@@ -1,0 +1,113 @@
+// The package reader on this platform's own file system: real files in a
+// directory of the test's own, the running test program as the executable.
+#include "fakes/FakeWindows.h"
+#include "model/PackageReader.h"
+#include "model/PackageWriter.h"
+#include "model/SystemPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SystemFileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        directory = fs::temp_directory_path() / ("package-test-" + std::to_string(random()));
+        ASSERT_TRUE(fs::create_directory(directory));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(directory, ec);
+    }
+
+    static void writeFile(const fs::path& path, const std::vector<std::byte>& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::vector<std::byte> readFile(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto bytes = std::as_bytes(std::span(chars));
+        return {bytes.begin(), bytes.end()};
+    }
+
+    std::unique_ptr<FileSystem> files = systemFileSystem();
+    FakeMessageBoxes boxes;
+    PackageReader reader{*files, boxes};
+    fs::path directory;
+};
+
+std::vector<std::byte> payload(size_t count, int seed) {
+    std::vector<std::byte> out(count);
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<std::byte>(static_cast<size_t>(seed) + i * 13);
+    }
+    return out;
+}
+
+TEST_F(SystemFileSystemTest, ReadsAndCopiesAPackageWhileItIsOpenForWriting) {
+    PackageWriter writer(payload(5000, 1));
+    ASSERT_EQ(writer.add("archive", payload(2500, 2)), PackageWriter::AddResult::Added);
+    ASSERT_EQ(writer.add("empty", {}), PackageWriter::AddResult::Added);
+    const fs::path exe = directory / "trainer.exe";
+    writeFile(exe, writer.finish());
+    // The running executable is open already; reading must share with that.
+    const auto held = files->openShared(exe);
+    ASSERT_NE(held, nullptr);
+
+    ASSERT_EQ(reader.readDirectory(exe), PackageOk);
+    ASSERT_EQ(reader.entryCount, 2);
+    const auto source = files->openShared(exe);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->size(), fs::file_size(exe));
+    EXPECT_EQ(reader.copyEntry(*source, 0, directory / "archive.tmp"), PackageOk);
+    EXPECT_EQ(readFile(directory / "archive.tmp"), payload(2500, 2));
+    writeFile(directory / "empty.tmp", payload(10, 3));
+    EXPECT_EQ(reader.copyEntry(*source, 1, directory / "empty.tmp"), PackageOk);
+    EXPECT_EQ(fs::file_size(directory / "empty.tmp"), 0u);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(SystemFileSystemTest, DestinationInAMissingDirectoryIsNoDest) {
+    PackageWriter writer;
+    ASSERT_EQ(writer.add("archive", payload(10, 4)), PackageWriter::AddResult::Added);
+    const fs::path exe = directory / "trainer.exe";
+    writeFile(exe, writer.finish());
+    ASSERT_EQ(reader.readDirectory(exe), PackageOk);
+    const auto source = files->openShared(exe);
+    ASSERT_NE(source, nullptr);
+
+    EXPECT_EQ(reader.copyEntry(*source, 0, directory / "missing" / "archive.tmp"), PackageNoDest);
+    EXPECT_FALSE(fs::exists(directory / "missing"));
+}
+
+TEST_F(SystemFileSystemTest, MissingFileIsNoExeAndTheSystemSaysWhy) {
+    EXPECT_EQ(reader.readDirectory(directory / "absent.exe"), PackageNoExe);
+    EXPECT_FALSE(files->lastErrorText().empty());
+}
+
+TEST_F(SystemFileSystemTest, TheTestProgramCarriesNoPackage) {
+    const fs::path self = modulePath(*files);
+    EXPECT_TRUE(fs::is_regular_file(self)) << self;
+    EXPECT_EQ(self.stem().string().rfind("trainer_tests", 0), 0u) << self;
+    EXPECT_EQ(reader.extract(0, directory / "trn.tmp"), PackageNoMarker);
+    EXPECT_FALSE(fs::exists(directory / "trn.tmp"));
+}
+
+TEST_F(SystemFileSystemTest, TempDirectoryEndsInTheSeparatorAndExists) {
+    const fs::path temp = tempDirectory(*files);
+    const auto& text = temp.native();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), fs::path::preferred_separator);
+    EXPECT_TRUE(fs::is_directory(temp));
+}
+
+} // namespace
