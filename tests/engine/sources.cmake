@@ -3,4 +3,7 @@ set(engine_TESTS
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp
     ValueTextEncodingTest.cpp
+    HotkeyPollerTest.cpp
+    HotkeyCycleTest.cpp
+    HotkeyThreadedTest.cpp
 )

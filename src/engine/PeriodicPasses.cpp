@@ -1,0 +1,88 @@
+// The enforcement and sensing passes over the list rows, and the reachability
+// state that both keep in step with the row icon.
+#include "engine/RowTexts.h"
+#include "model/CodePage.h"
+#include "model/Trainer.h"
+#include "model/WindowServices.h"
+
+namespace {
+
+bool succeeded(int32_t result) {
+    return result != 0 && result != -10;
+}
+
+} // namespace
+
+void Trainer::enforceActiveEntries() {
+    size_t rows = 0;
+    {
+        std::lock_guard lock(mutex);
+        rows = rowKeys.size();
+    }
+    for (size_t row = 0; row < rows; ++row) {
+        int32_t result = 1;
+        {
+            // The write runs under the lock so that an action on the same entry
+            // (switching it off, say) cannot slip between reading it and writing it.
+            std::lock_guard lock(mutex);
+            const ConfirmedAdress* entry = entries.lookup(rowKeys[row]);
+            if (entry == nullptr || entry->active == 0) {
+                continue;
+            }
+            result = writeMemory(*entry);
+        }
+        // A successful write never marks a row reachable; only the sensing pass does.
+        if (!succeeded(result)) {
+            setRowReachable(static_cast<int>(row), 0);
+        }
+    }
+}
+
+void Trainer::senseEntries() {
+    size_t rows = 0;
+    {
+        std::lock_guard lock(mutex);
+        rows = rowKeys.size();
+    }
+    for (size_t row = 0; row < rows; ++row) {
+        int32_t result = 0;
+        {
+            std::lock_guard lock(mutex);
+            const ConfirmedAdress* entry = entries.lookup(rowKeys[row]);
+            if (entry == nullptr) {
+                continue;
+            }
+            // The bytes read go into a scratch record and are dropped. A text or
+            // byte-string read needs a block of the entry's size: sharing the
+            // entry's block makes readMemory take a private copy of it.
+            senseScratch_.bytes = holdsBytes(entry->valueType) ? entry->bytes : emptyBlock_;
+            result = readMemory(*entry, senseScratch_);
+            senseScratch_.bytes = emptyBlock_;
+        }
+        setRowReachable(static_cast<int>(row), succeeded(result) ? 1 : 0);
+    }
+}
+
+void Trainer::setRowReachable(int row, uint8_t reachable) {
+    ConfirmedAdress shown;
+    {
+        std::lock_guard lock(mutex);
+        const uint32_t key = rowKey(row);
+        if (key == 0) {
+            return;
+        }
+        ConfirmedAdress& entry = entries.at(key);
+        if (entry.reachable == reachable) {
+            return;
+        }
+        // Only `reachable` is stored: a concurrent action's change to the entry stays.
+        entry.reachable = reachable;
+        shown = entry;
+    }
+    if (list == nullptr) {
+        return;
+    }
+    const std::string name = codePage != nullptr ? codePage->ansiToUtf8(shown.name) : shown.name;
+    list->setItem(row, 0, name, reachable != 0 ? imageReachable : imageUnreachable);
+    list->setItem(row, 1, stateText(shown.active != 0), std::nullopt);
+}

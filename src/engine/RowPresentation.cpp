@@ -1,0 +1,39 @@
+// Trainer::refreshRow and ensureSelection: how a row shows its entry.
+#include "engine/EntryActions.h"
+#include "engine/RowTexts.h"
+#include "input/KeyNames.h"
+#include "model/CodePage.h"
+#include "model/Trainer.h"
+#include "model/WindowServices.h"
+
+void Trainer::refreshRow(int row) {
+    if (list == nullptr) {
+        return;
+    }
+    // Take what the row shows under the lock, talk to the list after it.
+    ConfirmedAdress entry;
+    HotkeyBinding binding;
+    {
+        std::lock_guard lock(mutex);
+        const uint32_t key = rowKey(row);
+        if (key == 0) {
+            return;
+        }
+        if (const ConfirmedAdress* found = entries.lookup(key)) {
+            entry = *found;
+        }
+        binding = rowHotkeys[static_cast<size_t>(row)];
+    }
+    const std::string name = codePage != nullptr ? codePage->ansiToUtf8(entry.name) : entry.name;
+    list->setItem(row, 0, name, entry.reachable != 0 ? imageReachable : imageUnreachable);
+    list->setItem(row, 1, stateText(entry.active != 0), std::nullopt);
+    list->setItem(row, 2, bindingText(binding), std::nullopt);
+}
+
+void ensureSelection(Trainer& trainer) {
+    if (trainer.list == nullptr) {
+        return;
+    }
+    const int selected = trainer.list->nextSelected(-1);
+    trainer.list->select(selected < 0 ? 0 : selected);
+}

@@ -1,0 +1,102 @@
+#include "engine/EngineFixture.h"
+#include "engine/EntryActions.h"
+
+namespace {
+using PeriodicPasses = EngineFixture;
+} // namespace
+
+TEST_F(PeriodicPasses, WithoutATargetEveryRowTurnsRedAndActiveRowsKeepTheirState) {
+    ConfirmedAdress on = record(EntryKind::Toggle, GroupRole::Solo, 0x1000);
+    on.active = 1;
+    load({on, record(EntryKind::SetValue, GroupRole::Solo, 0x1004)});
+    trainer.entries.at(2).reachable = 1;
+    trainer.senseEntries();
+    trainer.enforceActiveEntries();
+    EXPECT_EQ(list.rows[0].image, kRed);
+    EXPECT_EQ(list.rows[1].image, kRed);
+    EXPECT_EQ(entry(1).active, 1);
+    EXPECT_EQ(list.rows[0].cells[1], "Активно");
+}
+
+TEST_F(PeriodicPasses, ReadableRowsTurnGreenAndInactiveOnesAreNeverWritten) {
+    load({record(EntryKind::Toggle, GroupRole::Solo, 0x1000), record(EntryKind::SetValue, GroupRole::Solo, 0x1004)});
+    attach();
+    memory->map(0x1000, std::vector<uint8_t>(8, 0));
+    trainer.senseEntries();
+    trainer.enforceActiveEntries();
+    EXPECT_EQ(list.rows[0].image, kGreen);
+    EXPECT_EQ(list.rows[1].image, kGreen);
+    EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(PeriodicPasses, AReadableButUnwritableActiveRowAlternatesItsIcon) {
+    ConfirmedAdress on = record(EntryKind::Toggle, GroupRole::Solo, 0x1000, 99);
+    on.active = 1;
+    load({on});
+    attach();
+    memory->map(0x1000, {0, 0, 0, 0});
+    memory->refuseWritesAt.insert(0x1000);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        trainer.senseEntries();
+        EXPECT_EQ(list.rows[0].image, kGreen);
+        trainer.enforceActiveEntries();
+        EXPECT_EQ(list.rows[0].image, kRed);
+    }
+}
+
+TEST_F(PeriodicPasses, IndirectRowsAreGreenOnlyWhenPointerAndPlaceAreReadable) {
+    ConfirmedAdress viaPointer = record(EntryKind::Toggle, GroupRole::Solo, 0x2000);
+    viaPointer.flags |= kIndirectFlag;
+    load({viaPointer});
+    attach();
+    memory->mapU32(0x2000, 0x5000);
+    trainer.senseEntries();
+    EXPECT_EQ(list.rows[0].image, kRed);
+    memory->map(0x5000, {1, 2, 3, 4});
+    trainer.senseEntries();
+    EXPECT_EQ(list.rows[0].image, kGreen);
+}
+
+TEST_F(PeriodicPasses, ActiveEntriesOfEveryKindAreWrittenButMembersNever) {
+    ConfirmedAdress setValue = record(EntryKind::SetValue, GroupRole::Solo, 0x1000, 3);
+    setValue.active = 1;
+    load({setValue, record(EntryKind::Toggle, GroupRole::Head, 0x1004, 0, 1),
+          record(EntryKind::Toggle, GroupRole::Member, 0x1008, 0, 1), patch(GroupRole::Solo, 0x100C, {0x90})});
+    attach();
+    memory->map(0x1000, std::vector<uint8_t>(16, 0));
+    applyRowAction(trainer, 1); // head and member on
+    applyRowAction(trainer, 2); // the patch on
+    (void)writes();
+    trainer.enforceActiveEntries();
+    std::vector<uint64_t> written;
+    for (const auto& w : writes()) {
+        written.push_back(w.address);
+    }
+    EXPECT_EQ(written, (std::vector<uint64_t>{0x1000, 0x1004, 0x100C}));
+
+    applyRowAction(trainer, 2); // the patch off: its saved byte goes back, then no more writes
+    (void)writes();
+    trainer.enforceActiveEntries();
+    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_EQ(memory->peek(0x100C, 1), (std::vector<uint8_t>{0}));
+}
+
+TEST_F(PeriodicPasses, AnUnchangedResultMakesNoListRequest) {
+    load({record(EntryKind::Toggle, GroupRole::Solo, 0x1000), record(EntryKind::Toggle, GroupRole::Solo, 0x1004)});
+    attach();
+    memory->map(0x1000, std::vector<uint8_t>(8, 0));
+    trainer.senseEntries();
+    const size_t afterFirst = list.setCalls.size();
+    EXPECT_GT(afterFirst, 0u);
+    trainer.senseEntries();
+    EXPECT_EQ(list.setCalls.size(), afterFirst);
+}
+
+TEST_F(PeriodicPasses, SetRowReachableChangesOnlyReachable) {
+    load({record(EntryKind::Toggle, GroupRole::Solo, 0x1000)});
+    applyRowAction(trainer, 0); // on
+    trainer.setRowReachable(0, 1);
+    EXPECT_EQ(entry(1).active, 1);
+    EXPECT_EQ(entry(1).reachable, 1);
+    EXPECT_EQ(list.rows[0].cells[1], "Активно");
+}
