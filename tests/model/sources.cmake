@@ -4,6 +4,7 @@ set(model_TESTS
     EntryMapTest.cpp
     TrainerArchiveTest.cpp
     PackageReaderTest.cpp
+    PackageWriterTest.cpp
     SystemFileSystemTest.cpp
     SystemPathsTest.cpp
 )
