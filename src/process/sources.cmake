@@ -3,4 +3,6 @@ set(process_CORE
 )
 set(process_POSIX)
 set(process_WIN32)
-set(process_WIN32_ONLY)
+set(process_WIN32_ONLY
+    win32/Win32ProcessMemory.cpp
+)

@@ -1,0 +1,59 @@
+#include "process/win32/Win32ProcessMemory.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+// A 32-bit trainer cannot name an address above 4 GiB: refuse it rather than
+// touch the wrapped-around address.
+bool toPointer(uint64_t address, void*& pointer) {
+    if constexpr (sizeof(uintptr_t) < sizeof(uint64_t)) {
+        if (address > UINTPTR_MAX) {
+            return false;
+        }
+    }
+    pointer = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
+    return true;
+}
+
+} // namespace
+
+Win32ProcessMemory::Win32ProcessMemory(ProcessHandle process) noexcept : process_(std::move(process)) {}
+
+bool Win32ProcessMemory::protect(uint64_t address, uint32_t newProtection, uint32_t& previous) {
+    void* place = nullptr;
+    if (!toPointer(address, place)) {
+        return false;
+    }
+    DWORD old = 0;
+    if (!VirtualProtectEx(process_.get(), place, 1, newProtection, &old)) {
+        return false;
+    }
+    previous = old;
+    return true;
+}
+
+bool Win32ProcessMemory::read(uint64_t address, std::span<std::byte> out, size_t& moved) {
+    moved = 0;
+    void* place = nullptr;
+    if (!toPointer(address, place)) {
+        return false;
+    }
+    SIZE_T count = 0;
+    const BOOL ok = ReadProcessMemory(process_.get(), place, out.data(), out.size(), &count);
+    moved = count;
+    return ok != FALSE;
+}
+
+bool Win32ProcessMemory::write(uint64_t address, std::span<const std::byte> in, size_t& moved) {
+    moved = 0;
+    void* place = nullptr;
+    if (!toPointer(address, place)) {
+        return false;
+    }
+    SIZE_T count = 0;
+    const BOOL ok = WriteProcessMemory(process_.get(), place, in.data(), in.size(), &count);
+    moved = count;
+    return ok != FALSE;
+}
