@@ -1,4 +1,8 @@
 set(process_TESTS
     TrainerMemoryTest.cpp
 )
-set(process_WIN32_TESTS)
+set(process_WIN32_TESTS
+    win32/DemoGameProcess.cpp
+    win32/Win32ProcessMemoryTest.cpp
+    win32/TrainerMemoryGameTest.cpp
+)

@@ -1,0 +1,130 @@
+#include "process/win32/Win32ProcessMemory.h"
+
+#include "demogame/DemoGameLayout.h"
+#include "process/win32/DemoGameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace demogame;
+
+constexpr uint32_t kExecuteReadWrite = 0x40;
+constexpr uint32_t kReadOnly = 0x02;
+// Beyond what Wine keeps reserved in every process: nothing is mapped there.
+constexpr uint64_t kUnmapped = 0x70000000;
+
+std::array<std::byte, 4> bytesOf(uint32_t value) {
+    std::array<std::byte, 4> bytes{};
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+uint32_t dwordOf(const std::array<std::byte, 4>& bytes) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data(), 4);
+    return value;
+}
+
+class Win32ProcessMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(game.start(error)) << error;
+        ProcessHandle handle = game.open();
+        ASSERT_TRUE(handle.valid()) << "OpenProcess failed, error " << GetLastError();
+        memory = std::make_unique<Win32ProcessMemory>(std::move(handle));
+    }
+
+    DemoGameProcess game;
+    std::unique_ptr<Win32ProcessMemory> memory;
+};
+
+TEST_F(Win32ProcessMemoryTest, WritesAndReadsBackADword) {
+    size_t moved = 0;
+    ASSERT_TRUE(memory->write(kScratch + 8, bytesOf(0xDEADBEEF), moved));
+    EXPECT_EQ(moved, 4u);
+    EXPECT_EQ(game.dwordAt(kScratch + 8), 0xDEADBEEF);
+
+    std::array<std::byte, 4> back{};
+    ASSERT_TRUE(memory->read(kScratch + 8, back, moved));
+    EXPECT_EQ(moved, 4u);
+    EXPECT_EQ(dwordOf(back), 0xDEADBEEF);
+}
+
+TEST_F(Win32ProcessMemoryTest, ReadsTheGamesPointerAndFollowsIt) {
+    std::array<std::byte, 4> pointer{};
+    size_t moved = 0;
+    ASSERT_TRUE(memory->read(kPlayerPointer, pointer, moved));
+    ASSERT_EQ(dwordOf(pointer), kPlayer);
+
+    // The 32-bit pointer, zero-extended, is an address of the game's.
+    std::array<std::byte, 4> lives{};
+    ASSERT_TRUE(memory->read(uint64_t{dwordOf(pointer)}, lives, moved));
+    EXPECT_EQ(dwordOf(lives), kLivesStart);
+}
+
+TEST_F(Win32ProcessMemoryTest, ProtectionOfTheReadOnlyPageChangesAndComesBack) {
+    uint32_t previous = 0;
+    ASSERT_TRUE(memory->protect(kReadOnlyPage + 4, kExecuteReadWrite, previous));
+    EXPECT_EQ(previous, kReadOnly);
+    EXPECT_EQ(game.protectionAt(kReadOnlyPage), kExecuteReadWrite);
+
+    uint32_t scratch = 0;
+    ASSERT_TRUE(memory->protect(kReadOnlyPage + 4, previous, scratch));
+    EXPECT_EQ(scratch, kExecuteReadWrite);
+    // Wine writes through any protection, so the page's own protection is what shows the restore.
+    EXPECT_EQ(game.protectionAt(kReadOnlyPage), kReadOnly);
+    EXPECT_EQ(game.dwordAt(kReadOnlyPage), kReadOnlyValue);
+}
+
+TEST_F(Win32ProcessMemoryTest, UnmappedAddressFailsForEveryCall) {
+    std::array<std::byte, 4> bytes{};
+    size_t moved = 99;
+    EXPECT_FALSE(memory->read(kUnmapped, bytes, moved));
+    EXPECT_EQ(moved, 0u);
+    moved = 99;
+    EXPECT_FALSE(memory->write(kUnmapped, bytesOf(1), moved));
+    EXPECT_EQ(moved, 0u);
+    uint32_t previous = 0x1234;
+    EXPECT_FALSE(memory->protect(kUnmapped, kExecuteReadWrite, previous));
+    EXPECT_EQ(previous, 0x1234u);
+}
+
+// Windows fails such a transfer with ERROR_PARTIAL_COPY and may count the bytes
+// it moved; Wine fails it as a whole, counts 0 and moves nothing.
+TEST_F(Win32ProcessMemoryTest, TransferRunningIntoUnmappedMemoryFailsOrFallsShort) {
+    const uint64_t acrossTheEdge = kEdgeEnd - 2;
+    std::array<std::byte, 4> bytes{};
+    size_t moved = 99;
+    const bool readOk = memory->read(acrossTheEdge, bytes, moved);
+    EXPECT_TRUE(!readOk || moved < bytes.size()) << moved;
+    EXPECT_LE(moved, 2u);
+
+    moved = 99;
+    const bool writeOk = memory->write(acrossTheEdge, bytesOf(0x01020304), moved);
+    EXPECT_TRUE(!writeOk || moved < 4) << moved;
+    EXPECT_LE(moved, 2u);
+
+    // The readable part on its own still reads.
+    std::array<std::byte, 2> inside{};
+    ASSERT_TRUE(memory->read(acrossTheEdge, inside, moved));
+    EXPECT_EQ(moved, 2u);
+}
+
+// The platform's answer to an empty transfer, passed on as it is: Wine accepts
+// an empty read but refuses an empty write (ERROR_INVALID_PARAMETER).
+TEST_F(Win32ProcessMemoryTest, EmptyTransfersAreMadeAndAnsweredByThePlatform) {
+    size_t moved = 99;
+    EXPECT_TRUE(memory->read(kScratch, {}, moved));
+    EXPECT_EQ(moved, 0u);
+    moved = 99;
+    (void)memory->write(kScratch, {}, moved);
+    EXPECT_EQ(moved, 0u);
+}
+
+} // namespace
