@@ -59,9 +59,9 @@ TEST_F(SystemFileSystemTest, ReadsAndCopiesAPackageWhileItIsOpenForWriting) {
     ASSERT_EQ(writer.add("empty", {}), PackageWriter::AddResult::Added);
     const fs::path exe = directory / "trainer.exe";
     writeFile(exe, writer.finish());
-    // The running executable is open already; reading must share with that.
-    const auto held = files->openShared(exe);
-    ASSERT_NE(held, nullptr);
+    // Another program holds the file open for reading and writing; the reader must share with it.
+    std::fstream held(exe, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(held.is_open());
 
     ASSERT_EQ(reader.readDirectory(exe), PackageOk);
     ASSERT_EQ(reader.entryCount, 2);
