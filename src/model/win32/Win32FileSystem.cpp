@@ -1,5 +1,6 @@
 // The file system on Windows: kernel file handles, the module file name and
 // the system's temporary path and error texts.
+#include "common/UniqueHandle.h"
 #include "common/win32/WindowsApi.h"
 #include "model/FileSystem.h"
 
@@ -9,23 +10,7 @@
 
 namespace {
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : handle_(h) {}
-    ~FileHandle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    [[nodiscard]] bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    [[nodiscard]] HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+using FileHandle = UniqueHandle<HANDLE, &::CloseHandle>;
 
 constexpr DWORD kMaxTransfer = std::numeric_limits<DWORD>::max();
 
