@@ -6,6 +6,7 @@ set(model_CORE
     ConfirmedAdress.cpp
     EntryMap.cpp
     FileSource.cpp
+    InputFileSource.cpp
     PackageReader.cpp
     PackageWriter.cpp
     SingleByteCodePage.cpp

@@ -33,6 +33,11 @@ protected:
         MemorySource source(bytes);
         ArchiveReader reader(source, *codePage);
         ASSERT_TRUE(trainer.loadArchive(reader));
+        // As the startup sequence does: every row shown once.
+        for (int row = 0; row < static_cast<int>(trainer.rowKeys.size()); ++row) {
+            trainer.refreshRow(row);
+        }
+        list.setCalls.clear();
     }
 
     void attach() { trainer.setTarget(memory, 1, "C:\\game.exe", "game.exe"); }

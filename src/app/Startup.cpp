@@ -1,0 +1,122 @@
+#include "app/Startup.h"
+
+#include "model/ArchiveReader.h"
+#include "model/CodePage.h"
+#include "model/InputFileSource.h"
+#include "model/PackageReader.h"
+#include "model/SystemPaths.h"
+#include "model/Trainer.h"
+#include "model/WindowServices.h"
+
+namespace {
+
+constexpr std::string_view kCaptionError = "Ошибка";
+constexpr std::string_view kTextInitFailed = "Ошибка при инициализации трейнера";
+constexpr std::string_view kTextLoadFailed = "Ошибка загрузки трейнера";
+constexpr size_t kArchiveBufferBytes = 4096;
+
+// Removes the temporary file when the sequence leaves, on every path.
+class TempFile {
+public:
+    TempFile(StartupHost& host, std::filesystem::path path) : host_(host), path_(std::move(path)) {}
+    ~TempFile() { remove(); }
+    void remove() {
+        if (!removed_) {
+            removed_ = true;
+            host_.removeFile(path_);
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    StartupHost& host_;
+    std::filesystem::path path_;
+    bool removed_ = false;
+};
+
+std::string utf8(const Trainer& trainer, const std::string& ansi) {
+    return trainer.codePage->ansiToUtf8(ansi);
+}
+
+std::string infoText(const Trainer& t) {
+    const InfoStrings& i = t.info;
+    return "Program:\t\t" + utf8(t, i.targetProgram) + "\nVersion:\t\t" + utf8(t, i.trainerVersion) +
+           "\nComment:\t" + utf8(t, i.trainerComment) + "\n\n\t-----Author-----\nName:\t\t" + utf8(t, i.authorName) +
+           "\nEmail:\t\t" + utf8(t, i.authorEmail) + "\nLocation:\t\t" + utf8(t, i.authorLocation) +
+           "\nDate:\t\t" + utf8(t, i.authorDate) + "\nSystem:\t\t" + utf8(t, i.authorSystem) + "\n";
+}
+
+std::string pathText(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+void prepareImages(Trainer& trainer, ListSetup& list) {
+    trainer.imageUnreachable = list.appendRowIcon(kIconUnreachable);
+    trainer.imageReachable = list.appendRowIcon(kIconReachable);
+    list.attachRowIcons();
+}
+
+void prepareColumns(ListSetup& list) {
+    const int width = list.clientWidth();
+    list.insertColumn(0, "Название", ColumnAlign::Left, width - 190);
+    list.insertColumn(1, "Состояние", ColumnAlign::Right, 70);
+    list.insertColumn(2, "Горячая клавиша", ColumnAlign::Right, 120);
+}
+
+bool startTrainer(StartupContext& c) {
+    Trainer& trainer = c.trainer;
+    trainer.codePage = &c.codePage;
+    trainer.ownerWindow = &c.dialogBoxes;
+    trainer.list = &c.rows;
+    prepareImages(trainer, c.listSetup);
+    prepareColumns(c.listSetup);
+
+    // Without a temporary file the archive cannot be extracted: as fatal as a failed extraction.
+    const auto tempPath = c.host.createTempFile(tempDirectory(c.files), "trn");
+    if (!tempPath) {
+        c.dialogBoxes.show(kTextInitFailed, kCaptionError, MessageIcon::Error);
+        c.host.endProcess(0);
+        return false;
+    }
+    TempFile temp(c.host, *tempPath);
+
+    if (c.package.extract(0, temp.path()) != PackageOk) {
+        c.dialogBoxes.show(kTextInitFailed, kCaptionError, MessageIcon::Error);
+        temp.remove(); // endProcess does not return in the running program
+        c.host.endProcess(0);
+        return false;
+    }
+
+    {
+        auto file = c.files.openShared(temp.path());
+        const auto size = file ? file->size() : std::nullopt;
+        if (!size) {
+            c.dialogBoxes.show("Файл <" + pathText(temp.path()) + "> не может быть открыт по причине:\n\n" +
+                                   c.host.lastErrorText(),
+                               kCaptionError, MessageIcon::Error);
+            return false;
+        }
+        InputFileSource source(*file, *size, kArchiveBufferBytes);
+        ArchiveReader archive(source, c.codePage);
+        if (!trainer.loadArchive(archive)) {
+            c.dialogBoxes.show(kTextLoadFailed, kCaptionError, MessageIcon::Error);
+            return false;
+        }
+    } // the archive file is closed here, before it is deleted
+
+    for (int row = 0; row < static_cast<int>(trainer.rowKeys.size()); ++row) {
+        trainer.refreshRow(row);
+    }
+    trainer.senseEntries();
+
+    c.dialogBoxes.show(infoText(trainer), utf8(trainer, trainer.info.trainerTitle) + " About", MessageIcon::None);
+    c.host.setWindowTitle(utf8(trainer, trainer.info.trainerTitle) + " - Searching...");
+    temp.remove();
+    c.host.startBackground();
+    return true;
+}

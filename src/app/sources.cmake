@@ -1,0 +1,6 @@
+set(app_CORE
+    Startup.cpp
+)
+set(app_POSIX)
+set(app_WIN32)
+set(app_WIN32_ONLY)

@@ -1,0 +1,193 @@
+#include "app/Startup.h"
+#include "fakes/ArchiveBuilder.h"
+#include "fakes/FakeFileSystem.h"
+#include "fakes/FakeWindows.h"
+#include "model/CodePage.h"
+#include "model/PackageReader.h"
+#include "model/PackageWriter.h"
+#include "model/Trainer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the list's columns and icons.
+class FakeListSetup final : public ListSetup {
+public:
+    struct Column {
+        int index;
+        std::string heading;
+        ColumnAlign align;
+        int width;
+        friend bool operator==(const Column&, const Column&) = default;
+    };
+    int clientWidth() override { return width; }
+    void insertColumn(int index, std::string_view heading, ColumnAlign align, int widthPixels) override {
+        columns.push_back({index, std::string(heading), align, widthPixels});
+    }
+    int appendRowIcon(int iconId) override {
+        icons.push_back(iconId);
+        return static_cast<int>(icons.size()) - 1;
+    }
+    void attachRowIcons() override { attached = true; }
+
+    int width = 400;
+    std::vector<Column> columns;
+    std::vector<int> icons;
+    bool attached = false;
+};
+
+// Everything the sequence asks of the system, as one ordered log.
+class FakeStartupHost final : public StartupHost {
+public:
+    explicit FakeStartupHost(FakeFileSystem& files) : files_(files) {}
+    std::optional<std::filesystem::path> createTempFile(const std::filesystem::path& directory,
+                                                        std::string_view prefix) override {
+        log.push_back("temp " + directory.string() + std::string(prefix));
+        if (!canCreateTemp) {
+            return std::nullopt;
+        }
+        const auto path = directory / (std::string(prefix) + "1A.tmp");
+        files_.files[path];
+        return path;
+    }
+    void removeFile(const std::filesystem::path& path) override {
+        log.push_back("remove " + path.filename().string());
+        files_.files.erase(path);
+    }
+    std::string lastErrorText() override { return "Access denied."; }
+    void setWindowTitle(std::string_view text) override { log.push_back("title " + std::string(text)); }
+    void endProcess(int exitCode) override { log.push_back("exit " + std::to_string(exitCode)); }
+    void startBackground() override { log.push_back("background"); }
+
+    bool canCreateTemp = true;
+    std::vector<std::string> log;
+
+private:
+    FakeFileSystem& files_;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    StartupTest() {
+        files.module = "/game/trainer.exe";
+        files.temporary = "/tmp";
+    }
+
+    void package(const std::vector<std::byte>& archive) {
+        const std::vector<std::byte> runtime(64, std::byte{0x4D});
+        PackageWriter writer(runtime);
+        EXPECT_EQ(writer.add("archive", archive), PackageWriter::AddResult::Added);
+        files.files[files.module] = writer.finish();
+    }
+
+    bool start() {
+        PackageReader reader(files, unownedBoxes);
+        StartupContext context{trainer, rows, listSetup, boxes, files, reader, host, *codePage};
+        return startTrainer(context);
+    }
+
+    std::unique_ptr<CodePage> codePage = codePageFor(1251);
+    FakeFileSystem files;
+    FakeStartupHost host{files};
+    FakeListSetup listSetup;
+    FakeRowList rows;
+    FakeMessageBoxes boxes;
+    FakeMessageBoxes unownedBoxes;
+    Trainer trainer;
+};
+
+} // namespace
+
+TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
+    ArchiveBuilder a;
+    a.info = {codePage->utf8ToAnsi("Тест"), "c", "game.exe", "1.0", "today", "me@x", "here", "Me", "XP"};
+    ConfirmedAdress on = makeRecord(EntryKind::Toggle, GroupRole::Solo, 0, codePage->utf8ToAnsi("Жизнь"));
+    on.active = 1;
+    a.records = {on, makeRecord(EntryKind::SetValue, GroupRole::Solo, 0, "Money")};
+    package(a.build());
+
+    ASSERT_TRUE(start());
+
+    EXPECT_EQ(listSetup.icons, (std::vector<int>{131, 133}));
+    EXPECT_TRUE(listSetup.attached);
+    EXPECT_EQ(trainer.imageUnreachable, 0);
+    EXPECT_EQ(trainer.imageReachable, 1);
+    // A list 400 pixels wide gets a first column of 210.
+    EXPECT_EQ(listSetup.columns, (std::vector<FakeListSetup::Column>{{0, "Название", ColumnAlign::Left, 210},
+                                                                    {1, "Состояние", ColumnAlign::Right, 70},
+                                                                    {2, "Горячая клавиша", ColumnAlign::Right, 120}}));
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0].cells[0], "Жизнь");
+    EXPECT_EQ(rows.rows[0].cells[1], "Активно");
+    EXPECT_EQ(rows.rows[0].image, 0); // sensed once without a target: the red cross
+
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Тест About");
+    EXPECT_EQ(boxes.boxes[0].icon, MessageIcon::None);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Program:\t\tgame.exe\nVersion:\t\t1.0\nComment:\tc\n\n\t-----Author-----\nName:\t\tMe\nEmail:\t\tme@x\n"
+              "Location:\t\there\nDate:\t\ttoday\nSystem:\t\tXP\n");
+    // The title after the box, then the temporary file goes, then the threads start.
+    EXPECT_EQ(host.log, (std::vector<std::string>{"temp /tmp/trn", "title Тест - Searching...", "remove trn1A.tmp",
+                                                  "background"}));
+    EXPECT_EQ(files.files.count("/tmp/trn1A.tmp"), 0u);
+}
+
+TEST_F(StartupTest, EmptyInfoStringsLeaveTheLabelsBare) {
+    package(ArchiveBuilder{}.build());
+    ASSERT_TRUE(start());
+    EXPECT_EQ(boxes.boxes[0].text, "Program:\t\t\nVersion:\t\t\nComment:\t\n\n\t-----Author-----\nName:\t\t\nEmail:\t\t\n"
+                                   "Location:\t\t\nDate:\t\t\nSystem:\t\t\n");
+    EXPECT_EQ(boxes.boxes[0].caption, " About");
+}
+
+TEST_F(StartupTest, NoPackageEndsTheProcessWithExitCodeZero) {
+    files.files[files.module] = std::vector<std::byte>(100, std::byte{1});
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Ошибка при инициализации трейнера");
+    EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
+    EXPECT_EQ(boxes.boxes[0].icon, MessageIcon::Error);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"temp /tmp/trn", "remove trn1A.tmp", "exit 0"}));
+}
+
+TEST_F(StartupTest, NoTemporaryFileIsAsFatalAsNoPackage) {
+    package(ArchiveBuilder{}.build());
+    host.canCreateTemp = false;
+    EXPECT_FALSE(start());
+    EXPECT_EQ(boxes.boxes.at(0).text, "Ошибка при инициализации трейнера");
+    EXPECT_EQ(host.log.back(), "exit 0");
+}
+
+TEST_F(StartupTest, ARejectedArchiveShowsBothMessagesAndStartsNothing) {
+    ArchiveBuilder a;
+    a.signature = "WrongSignature";
+    package(a.build());
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, "Внутренняя структура трейнера повреждена!");
+    EXPECT_EQ(boxes.boxes[1].text, "Ошибка загрузки трейнера");
+    EXPECT_EQ(host.log, (std::vector<std::string>{"temp /tmp/trn", "remove trn1A.tmp"}));
+}
+
+TEST_F(StartupTest, ATruncatedArchiveIsRejectedLikeADamagedOne) {
+    ArchiveBuilder a;
+    a.records = {makeRecord(EntryKind::Toggle, GroupRole::Solo, 0, "A")};
+    auto bytes = a.build();
+    bytes.resize(bytes.size() - 5);
+    package(bytes);
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "Ошибка загрузки трейнера");
+}
+
+TEST_F(StartupTest, AnUnreadableTemporaryFileNamesItAndTheReason) {
+    package(ArchiveBuilder{}.build());
+    files.opensAllowed = 2; // the two opens of the executable work, the temporary file's does not
+    files.errorText = "Access denied.";
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Файл </tmp/trn1A.tmp> не может быть открыт по причине:\n\nAccess denied.");
+    EXPECT_EQ(host.log.back(), "remove trn1A.tmp");
+}

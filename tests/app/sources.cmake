@@ -1,0 +1,4 @@
+set(app_TESTS
+    StartupTest.cpp
+)
+set(app_WIN32_TESTS)
