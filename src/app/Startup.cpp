@@ -97,7 +97,7 @@ bool startTrainer(StartupContext& c) {
         const auto size = file ? file->size() : std::nullopt;
         if (!size) {
             c.dialogBoxes.show("Файл <" + pathText(temp.path()) + "> не может быть открыт по причине:\n\n" +
-                                   c.host.lastErrorText(),
+                                   c.files.lastErrorText(),
                                kCaptionError, MessageIcon::Error);
             return false;
         }

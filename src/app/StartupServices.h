@@ -29,8 +29,6 @@ public:
     [[nodiscard]] virtual std::optional<std::filesystem::path> createTempFile(const std::filesystem::path& directory,
                                                                             std::string_view prefix) = 0;
     virtual void removeFile(const std::filesystem::path& path) = 0;
-    // The system's message text (UTF-8) for the last error.
-    [[nodiscard]] virtual std::string lastErrorText() = 0;
     virtual void setWindowTitle(std::string_view text) = 0;
     // Ends the process with `exitCode` (at once, in the running program).
     virtual void endProcess(int exitCode) = 0;

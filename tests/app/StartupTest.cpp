@@ -55,7 +55,6 @@ public:
         log.push_back("remove " + path.filename().string());
         files_.files.erase(path);
     }
-    std::string lastErrorText() override { return "Access denied."; }
     void setWindowTitle(std::string_view text) override { log.push_back("title " + std::string(text)); }
     void endProcess(int exitCode) override { log.push_back("exit " + std::to_string(exitCode)); }
     void startBackground() override { log.push_back("background"); }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/StartupServices.h"
+#include "app/win32/UiQueue.h"
+#include "model/WindowServices.h"
+
+#include "common/win32/WindowsApi.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+
+// The main window's report list (control 1002) for the logic: rows, cells,
+// selection, columns and row icons.
+//
+// On the user-interface thread every call goes straight to the list. From
+// another thread (the hotkey thread) nothing waits for the user-interface
+// thread: a cell change becomes a request to show that row again from the
+// model (so a late request can never show stale data), a selection is posted,
+// and the selected row is answered from a copy the list keeps up to date.
+class ListViewRows final : public RowList, public ListSetup {
+public:
+    // `showRow` shows a row anew from the model; it runs on the user-interface thread.
+    ListViewRows(HWND list, UiQueue& queue, std::function<void(int)> showRow);
+    ~ListViewRows() override;
+    ListViewRows(const ListViewRows&) = delete;
+    ListViewRows& operator=(const ListViewRows&) = delete;
+
+    void insertItem(int row, std::string_view text, uint32_t key) override;
+    void setItem(int row, int column, std::string_view text, std::optional<int> image) override;
+    [[nodiscard]] int nextSelected(int start) const override;
+    void select(int row) override;
+
+    [[nodiscard]] int clientWidth() override;
+    void insertColumn(int index, std::string_view heading, ColumnAlign align, int widthPixels) override;
+    int appendRowIcon(int iconId) override;
+    void attachRowIcons() override;
+
+    // The list's selection changed; called on the user-interface thread.
+    void selectionChanged();
+    [[nodiscard]] int itemCount() const;
+    [[nodiscard]] uint32_t itemKey(int row) const;
+
+private:
+    void showQueuedRows();
+
+    HWND list_;
+    UiQueue& queue_;
+    std::function<void(int)> showRow_;
+    HIMAGELIST images_ = nullptr; // owned until the list takes it
+    bool imagesAttached_ = false;
+    std::atomic<int> selected_{-1};
+
+    std::mutex pendingMutex_; // guards pending_
+    std::set<int> pending_;   // rows to show again, asked for by other threads
+};

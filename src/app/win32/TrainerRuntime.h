@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/win32/UiQueue.h"
+#include "app/win32/Win32MessageBoxes.h"
+#include "common/win32/Win32TickClock.h"
+#include "engine/HotkeyPoller.h"
+#include "input/win32/DirectInputKeyboard.h"
+#include "model/CodePage.h"
+#include "model/FileSystem.h"
+#include "model/Trainer.h"
+
+#include "common/win32/WindowsApi.h"
+
+#include <memory>
+#include <string>
+
+class HotkeyThread;
+class WatcherParts;
+
+// Everything that lives as long as the program: the model, the code page, the
+// keyboard of the hotkeys, the binding being edited, and the two background
+// threads once they run. Members are destroyed in reverse order, so the
+// threads stop before anything they use goes.
+class TrainerRuntime {
+public:
+    TrainerRuntime();
+    ~TrainerRuntime();
+    TrainerRuntime(const TrainerRuntime&) = delete;
+    TrainerRuntime& operator=(const TrainerRuntime&) = delete;
+
+    // Opens the hotkey keyboard on `dialog`, then starts the hotkey thread and
+    // the process watcher. User-interface thread.
+    void startBackground(HWND dialog, Win32MessageBoxes& dialogBoxes, UiQueue& queue);
+    // Stops both threads and waits for them while still carrying out what they
+    // send to the user-interface thread (a box of the watcher enables and
+    // disables the main window that way). User-interface thread.
+    void stopBackground();
+
+    std::unique_ptr<CodePage> codePage = systemCodePage();
+    std::unique_ptr<FileSystem> files = systemFileSystem();
+    std::string appName; // the executable's base name: the keyboard boxes' caption
+    Trainer trainer;
+    Win32TickClock clock;
+    DirectInputKeyboard keyboard;
+    Win32MessageBoxes unownedBoxes{nullptr};
+    HotkeyPoller hotkeyPoller;
+    HotkeyBinding hotkeyCapture; // the binding being edited by the hotkey dialog
+
+private:
+    std::unique_ptr<WatcherParts> watcher_;
+    std::unique_ptr<HotkeyThread> hotkeyThread_;
+};
