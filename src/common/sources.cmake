@@ -2,4 +2,6 @@
 set(common_CORE)
 set(common_POSIX)
 set(common_WIN32)
-set(common_WIN32_ONLY)
+set(common_WIN32_ONLY
+    win32/Win32TickClock.cpp
+)

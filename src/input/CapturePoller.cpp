@@ -1,0 +1,32 @@
+#include "input/CapturePoller.h"
+
+#include "input/CaptureView.h"
+#include "input/KeyNames.h"
+
+#include <utility>
+
+CapturePoller::CapturePoller(KeyboardApi& api, MessageBoxes& boxes, std::string caption, HotkeyBinding& binding,
+                             CaptureView& view)
+    : KeyboardPoller(api, boxes, std::move(caption)), binding_(binding), view_(view) {}
+
+void CapturePoller::onKeyState() {
+    text_.clear();
+    binding_.count = 0;
+    const KeyStates& state = keyState();
+    for (size_t code = 0; code < state.size(); ++code) {
+        if (state[code] == 0) {
+            continue;
+        }
+        // More keys down than a binding holds: the binding keeps the first seven
+        // in ascending order, while the text still names every key down. Nothing
+        // is written past the binding's seven places.
+        if (binding_.count < HotkeyBinding::kMaxKeys) {
+            binding_.keys[binding_.count] = static_cast<uint8_t>(code);
+            ++binding_.count;
+        }
+        text_ += ' ';
+        text_ += keyName(static_cast<uint8_t>(code));
+        text_ += ' ';
+    }
+    view_.setKeysText(text_);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/TickClock.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+// A tick count that only the test moves. sleep() records the call and then
+// either moves the time on by itself (`advanceOnSleep`, for runs that should
+// go straight through) or waits until the test has advanced the time past the
+// end of the sleep or a stop is requested (lock-step runs of a real thread).
+class ManualClock final : public TickClock {
+public:
+    explicit ManualClock(uint32_t start, bool advanceOnSleep = false)
+        : time_(start), advanceOnSleep_(advanceOnSleep) {}
+
+    [[nodiscard]] uint32_t now() override {
+        std::lock_guard lock(mutex_);
+        return time_;
+    }
+
+    [[nodiscard]] bool sleep(std::chrono::milliseconds duration, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        ++sleeps_;
+        const uint32_t end = time_ + static_cast<uint32_t>(duration.count());
+        changed_.notify_all();
+        if (advanceOnSleep_) {
+            time_ = end;
+            return !stop.stop_requested();
+        }
+        // Wrap-around safe: the sleep is over once `end` is not ahead of the time.
+        static_cast<void>(changed_.wait(lock, stop, [&] { return static_cast<int32_t>(time_ - end) >= 0; }));
+        return !stop.stop_requested();
+    }
+
+    void advance(uint32_t ms) {
+        {
+            std::lock_guard lock(mutex_);
+            time_ += ms;
+        }
+        changed_.notify_all();
+    }
+    void set(uint32_t time) {
+        {
+            std::lock_guard lock(mutex_);
+            time_ = time;
+        }
+        changed_.notify_all();
+    }
+
+    [[nodiscard]] int sleeps() const {
+        std::lock_guard lock(mutex_);
+        return sleeps_;
+    }
+    // Blocks until `count` sleeps have begun in all.
+    void waitForSleeps(int count) const {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return sleeps_ >= count; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable_any changed_;
+    uint32_t time_;
+    bool advanceOnSleep_;
+    int sleeps_ = 0;
+};
