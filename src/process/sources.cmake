@@ -1,8 +1,21 @@
 set(process_CORE
     TrainerMemory.cpp
+    ProcessEnumerator.cpp
+    ProcessFinder.cpp
+    ProcessWatcher.cpp
+    SystemDescription.cpp
+    WalkPause.cpp
 )
-set(process_POSIX)
-set(process_WIN32)
+# WatcherThread is portable but names its thread through the platform's
+# ThreadName, so it goes into the platform library of each build.
+set(process_POSIX
+    posix/ThreadName.cpp
+    WatcherThread.cpp
+)
+set(process_WIN32
+    win32/ThreadName.cpp
+    WatcherThread.cpp
+)
 set(process_WIN32_ONLY
     win32/Win32ProcessMemory.cpp
 )

@@ -1,5 +1,10 @@
 set(process_TESTS
     TrainerMemoryTest.cpp
+    ProcessEnumeratorTest.cpp
+    ProcessFinderTest.cpp
+    ProcessWatcherTest.cpp
+    ProcessWatcherThreadedTest.cpp
+    SystemDescriptionTest.cpp
 )
 set(process_WIN32_TESTS
     win32/DemoGameProcess.cpp

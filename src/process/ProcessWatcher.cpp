@@ -1,0 +1,83 @@
+#include "process/ProcessWatcher.h"
+
+#include "model/CodePage.h"
+#include "model/Trainer.h"
+#include "model/WindowServices.h"
+#include "process/ProcessFinder.h"
+#include "process/TargetProcess.h"
+#include "process/WalkPause.h"
+#include "process/WatcherWindow.h"
+
+#include <utility>
+
+ProcessWatcher::ProcessWatcher(WatcherServices services) : services_(services) {}
+
+void ProcessWatcher::run(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        state_ = WatcherState::Searching;
+        std::shared_ptr<TargetProcess> target = search(stop);
+        if (!target) {
+            return;
+        }
+
+        state_ = WatcherState::Attached;
+        if (target->waitForExit(stop) == TargetWait::Stopped) {
+            return;
+        }
+
+        state_ = WatcherState::Closed;
+        // Memory operations find no target from here on; the handle closes when
+        // the last one still using it is done.
+        services_.trainer.clearTarget();
+        target.reset();
+        showExitBox(stop);
+        if (stop.stop_requested()) {
+            return;
+        }
+        setTitle(kSearchingTitle);
+    }
+}
+
+std::shared_ptr<TargetProcess> ProcessWatcher::search(std::stop_token stop) {
+    // A fresh finder probes the version and loads the libraries again on every search.
+    ProcessFinder finder(services_.system, services_.systemQuery, services_.trainer);
+    finder.loadLibraries(); // a missing library shows as walks that find nothing
+    for (;;) {
+        // A walk that cannot be made is simply tried again after the pause.
+        static_cast<void>(finder.enumerateProcesses());
+        std::shared_ptr<TargetProcess> target = finder.takeTarget();
+        if (target) {
+            setTitle(kFoundTitle, services_.trainer.describeSystem(services_.systemQuery));
+        }
+        if (!services_.pause.pause(kWalkInterval, stop)) {
+            return nullptr;
+        }
+        if (target) {
+            return target;
+        }
+    }
+}
+
+void ProcessWatcher::showExitBox(std::stop_token stop) {
+    // Registered before the box opens, so a stop at any moment closes it.
+    struct CloseBoxes {
+        BoxCloser* closer;
+        void operator()() const {
+            if (closer != nullptr) {
+                closer->closeBoxes();
+            }
+        }
+    };
+    const std::stop_callback closeOnStop(stop, CloseBoxes{services_.boxCloser});
+    if (!stop.stop_requested()) {
+        services_.boxes.show(kExitText, kExitCaption, MessageIcon::Error);
+    }
+}
+
+void ProcessWatcher::setTitle(std::string_view suffix, std::string_view description) {
+    std::string ansi = services_.trainer.info.trainerTitle;
+    ansi += suffix;
+    ansi += description; // the OS's texts are ANSI too
+    const CodePage* codePage = services_.trainer.codePage;
+    services_.title.setTitle(codePage != nullptr ? codePage->ansiToUtf8(ansi) : ansi);
+}

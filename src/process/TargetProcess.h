@@ -1,0 +1,17 @@
+#pragma once
+
+#include "process/ProcessMemory.h"
+
+#include <cstdint>
+#include <stop_token>
+
+enum class TargetWait : uint8_t { Exited, Stopped };
+
+// The opened target: its memory for the entries, and a wait for its end.
+class TargetProcess : public ProcessMemory {
+public:
+    // Blocks until the process has ended (Exited) or `stop` is requested
+    // (Stopped), whichever comes first. A wait the OS refuses counts as Exited:
+    // the handle is of no further use.
+    [[nodiscard]] virtual TargetWait waitForExit(std::stop_token stop) = 0;
+};
