@@ -6,6 +6,8 @@
 
 #include "common/win32/WindowsApi.h"
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <functional>
 #include <mutex>

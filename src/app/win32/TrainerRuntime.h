@@ -47,6 +47,7 @@ public:
     HotkeyBinding hotkeyCapture; // the binding being edited by the hotkey dialog
 
 private:
+    Win32MessageBoxes* watcherBoxes_ = nullptr; // the main window's boxes, which the watcher's exit box uses
     std::unique_ptr<WatcherParts> watcher_;
     std::unique_ptr<HotkeyThread> hotkeyThread_;
 };

@@ -1,0 +1,55 @@
+#include "app/win32/TrainerRuntime.h"
+
+#include "app/win32/StopWhilePumping.h"
+#include "app/win32/WatcherParts.h"
+#include "engine/HotkeyThread.h"
+
+#include <filesystem>
+
+namespace {
+
+// The executable's base name: the caption of the keyboard's failure boxes.
+std::string moduleBaseName() {
+    wchar_t path[MAX_PATH + 1] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const auto stem = std::filesystem::path(std::wstring(path, n)).stem().u8string();
+    return {stem.begin(), stem.end()};
+}
+
+} // namespace
+
+TrainerRuntime::TrainerRuntime()
+    : appName(moduleBaseName()), hotkeyPoller(keyboard, unownedBoxes, appName, trainer, clock) {
+    trainer.codePage = codePage.get();
+}
+
+TrainerRuntime::~TrainerRuntime() {
+    stopBackground();
+}
+
+void TrainerRuntime::startBackground(HWND dialog, Win32MessageBoxes& dialogBoxes, UiQueue& queue) {
+    // The poller reports its own failures; the hotkey thread runs either way.
+    (void)hotkeyPoller.open(reinterpret_cast<NativeWindow>(dialog), false, false);
+    hotkeyThread_ = std::make_unique<HotkeyThread>(trainer, hotkeyPoller, clock);
+    watcherBoxes_ = &dialogBoxes;
+    watcher_ = std::make_unique<WatcherParts>(trainer, dialog, dialogBoxes, queue);
+}
+
+void TrainerRuntime::stopBackground() {
+    if (watcher_) {
+        watcher_->requestStop();
+    }
+    if (hotkeyThread_) {
+        hotkeyThread_->requestStop();
+    }
+    stopWhilePumping(
+        [this] {
+            watcher_.reset();
+            hotkeyThread_.reset();
+        },
+        [boxes = watcherBoxes_] {
+            if (boxes != nullptr) {
+                boxes->closeBoxes(); // the watcher's exit box, if it is up
+            }
+        });
+}

@@ -1,0 +1,11 @@
+#include "app/win32/WatcherParts.h"
+
+#include "app/win32/WideText.h"
+
+void PostedWindowTitle::setTitle(std::string_view text) {
+    queue_.post([window = window_, title = wide(text)] { SetWindowTextW(window, title.c_str()); });
+}
+
+WatcherParts::WatcherParts(Trainer& trainer, HWND dialog, Win32MessageBoxes& dialogBoxes, UiQueue& queue)
+    : title_(dialog, queue),
+      thread_(WatcherServices{trainer, system_, systemQuery_, title_, dialogBoxes, &dialogBoxes, pause_}) {}
