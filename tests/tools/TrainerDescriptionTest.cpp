@@ -1,0 +1,166 @@
+#include "trainer-pack/InspectReport.h"
+#include "trainer-pack/TrainerDescription.h"
+#include "model/CodePage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string oneEntry(const std::string& fields) {
+    return R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [{)" + fields + "}]}";
+}
+
+std::string bytesOf(const ConfirmedAdress& r) {
+    std::vector<uint8_t> bytes;
+    if (holdsBytes(r.valueType)) {
+        for (const std::byte b : r.bytes->bytes()) {
+            bytes.push_back(static_cast<uint8_t>(b));
+        }
+    } else {
+        bytes.assign(r.value.begin(), r.value.begin() + inlineValueWidth(r.valueType));
+    }
+    return hexBytes(bytes);
+}
+
+class TrainerDescriptionTest : public ::testing::Test {
+protected:
+    DescriptionResult parse(const std::string& json) { return parseDescription(json, 1251, *codePage); }
+    std::unique_ptr<CodePage> codePage = codePageFor(1251);
+};
+
+} // namespace
+
+TEST_F(TrainerDescriptionTest, FieldsBecomeTheRecordAndInfoInTheCodePage) {
+    const auto result = parse(R"({
+        // comments are allowed
+        "info": {"trainerTitle": "Тест", "targetProgram": "game.exe", "authorName": "Я"},
+        "entries": [
+            {"name": "Жизни", "address": "0x00401000", "valueType": "Dword", "value": "100",
+             "kind": "Swap", "groupRole": "Head", "groupId": 7, "indirect": true, "active": true},
+            {"name": "B", "address": 4198400, "valueType": "Text", "textEncoding": "Utf16", "value": "AB",
+             "kind": "Toggle", "groupRole": "Loose"}
+        ]})");
+    ASSERT_TRUE(result.description) << (result.errors.empty() ? "" : result.errors[0]);
+    const auto& d = *result.description;
+    EXPECT_EQ(d.info.trainerTitle, "\xD2\xE5\xF1\xF2"); // "Тест" in Windows-1251
+    EXPECT_EQ(d.info.authorName, "\xDF");
+    EXPECT_EQ(d.info.trainerComment, "");
+    ASSERT_EQ(d.entries.size(), 2u);
+    const auto& a = d.entries[0];
+    EXPECT_EQ(a.name, "\xC6\xE8\xE7\xED\xE8");
+    EXPECT_EQ(a.address, 0x00401000u);
+    EXPECT_EQ(a.flags, 2u | 1u << 2 | kIndirectFlag);
+    EXPECT_EQ(a.groupId, 7u);
+    EXPECT_EQ(a.active, 1);
+    EXPECT_EQ(bytesOf(a), "64 00 00 00");
+    const auto& b = d.entries[1];
+    EXPECT_EQ(b.address, 4198400u);
+    EXPECT_EQ(b.flags, 1u | 3u << 2);
+    EXPECT_EQ(b.textEncoding, 1);
+    EXPECT_EQ(bytesOf(b), "41 00 42 00");
+    EXPECT_TRUE(result.warnings.empty());
+}
+
+TEST_F(TrainerDescriptionTest, ValueTextIsEncodedAsTheValueBoxDoesOrRefusedWhenItWouldSurpriseTheAuthor) {
+    struct Case {
+        const char* type;
+        const char* text;
+        const char* bytes; // nullptr: refused, and the message contains `refusal`
+        const char* refusal = "";
+    };
+    const Case cases[] = {
+        {"Byte", "255", "FF"},
+        {"Byte", "-1", "FF"},
+        {"Byte", "hFF", "FF"},
+        {"Word", "H1234", "34 12"},
+        {"Dword", "H0x10", "10 00 00 00"},
+        {"Byte", "300", nullptr, "out of range for a Byte (-128 to 255)"},
+        {"Byte", "H1FF", nullptr, "does not fit a Byte"},
+        {"Dword", "12abc", nullptr, "is not a decimal number"},
+        {"Dword", " 5", nullptr, "is not a decimal number"},
+        {"Qword", "-2", "FE FF FF FF FF FF FF FF"},
+        {"Qword", "H10", nullptr, "\"H\" prefix is not accepted for a Qword"},
+        {"Qword", "9223372036854775808", nullptr, "out of range for a Qword"},
+        {"Float", "1.5", "00 00 C0 3F"},
+        {"Float", "1,5", nullptr, "not a decimal real"},
+        {"Float", "1e39", nullptr, "out of range for a Float"},
+        {"Double", "2.5", "00 00 00 00 00 00 04 40"},
+        {"Double", "1e309", nullptr, "out of range for a Double"},
+        {"Text", "Abc", "41 62 63"},
+        {"ByteString", "a0ff", "A0 FF"},
+        {"ByteString", "/A41", "41 41"},
+        {"ByteString", "ABC", nullptr, "odd number of characters"},
+        {"ByteString", "/a41", nullptr, "turns escaped letters to upper case"},
+        {"ByteString", "G1", nullptr, "neither two hexadecimal digits"},
+        {"ByteString", "9 90", nullptr, "neither two hexadecimal digits"},
+        {"Dword", "", nullptr, "the text is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " \"" + c.text + "\"");
+        const auto result = parse(oneEntry(std::string(R"("name": "N", "address": 1, "kind": "SetValue", "valueType": ")") +
+                                           c.type + R"(", "value": ")" + c.text + "\""));
+        if (c.bytes != nullptr) {
+            ASSERT_TRUE(result.description) << result.errors[0];
+            EXPECT_EQ(bytesOf(result.description->entries[0]), c.bytes);
+        } else {
+            ASSERT_EQ(result.errors.size(), 1u);
+            EXPECT_NE(result.errors[0].find(R"(entries[0] "N": field "value": )"), std::string::npos) << result.errors[0];
+            EXPECT_NE(result.errors[0].find(c.refusal), std::string::npos) << result.errors[0];
+        }
+    }
+}
+
+TEST_F(TrainerDescriptionTest, OemTextNeedsCharactersOfTheOemPartner) {
+    const auto ok = parse(oneEntry(
+        R"("name": "N", "address": 1, "kind": "SetValue", "valueType": "Text", "textEncoding": "Oem", "value": "Жук")"));
+    ASSERT_TRUE(ok.description);
+    EXPECT_EQ(bytesOf(ok.description->entries[0]), "86 E3 AA"); // code page 866
+    // "‰" is in 1251 but not in 866.
+    const auto refused = parse(oneEntry(
+        R"("name": "N", "address": 1, "kind": "SetValue", "valueType": "Text", "textEncoding": "Oem", "value": "‰")"));
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_NE(refused.errors[0].find("OEM code page"), std::string::npos) << refused.errors[0];
+}
+
+TEST_F(TrainerDescriptionTest, EveryProblemIsReportedNotJustTheFirst) {
+    const auto result = parse(R"({"info": {"trainerTitle": 5}, "entries": [
+        {"name": "A", "address": -1, "valueType": "Dword", "kind": "Set"},
+        7,
+        {"address": 1, "valueType": "Byte", "kind": "Inert", "extra": 1}
+    ], "more": true})");
+    EXPECT_FALSE(result.description);
+    const std::vector<std::string> expected = {
+        R"(description: field "more": unknown field; known fields are info, entries)",
+        R"(info: field "trainerTitle": expected a string, got number)",
+        R"(info: field "targetProgram": missing)",
+        R"(entries[0] "A": field "address": -1 is out of range (0 to 4294967295))",
+        R"(entries[0] "A": field "kind": unknown kind "Set" (one of SetValue, Toggle, Swap or Inert))",
+        R"(entries[1]: expected an object, got number)",
+        R"(entries[2]: field "extra": unknown field; known fields are name, address, valueType, value, kind, groupRole, groupId, indirect, textEncoding, active)",
+        R"(entries[2]: field "name": missing)",
+    };
+    EXPECT_EQ(result.errors, expected);
+}
+
+TEST_F(TrainerDescriptionTest, AFieldNameInTheWrongCaseGetsASuggestion) {
+    const auto result = parse(oneEntry(R"("name": "N", "address": 1, "kind": "Inert", "valueType": "Byte", "GroupId": 2)"));
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0], R"(entries[0] "N": field "GroupId": unknown field; did you mean "groupId"?)");
+}
+
+TEST_F(TrainerDescriptionTest, AMemberWithoutAHeadIsAWarning) {
+    const auto result = parse(
+        oneEntry(R"("name": "M", "address": 1, "kind": "Toggle", "valueType": "Byte", "groupRole": "Member", "groupId": 4)"));
+    ASSERT_TRUE(result.description);
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0], R"(entries[0] "M": a Member of group 4, which has no Head: nothing can trigger it)");
+}
+
+TEST_F(TrainerDescriptionTest, BrokenJsonSaysWhere) {
+    const auto result = parse("{\"info\": {}\n,,}");
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0].rfind("not valid JSON: line 2, column 2", 0), 0u) << result.errors[0];
+    const auto overflow = parse(R"({"info": 1e999})");
+    ASSERT_EQ(overflow.errors.size(), 1u);
+    EXPECT_EQ(overflow.errors[0], "not valid JSON: number overflow parsing '1e999'");
+}

@@ -1,0 +1,4 @@
+set(tools_TESTS
+    TrainerDescriptionTest.cpp
+    TrainerPackCommandTest.cpp
+)

@@ -1,0 +1,30 @@
+#include "ArchiveAssembly.h"
+
+#include "model/ArchiveWriter.h"
+
+#include <string_view>
+
+namespace {
+
+// What the runtime's loader checks first.
+constexpr std::string_view kSignature = "KestrelVantageTrainer";
+constexpr int32_t kFormatVersion = 1;
+
+} // namespace
+
+std::vector<std::byte> assembleArchive(const TrainerDescription& description) {
+    ArchiveWriter writer;
+    writer.writeString(kSignature);
+    writer.writeI32(kFormatVersion);
+    const InfoStrings& info = description.info;
+    for (const std::string* s : {&info.trainerTitle, &info.trainerComment, &info.targetProgram,
+                                 &info.trainerVersion, &info.authorDate, &info.authorEmail,
+                                 &info.authorLocation, &info.authorName, &info.authorSystem}) {
+        writer.writeString(*s);
+    }
+    writer.writeI32(static_cast<int32_t>(description.entries.size()));
+    for (const auto& record : description.entries) {
+        record.Serialize(writer);
+    }
+    return writer.take();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ExitCode.h"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+struct CommandLine {
+    enum class Command { Help, Build, Inspect, Extract };
+    Command command = Command::Help;
+    std::filesystem::path input;
+    std::optional<std::filesystem::path> runtime;
+    std::optional<std::filesystem::path> output;
+    unsigned codePage = 1251;
+    bool json = false;
+};
+
+// The arguments after the program name, UTF-8. Throws CommandFailure (Usage).
+[[nodiscard]] CommandLine parseCommandLine(std::span<const std::string> args);
+
+[[nodiscard]] std::string usageText();

@@ -1,0 +1,205 @@
+#include "InspectReport.h"
+
+#include "EntryNames.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kInfoNames[] = {"trainerTitle",   "trainerComment", "targetProgram",
+                                      "trainerVersion", "authorDate",     "authorEmail",
+                                      "authorLocation", "authorName",     "authorSystem"};
+
+std::vector<const std::string*> infoFields(const InfoStrings& info) {
+    return {&info.trainerTitle,   &info.trainerComment, &info.targetProgram,
+            &info.trainerVersion, &info.authorDate,     &info.authorEmail,
+            &info.authorLocation, &info.authorName,     &info.authorSystem};
+}
+
+std::string hex32(uint32_t v) {
+    char buffer[11];
+    std::snprintf(buffer, sizeof buffer, "0x%08X", v);
+    return buffer;
+}
+
+// The shortest text that reads back as the same number.
+template <typename Real>
+std::string shortest(Real v) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+std::string plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool hasSignBit(uint64_t v, uint8_t valueType) {
+    const uint32_t bits = 8 * inlineValueWidth(valueType);
+    return bits > 0 && bits < 64 && ((v >> (bits - 1)) & 1) != 0;
+}
+
+int64_t signExtended(uint64_t v, uint8_t valueType) {
+    const uint32_t bits = 8 * inlineValueWidth(valueType);
+    return static_cast<int64_t>(v - (uint64_t{1} << bits));
+}
+
+Json numberJson(const InspectedEntry& e) {
+    if (!e.number) {
+        return nullptr;
+    }
+    return std::visit(
+        [](auto v) -> Json {
+            using T = decltype(v);
+            if constexpr (std::is_same_v<T, float>) {
+                // Widened through its shortest text, so 1.1f shows as 1.1, not 1.100000023841858.
+                return std::strtod(shortest(v).c_str(), nullptr);
+            } else {
+                return v;
+            }
+        },
+        *e.number);
+}
+
+} // namespace
+
+std::string hexBytes(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char buffer[4];
+    for (const uint8_t b : bytes) {
+        std::snprintf(buffer, sizeof buffer, "%02X", b);
+        out += out.empty() ? "" : " ";
+        out += buffer;
+    }
+    return out;
+}
+
+std::string valueText(const InspectedEntry& e) {
+    if (e.text) {
+        return "\"" + *e.text + "\"";
+    }
+    if (!e.number) {
+        return {};
+    }
+    return std::visit(
+        [&](auto v) -> std::string {
+            using T = decltype(v);
+            if constexpr (std::is_same_v<T, uint64_t>) {
+                std::string s = std::to_string(v);
+                if (hasSignBit(v, e.valueType)) {
+                    s += " (" + std::to_string(signExtended(v, e.valueType)) + ")";
+                }
+                return s;
+            } else if constexpr (std::is_same_v<T, int64_t>) {
+                return std::to_string(v);
+            } else {
+                return shortest(v);
+            }
+        },
+        *e.number);
+}
+
+void printInspection(const InspectedFile& file, std::ostream& out) {
+    const Inspection& a = file.archive;
+    out << "file: " << file.path << "\n";
+    if (file.package) {
+        out << "package: " << plural(file.package->size(), "entry", "entries") << "\n";
+        for (size_t i = 0; i < file.package->size(); ++i) {
+            const auto& p = (*file.package)[i];
+            out << "  [" << i << "] \"" << p.name << "\"  offset " << p.offset << "  size " << p.size
+                << (i == 0 ? "  (the trainer archive)" : "") << "\n";
+        }
+    } else {
+        out << "package: none (a bare trainer archive)\n";
+    }
+    out << "archive: " << plural(a.entries.size(), "entry", "entries") << ", "
+        << plural(a.rowKeys.size(), "list row", "list rows") << ", "
+        << plural(a.backupCount, "backup slot", "backup slots") << "; texts in code page " << file.codePage << "\n";
+    const auto fields = infoFields(a.info);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "%-15s", kInfoNames[i]);
+        out << "  " << name << " \"" << *fields[i] << "\"\n";
+    }
+    for (const InspectedEntry& e : a.entries) {
+        out << "entry " << e.key << " \"" << e.name << "\"\n";
+        out << "  " << nameOfCode(kindNames(), e.kind) << ", " << nameOfCode(groupRoleNames(), e.groupRole)
+            << ", group " << e.groupId << "\n";
+        out << "  address " << hex32(e.address) << (e.indirect ? " (indirect: the pointer there gives the address)" : "")
+            << "\n";
+        out << "  value " << nameOfCode(valueTypeNames(), e.valueType);
+        if (e.valueType == static_cast<uint8_t>(ValueType::Text)) {
+            out << " " << nameOfCode(textEncodingNames(), e.textEncoding);
+        }
+        out << " (" << plural(e.bytes.size(), "byte", "bytes") << ")";
+        if (!e.bytes.empty()) {
+            out << ": " << hexBytes(e.bytes);
+        }
+        if (const auto v = valueText(e); !v.empty()) {
+            out << " = " << v;
+        }
+        out << "\n";
+        out << "  active " << (e.active ? "yes" : "no") << "; backup slot "
+            << (e.backupSlot ? std::to_string(*e.backupSlot) : std::string("none")) << "; list row "
+            << (e.row ? std::to_string(*e.row) : std::string("none (acted upon through its head)")) << "\n";
+        if ((e.flags & ~0x1Fu) != 0 || (!e.backupSlot && e.storedBackupSlot != 0) || e.reserved != 0) {
+            out << "  flags " << hex32(e.flags) << ", stored backup slot " << e.storedBackupSlot << ", reserved "
+                << hex32(e.reserved) << "\n";
+        }
+    }
+}
+
+void printInspectionJson(const InspectedFile& file, std::ostream& out) {
+    const Inspection& a = file.archive;
+    Json root;
+    root["file"] = file.path;
+    root["codePage"] = file.codePage;
+    if (file.package) {
+        Json entries = Json::array();
+        for (size_t i = 0; i < file.package->size(); ++i) {
+            const auto& p = (*file.package)[i];
+            entries.push_back({{"index", i}, {"name", p.name}, {"offset", p.offset}, {"size", p.size}});
+        }
+        root["package"] = {{"entries", entries}};
+    } else {
+        root["package"] = nullptr;
+    }
+    Json info = Json::object();
+    const auto fields = infoFields(a.info);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        info[kInfoNames[i]] = *fields[i];
+    }
+    root["info"] = info;
+    Json entries = Json::array();
+    for (const InspectedEntry& e : a.entries) {
+        Json j;
+        j["key"] = e.key;
+        j["name"] = e.name;
+        j["kind"] = nameOfCode(kindNames(), e.kind);
+        j["groupRole"] = nameOfCode(groupRoleNames(), e.groupRole);
+        j["groupId"] = e.groupId;
+        j["indirect"] = e.indirect;
+        j["flags"] = e.flags;
+        j["address"] = hex32(e.address);
+        j["valueType"] = nameOfCode(valueTypeNames(), e.valueType);
+        j["textEncoding"] = nameOfCode(textEncodingNames(), e.textEncoding);
+        j["active"] = e.active;
+        j["bytes"] = hexBytes(e.bytes);
+        j["value"] = e.text ? Json(*e.text) : numberJson(e);
+        j["backupSlot"] = e.backupSlot ? Json(*e.backupSlot) : Json(nullptr);
+        j["storedBackupSlot"] = e.storedBackupSlot;
+        j["row"] = e.row ? Json(*e.row) : Json(nullptr);
+        j["reserved"] = e.reserved;
+        entries.push_back(std::move(j));
+    }
+    root["entries"] = std::move(entries);
+    root["rows"] = a.rowKeys;
+    root["backupSlots"] = a.backupCount;
+    out << root.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+}

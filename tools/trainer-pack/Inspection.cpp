@@ -1,0 +1,157 @@
+#include "Inspection.h"
+
+#include "RecordingWindows.h"
+#include "model/ArchiveReader.h"
+#include "model/CodePage.h"
+#include "model/Trainer.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+uint64_t littleEndian(const std::array<uint8_t, 8>& value, uint32_t width) {
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < width; ++i) {
+        v |= static_cast<uint64_t>(value[i]) << (8 * i);
+    }
+    return v;
+}
+
+std::string oemToUtf8(std::string_view oem, const CodePage& codePage) {
+    // The code page converts only towards OEM; invert that table.
+    std::array<char, 256> toAnsi;
+    toAnsi.fill('?');
+    for (int b = 255; b >= 0; --b) {
+        const char ansi = static_cast<char>(b);
+        const auto o = static_cast<uint8_t>(codePage.ansiToOem(std::string_view(&ansi, 1))[0]);
+        if (o != '?' || ansi == '?') {
+            toAnsi[o] = ansi;
+        }
+    }
+    std::string ansi(oem);
+    for (char& c : ansi) {
+        c = toAnsi[static_cast<uint8_t>(c)];
+    }
+    return codePage.ansiToUtf8(ansi);
+}
+
+std::string textValue(const std::vector<uint8_t>& bytes, uint8_t encoding, const CodePage& codePage) {
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    switch (static_cast<TextEncoding>(encoding)) {
+    case TextEncoding::Ansi:
+        return codePage.ansiToUtf8(raw);
+    case TextEncoding::Utf16: {
+        std::u16string units;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+        }
+        return codePage.ansiToUtf8(codePage.utf16ToAnsi(units));
+    }
+    case TextEncoding::Oem:
+        return oemToUtf8(raw, codePage);
+    }
+    return {};
+}
+
+void describeValue(const ConfirmedAdress& record, InspectedEntry& out, const CodePage& codePage) {
+    if (holdsBytes(record.valueType)) {
+        const auto block = record.bytes->bytes();
+        for (const std::byte b : block) {
+            out.bytes.push_back(static_cast<uint8_t>(b));
+        }
+        if (record.valueType == static_cast<uint8_t>(ValueType::Text) && record.textEncoding <= 2) {
+            out.text = textValue(out.bytes, record.textEncoding, codePage);
+        }
+        return;
+    }
+    const uint32_t width = inlineValueWidth(record.valueType);
+    out.bytes.assign(record.value.begin(), record.value.begin() + width);
+    const uint64_t v = littleEndian(record.value, width);
+    switch (static_cast<ValueType>(record.valueType)) {
+    case ValueType::Byte:
+    case ValueType::Word:
+    case ValueType::Dword:
+        out.number = v;
+        break;
+    case ValueType::Qword:
+        out.number = static_cast<int64_t>(v);
+        break;
+    case ValueType::Float:
+        out.number = std::bit_cast<float>(static_cast<uint32_t>(v));
+        break;
+    case ValueType::Double:
+        out.number = std::bit_cast<double>(v);
+        break;
+    default:
+        break; // types 8 and up move no bytes
+    }
+}
+
+} // namespace
+
+Inspection inspectArchive(ByteSource& archive, const CodePage& codePage) {
+    RecordingRowList list;
+    RecordingMessageBoxes boxes;
+    Trainer trainer;
+    trainer.list = &list;
+    trainer.ownerWindow = &boxes;
+    trainer.codePage = &codePage;
+    ArchiveReader reader(archive, codePage);
+
+    Inspection result;
+    result.loaded = trainer.loadArchive(reader);
+    for (const auto& box : boxes.boxes) {
+        result.messages.push_back(box.caption + ": " + box.text);
+    }
+    const InfoStrings& raw = trainer.info;
+    InfoStrings& info = result.info;
+    info = {codePage.ansiToUtf8(raw.trainerTitle),   codePage.ansiToUtf8(raw.trainerComment),
+            codePage.ansiToUtf8(raw.targetProgram),  codePage.ansiToUtf8(raw.trainerVersion),
+            codePage.ansiToUtf8(raw.authorDate),     codePage.ansiToUtf8(raw.authorEmail),
+            codePage.ansiToUtf8(raw.authorLocation), codePage.ansiToUtf8(raw.authorName),
+            codePage.ansiToUtf8(raw.authorSystem)};
+
+    for (const auto& row : list.rows) {
+        result.rowKeys.push_back(row.key);
+    }
+    result.backupCount = trainer.backups.size();
+    for (int32_t k = 1; k <= trainer.entryCount; ++k) {
+        const auto key = static_cast<uint32_t>(k);
+        const ConfirmedAdress* record = trainer.entries.lookup(key);
+        if (record == nullptr) {
+            continue;
+        }
+        InspectedEntry e;
+        e.key = key;
+        e.name = codePage.ansiToUtf8(record->name);
+        e.kind = static_cast<uint8_t>(record->kind());
+        e.groupRole = static_cast<uint8_t>(record->groupRole());
+        e.indirect = record->indirect();
+        e.flags = record->flags;
+        e.groupId = record->groupId;
+        e.address = record->address;
+        e.valueType = record->valueType;
+        e.textEncoding = record->textEncoding;
+        e.active = record->active != 0;
+        e.storedBackupSlot = record->backupSlot;
+        e.reserved = record->reserved;
+        describeValue(*record, e, codePage);
+        // The model records which key each slot was given to; a slot number
+        // stored in the archive alone names no slot.
+        const auto slot = record->backupSlot;
+        if (slot >= 0 && static_cast<size_t>(slot) < trainer.backupKeys.size() &&
+            trainer.backupKeys[static_cast<size_t>(slot)] == key) {
+            e.backupSlot = slot;
+        }
+        for (size_t r = 0; r < list.rows.size(); ++r) {
+            if (list.rows[r].key == key) {
+                e.row = static_cast<int>(r);
+                break;
+            }
+        }
+        result.entries.push_back(std::move(e));
+    }
+    return result;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/InfoStrings.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class ByteSource;
+class CodePage;
+
+// One directory record of a package, as the package reader gave it.
+struct PackageEntryView {
+    std::string name; // UTF-8
+    int64_t offset = 0;
+    int64_t size = 0;
+};
+
+// One entry as the runtime's loader left it in the model.
+struct InspectedEntry {
+    uint32_t key = 0;
+    std::string name; // UTF-8
+    uint8_t kind = 0;
+    uint8_t groupRole = 0;
+    bool indirect = false;
+    uint32_t flags = 0;
+    uint32_t groupId = 0;
+    uint32_t address = 0;
+    uint8_t valueType = 0;
+    uint8_t textEncoding = 0;
+    bool active = false;
+    std::vector<uint8_t> bytes;                                         // what a write puts into the target
+    std::optional<std::variant<uint64_t, int64_t, float, double>> number; // the inline types
+    std::optional<std::string> text;                                    // a Text value in UTF-8
+    std::optional<int32_t> backupSlot;                                  // the slot the loader gave it
+    int32_t storedBackupSlot = 0;                                       // the record's field as it stands
+    std::optional<int> row;                                             // its list row; members have none
+    uint32_t reserved = 0;
+};
+
+struct Inspection {
+    bool loaded = false;
+    std::vector<std::string> messages; // the loader's error boxes, "caption: text"
+    InfoStrings info;                  // UTF-8
+    std::vector<InspectedEntry> entries;
+    std::vector<uint32_t> rowKeys; // item data of each list row
+    size_t backupCount = 0;
+};
+
+// Runs the runtime's archive loader on `archive` with recording windows and
+// describes the model it built. Texts are decoded from `codePage` to UTF-8.
+[[nodiscard]] Inspection inspectArchive(ByteSource& archive, const CodePage& codePage);

@@ -1,0 +1,45 @@
+// On Windows argv is in the ANSI code page, which cannot hold every file
+// name: read the wide command line instead. The console shows UTF-8 once its
+// output code page says so.
+#include "ToolConsole.h"
+
+#include "common/win32/WindowsApi.h"
+
+#include <shellapi.h>
+
+#include <memory>
+
+namespace {
+
+std::string utf8Of(const wchar_t* text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) {
+        return {};
+    }
+    std::string out(static_cast<size_t>(length - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+struct LocalFreer {
+    void operator()(wchar_t** p) const { LocalFree(p); }
+};
+
+} // namespace
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    int count = 0;
+    const std::unique_ptr<wchar_t*, LocalFreer> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+    if (!wide) {
+        return {argv + (argc > 0 ? 1 : 0), argv + argc};
+    }
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) {
+        args.push_back(utf8Of(wide.get()[i]));
+    }
+    return args;
+}
+
+void prepareConsole() {
+    SetConsoleOutputCP(CP_UTF8);
+}
