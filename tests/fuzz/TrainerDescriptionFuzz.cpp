@@ -1,0 +1,37 @@
+// Any bytes as a trainer description: trainer-pack either reports errors or
+// builds an archive that the runtime's loader accepts, entry for entry.
+#include "trainer-pack/ArchiveAssembly.h"
+#include "trainer-pack/Inspection.h"
+#include "trainer-pack/TrainerDescription.h"
+#include "model/ByteSource.h"
+#include "model/CodePage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const auto codePage = codePageFor(1251);
+    const auto result = parseDescription(std::string_view(reinterpret_cast<const char*>(data), size), 1251, *codePage);
+    if (result.description.has_value() == !result.errors.empty()) {
+        __builtin_trap(); // a description comes with no errors, and errors with no description
+    }
+    if (!result.description) {
+        return 0;
+    }
+    const auto archive = assembleArchive(*result.description);
+    MemorySource source(archive);
+    const Inspection loaded = inspectArchive(source, *codePage);
+    if (!loaded.loaded || loaded.entries.size() != result.description->entries.size()) {
+        __builtin_trap();
+    }
+    for (size_t i = 0; i < loaded.entries.size(); ++i) {
+        const auto& described = result.description->entries[i];
+        const auto& e = loaded.entries[i];
+        if (e.address != described.address || e.flags != described.flags || e.valueType != described.valueType ||
+            e.name != codePage->ansiToUtf8(described.name)) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}
