@@ -18,4 +18,7 @@ set(process_WIN32
 )
 set(process_WIN32_ONLY
     win32/Win32ProcessMemory.cpp
+    win32/Win32ProcessSystem.cpp
+    win32/Win32SystemQuery.cpp
+    win32/Win32TargetProcess.cpp
 )

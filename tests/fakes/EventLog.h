@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -27,10 +28,13 @@ public:
         std::lock_guard lock(mutex_);
         return static_cast<size_t>(std::count(events_.begin(), events_.end(), event));
     }
-    // Blocks until `event` has been recorded `times` times in all.
-    void waitFor(const std::string& event, size_t times = 1) const {
+    // Blocks until `event` has been recorded `times` times in all; false if
+    // that has not happened within `limit` (a safety net against a hung test,
+    // not a measurement).
+    [[nodiscard]] bool waitFor(const std::string& event, size_t times = 1,
+                               std::chrono::milliseconds limit = std::chrono::seconds(60)) const {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
+        return changed_.wait_for(lock, limit, [&] {
             return static_cast<size_t>(std::count(events_.begin(), events_.end(), event)) >= times;
         });
     }

@@ -59,20 +59,20 @@ TEST(WatcherThreadedTest, FollowsARestartedTargetWhileAnotherThreadWritesIntoIt)
     });
     auto watcher = world.startWatcher();
 
-    world.events.waitFor(kFound);
+    ASSERT_TRUE(world.events.waitFor(kFound));
     world.pause.elapse();
-    world.events.waitFor("wait 7");
+    ASSERT_TRUE(world.events.waitFor("wait 7"));
     EXPECT_EQ(watcher->state(), WatcherState::Attached);
 
     world.system.exit(7);
-    world.events.waitFor("box Error!");
+    ASSERT_TRUE(world.events.waitFor("box Error!"));
     EXPECT_EQ(watcher->state(), WatcherState::Closed);
     EXPECT_EQ(world.trainer.processHandle(), nullptr);
     EXPECT_EQ(world.events.count(kSearching), 0u); // the title changes only after the box
 
     world.startGame(8);
     world.boxes.closeByUser();
-    world.events.waitFor(kFound, 2);
+    ASSERT_TRUE(world.events.waitFor(kFound, 2));
     EXPECT_EQ(world.events.count(kSearching), 1u);
     EXPECT_EQ(world.trainer.processId(), 8u);
 
@@ -88,15 +88,15 @@ TEST(WatcherThreadedTest, AStopEndsTheThreadPromptlyFromEveryState) {
         }
         auto watcher = world.startWatcher();
         if (state == WatcherState::Searching) {
-            world.events.waitFor("pause 500");
+            ASSERT_TRUE(world.events.waitFor("pause 500"));
         } else {
-            world.events.waitFor(kFound);
+            ASSERT_TRUE(world.events.waitFor(kFound));
             world.pause.elapse();
-            world.events.waitFor("wait 7");
+            ASSERT_TRUE(world.events.waitFor("wait 7"));
         }
         if (state == WatcherState::Closed) {
             world.system.exit(7);
-            world.events.waitFor("box Error!");
+            ASSERT_TRUE(world.events.waitFor("box Error!"));
         }
         ASSERT_EQ(watcher->state(), state);
         const size_t before = world.events.events().size();

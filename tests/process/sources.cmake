@@ -7,6 +7,7 @@ set(process_TESTS
     SystemDescriptionTest.cpp
 )
 set(process_WIN32_TESTS
+    win32/ProcessWatcherGameTest.cpp
     win32/DemoGameProcess.cpp
     win32/Win32ProcessMemoryTest.cpp
     win32/TrainerMemoryGameTest.cpp
