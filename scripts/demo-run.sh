@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs the packed demo trainer beside the demo game inside a Wine prefix
+# (called by scripts/demo.sh through scripts/with-wine.sh).
+#   demo-run.sh DIR interactive   # wait until the user closes the trainer
+#   demo-run.sh DIR screenshots   # take screenshots of the info box and the main window
+set -euo pipefail
+dir=$(cd "$1" && pwd)
+mode=$2
+wine=/usr/lib/wine/wine64
+
+cd "$dir"
+"$wine" demogame.exe &
+game=$!
+sleep 2
+"$wine" demo-trainer.exe &
+trainer=$!
+
+if [[ "$mode" == interactive ]]; then
+    wait "$trainer" || true
+    kill "$game" 2>/dev/null || true
+    exit 0
+fi
+
+# Wait for the information box, then photograph it, close it and photograph the main window.
+for _ in $(seq 1 60); do
+    xdotool search --name " About$" >/dev/null 2>&1 && break
+    sleep 0.5
+done
+sleep 1
+import -window root "$dir/info-box.png"
+box=$(xdotool search --name " About$" | head -n 1)
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 1 40); do
+    xdotool search --name " - OK; Sys = " >/dev/null 2>&1 && break
+    sleep 0.5
+done
+sleep "${DEMO_SECONDS:-3}"
+import -window root "$dir/main-window.png"
+echo "title: $(xdotool search --name ' - OK; Sys = ' getwindowname 2>/dev/null | head -n 1)"
+echo "screenshots: $dir/info-box.png $dir/main-window.png"
+wineserver -k

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The main job: builds the trainer runtime and the demo game for Windows,
+# packs the demo trainer (examples/demo-trainer.json) with trainer-pack, and
+# runs game and trainer under wine64: on your display when there is one,
+# otherwise in a private Xvfb, saving screenshots of the trainer.
+#   scripts/demo.sh            # DEMO_SECONDS=20 keeps the Xvfb run longer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "build the runtime and the demo game (x86_64 Windows) and trainer-pack (Linux)"
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 --target trainer demogame
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target trainer-pack
+
+out=build/demo
+mkdir -p "$out"
+cp build/win64/examples/demogame/demogame.exe "$out/"
+
+step "pack the demo trainer"
+build/bench/tools/trainer-pack build examples/demo-trainer.json --runtime build/win64/src/trainer.exe \
+    -o "$out/demo-trainer.exe"
+build/bench/tools/trainer-pack inspect "$out/demo-trainer.exe"
+
+if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
+    step "run the demo game and the trainer on $DISPLAY (close the trainer to end)"
+    WITH_WINE_DISPLAY="$DISPLAY" scripts/with-wine.sh scripts/demo-run.sh "$out" interactive
+else
+    step "no display: run them in Xvfb and take screenshots"
+    scripts/with-wine.sh scripts/demo-run.sh "$out" screenshots
+fi
