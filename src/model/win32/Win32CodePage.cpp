@@ -32,6 +32,9 @@ std::array<uint8_t, 256> upperTable(const std::array<char32_t, 256>& ansi) {
     std::array<uint8_t, 256> upper{};
     for (int b = 0; b < 256; ++b) {
         upper[b] = static_cast<uint8_t>(b);
+        if (ansi[b] == 0xFFFD) {
+            continue; // a byte the code page leaves undefined stays as it is
+        }
         wchar_t c = static_cast<wchar_t>(ansi[b]);
         CharUpperBuffW(&c, 1);
         for (int u = 0; u < 256; ++u) {
