@@ -1,5 +1,6 @@
 #include "TrainerDescription.h"
 
+#include "DescriptionFields.h"
 #include "EntryNames.h"
 #include "ValueTextCheck.h"
 #include "model/CodePage.h"
@@ -7,14 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
 #include <set>
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = DescriptionJson;
 
 constexpr std::string_view kInfoFields[] = {"trainerTitle",   "trainerComment", "targetProgram",
                                             "trainerVersion", "authorDate",     "authorEmail",
@@ -24,182 +22,7 @@ constexpr std::string_view kEntryFields[] = {"name",      "address", "valueType"
                                              "groupRole", "groupId", "indirect",  "textEncoding", "active"};
 constexpr std::string_view kTopFields[] = {"info", "entries"};
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-std::string joined(std::span<const std::string_view> names) {
-    std::string out;
-    for (const auto n : names) {
-        out += out.empty() ? "" : ", ";
-        out += n;
-    }
-    return out;
-}
-
-// One UTF-8 character at text[i] (the JSON reader has checked the encoding).
-std::string_view nextCharacter(std::string_view text, size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    return text.substr(i, length);
-}
-
-class Reader {
-public:
-    Reader(unsigned codePageNumber, const CodePage& codePage, DescriptionResult& result)
-        : codePageNumber_(codePageNumber), codePage_(codePage), result_(result) {}
-
-    void error(const std::string& where, std::string_view field, const std::string& message) {
-        result_.errors.push_back(where + ": field \"" + std::string(field) + "\": " + message);
-    }
-
-    // Reports every field of `object` that is not in `known`.
-    void rejectUnknownFields(const std::string& where, const Json& object, std::span<const std::string_view> known) {
-        for (const auto& [key, value] : object.items()) {
-            if (std::ranges::find(known, key) != known.end()) {
-                continue;
-            }
-            std::string message = "unknown field";
-            for (const auto k : known) {
-                if (lowered(k) == lowered(key)) {
-                    message += "; did you mean \"" + std::string(k) + "\"?";
-                }
-            }
-            if (message == "unknown field") {
-                message += "; known fields are " + joined(known);
-            }
-            error(where, key, message);
-        }
-    }
-
-    // The string field in the code page, or none (reported) when it is of another
-    // type or holds characters that the code page cannot.
-    std::optional<std::string> text(const std::string& where, std::string_view field, const Json& value) {
-        if (!value.is_string()) {
-            error(where, field, std::string("expected a string, got ") + value.type_name());
-            return std::nullopt;
-        }
-        const auto& utf8 = value.get_ref<const std::string&>();
-        if (utf8.find('\0') != std::string::npos) {
-            error(where, field, "contains a NUL character");
-            return std::nullopt;
-        }
-        std::string ansi = codePage_.utf8ToAnsi(utf8);
-        if (codePage_.ansiToUtf8(ansi) != utf8) {
-            error(where, field, "\"" + utf8 + "\" has characters that code page " + std::to_string(codePageNumber_) +
-                                    " cannot hold: " + unrepresentable(utf8));
-            return std::nullopt;
-        }
-        return ansi;
-    }
-
-    std::optional<bool> flag(const std::string& where, std::string_view field, const Json& value) {
-        if (!value.is_boolean()) {
-            error(where, field, std::string("expected true or false, got ") + value.type_name());
-            return std::nullopt;
-        }
-        return value.get<bool>();
-    }
-
-    std::optional<uint32_t> number(const std::string& where, std::string_view field, const Json& value) {
-        if (value.is_number_unsigned() && value.get<uint64_t>() <= 0xFFFFFFFFu) {
-            return static_cast<uint32_t>(value.get<uint64_t>());
-        }
-        if (value.is_number_integer() || (value.is_number_float() && std::abs(value.get<double>()) >= 4294967296.0)) {
-            error(where, field, value.dump() + " is out of range (0 to 4294967295)");
-        } else if (value.is_number_float()) {
-            error(where, field, "expected a whole number, got " + value.dump());
-        } else {
-            error(where, field, std::string("expected a number, got ") + value.type_name());
-        }
-        return std::nullopt;
-    }
-
-    // A number, or hexadecimal text "0x...".
-    std::optional<uint32_t> address(const std::string& where, std::string_view field, const Json& value) {
-        if (!value.is_string()) {
-            if (value.is_number()) {
-                return number(where, field, value);
-            }
-            error(where, field,
-                  std::string("expected a number or hexadecimal text like \"0x00401000\", got ") + value.type_name());
-            return std::nullopt;
-        }
-        const auto& s = value.get_ref<const std::string&>();
-        std::string_view digits = s;
-        if (digits.size() < 3 || digits[0] != '0' || (digits[1] != 'x' && digits[1] != 'X') ||
-            !std::all_of(digits.begin() + 2, digits.end(), [](unsigned char c) { return std::isxdigit(c) != 0; })) {
-            error(where, field, "\"" + s + "\" is not hexadecimal text like \"0x00401000\"");
-            return std::nullopt;
-        }
-        digits.remove_prefix(2);
-        while (digits.size() > 1 && digits[0] == '0') {
-            digits.remove_prefix(1);
-        }
-        uint64_t v = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
-        if (ec != std::errc() || v > 0xFFFFFFFFu) {
-            error(where, field, "\"" + s + "\" is out of range (0x0 to 0xFFFFFFFF)");
-            return std::nullopt;
-        }
-        return static_cast<uint32_t>(v);
-    }
-
-    // A code by its name, e.g. "Dword".
-    std::optional<uint8_t> code(const std::string& where, std::string_view field, const Json& value,
-                                std::span<const CodeName> names, std::string_view what) {
-        if (!value.is_string()) {
-            error(where, field, std::string("expected a string, got ") + value.type_name());
-            return std::nullopt;
-        }
-        const auto& s = value.get_ref<const std::string&>();
-        if (const auto c = codeNamed(names, s)) {
-            return c;
-        }
-        error(where, field,
-              "unknown " + std::string(what) + " \"" + s + "\" (one of " + nameList(names) + ")");
-        return std::nullopt;
-    }
-
-    // Why the text value cannot be stored in the OEM code page, or none.
-    std::optional<std::string> oemProblem(std::string_view ansi) const {
-        const std::string oem = codePage_.ansiToOem(ansi);
-        for (size_t i = 0; i < ansi.size(); ++i) {
-            if (oem[i] == '?' && ansi[i] != '?') {
-                return "\"" + codePage_.ansiToUtf8(ansi.substr(i, 1)) + "\" has no place in the OEM code page that goes with code page " +
-                       std::to_string(codePageNumber_);
-            }
-        }
-        return std::nullopt;
-    }
-
-    [[nodiscard]] const CodePage& codePage() const { return codePage_; }
-    [[nodiscard]] DescriptionResult& result() { return result_; }
-
-private:
-    std::string unrepresentable(std::string_view utf8) const {
-        std::string out;
-        std::set<std::string_view> seen;
-        for (size_t i = 0; i < utf8.size();) {
-            const auto c = nextCharacter(utf8, i);
-            i += c.size();
-            if (codePage_.ansiToUtf8(codePage_.utf8ToAnsi(c)) != c && seen.insert(c).second) {
-                out += out.empty() ? "\"" : " \"";
-                out += c;
-                out += "\"";
-            }
-        }
-        return out;
-    }
-
-    unsigned codePageNumber_;
-    const CodePage& codePage_;
-    DescriptionResult& result_;
-};
-
-void readInfo(Reader& reader, const Json& info, InfoStrings& out) {
+void readInfo(FieldReader& reader, const Json& info, InfoStrings& out) {
     const std::string where = "info";
     reader.rejectUnknownFields(where, info, kInfoFields);
     std::string* targets[] = {&out.trainerTitle,   &out.trainerComment, &out.targetProgram,
@@ -221,7 +44,7 @@ void readInfo(Reader& reader, const Json& info, InfoStrings& out) {
 }
 
 // A field that must be present: reports it missing otherwise.
-const Json* required(Reader& reader, const std::string& where, const Json& entry, std::string_view field) {
+const Json* required(FieldReader& reader, const std::string& where, const Json& entry, std::string_view field) {
     const auto it = entry.find(field);
     if (it == entry.end()) {
         reader.error(where, field, "missing");
@@ -237,7 +60,7 @@ const Json* optional(const Json& entry, std::string_view field) {
 
 void setBits(uint32_t& flags, uint32_t mask, uint32_t bits) { flags = (flags & ~mask) | bits; }
 
-ConfirmedAdress readEntry(Reader& reader, const Json& entry, const std::string& where) {
+ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::string& where) {
     ConfirmedAdress record;
     reader.rejectUnknownFields(where, entry, kEntryFields);
 
@@ -362,7 +185,7 @@ DescriptionResult parseDescription(std::string_view json, unsigned codePageNumbe
         return result;
     }
 
-    Reader reader(codePageNumber, codePage, result);
+    FieldReader reader(codePageNumber, codePage, result);
     const std::string top = "description";
     reader.rejectUnknownFields(top, root, kTopFields);
 

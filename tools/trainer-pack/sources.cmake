@@ -5,6 +5,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/ArchiveAssembly.cpp
     ${TRAINER_PACK_DIR}/CommandLine.cpp
     ${TRAINER_PACK_DIR}/Commands.cpp
+    ${TRAINER_PACK_DIR}/DescriptionFields.cpp
     ${TRAINER_PACK_DIR}/EntryNames.cpp
     ${TRAINER_PACK_DIR}/Inspection.cpp
     ${TRAINER_PACK_DIR}/InspectReport.cpp

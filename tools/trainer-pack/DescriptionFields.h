@@ -1,0 +1,57 @@
+#pragma once
+
+#include "EntryNames.h"
+#include "TrainerDescription.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+class CodePage;
+
+using DescriptionJson = nlohmann::ordered_json;
+
+// Reads the typed fields of a description's JSON objects into the archive's
+// types. Every problem goes into the result's errors, naming the place
+// ("entries[3] \"Health\"") and the field; a getter then gives none.
+class FieldReader {
+public:
+    FieldReader(unsigned codePageNumber, const CodePage& codePage, DescriptionResult& result)
+        : codePageNumber_(codePageNumber), codePage_(codePage), result_(result) {}
+
+    void error(const std::string& where, std::string_view field, const std::string& message);
+    // Reports every field of `object` that is not in `known`.
+    void rejectUnknownFields(const std::string& where, const DescriptionJson& object,
+                             std::span<const std::string_view> known);
+
+    // A string, converted to the code page; it must hold no character the code page lacks.
+    [[nodiscard]] std::optional<std::string> text(const std::string& where, std::string_view field,
+                                                  const DescriptionJson& value);
+    [[nodiscard]] std::optional<bool> flag(const std::string& where, std::string_view field,
+                                           const DescriptionJson& value);
+    // A whole number from 0 to 0xFFFFFFFF.
+    [[nodiscard]] std::optional<uint32_t> number(const std::string& where, std::string_view field,
+                                                 const DescriptionJson& value);
+    // A number, or hexadecimal text "0x...".
+    [[nodiscard]] std::optional<uint32_t> address(const std::string& where, std::string_view field,
+                                                  const DescriptionJson& value);
+    // A code by its name, e.g. "Dword"; `what` names the kind of name in the message.
+    [[nodiscard]] std::optional<uint8_t> code(const std::string& where, std::string_view field,
+                                              const DescriptionJson& value, std::span<const CodeName> names,
+                                              std::string_view what);
+    // Why a text value cannot be stored in the OEM code page, or none.
+    [[nodiscard]] std::optional<std::string> oemProblem(std::string_view ansi) const;
+
+    [[nodiscard]] const CodePage& codePage() const { return codePage_; }
+
+private:
+    [[nodiscard]] std::string unrepresentable(std::string_view utf8) const;
+
+    unsigned codePageNumber_;
+    const CodePage& codePage_;
+    DescriptionResult& result_;
+};
