@@ -1,4 +1,8 @@
-set(tools_TESTS
-    TrainerDescriptionTest.cpp
-    TrainerPackCommandTest.cpp
-)
+# trainer-pack's tests; builds without the tools (native-tsan) leave them out.
+set(tools_TESTS)
+if(TARGET trainer_pack_lib)
+    set(tools_TESTS
+        TrainerDescriptionTest.cpp
+        TrainerPackCommandTest.cpp
+    )
+endif()
