@@ -5,11 +5,15 @@
 #include "model/CodePage.h"
 #include "model/PackageReader.h"
 #include "model/PackageWriter.h"
+#include "model/SystemPaths.h"
 #include "model/Trainer.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The temporary directory as this platform writes it: "/tmp/" here, "/tmp\\" on Windows.
+const std::string kTemp = std::string("/tmp") + kNativePaths.separator;
 
 // Records the list's columns and icons.
 class FakeListSetup final : public ListSetup {
@@ -70,7 +74,7 @@ class StartupTest : public ::testing::Test {
 protected:
     StartupTest() {
         files.module = "/game/trainer.exe";
-        files.temporary = "/tmp";
+        files.temporary = kTemp;
     }
 
     void package(const std::vector<std::byte>& archive) {
@@ -128,9 +132,9 @@ TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
               "Program:\t\tgame.exe\nVersion:\t\t1.0\nComment:\tc\n\n\t-----Author-----\nName:\t\tMe\nEmail:\t\tme@x\n"
               "Location:\t\there\nDate:\t\ttoday\nSystem:\t\tXP\n");
     // The title after the box, then the temporary file goes, then the threads start.
-    EXPECT_EQ(host.log, (std::vector<std::string>{"temp /tmp/trn", "title Тест - Searching...", "remove trn1A.tmp",
+    EXPECT_EQ(host.log, (std::vector<std::string>{"temp " + kTemp + "trn", "title Тест - Searching...", "remove trn1A.tmp",
                                                   "background"}));
-    EXPECT_EQ(files.files.count("/tmp/trn1A.tmp"), 0u);
+    EXPECT_EQ(files.files.count(kTemp + "trn1A.tmp"), 0u);
 }
 
 TEST_F(StartupTest, EmptyInfoStringsLeaveTheLabelsBare) {
@@ -148,7 +152,7 @@ TEST_F(StartupTest, NoPackageEndsTheProcessWithExitCodeZero) {
     EXPECT_EQ(boxes.boxes[0].text, "Ошибка при инициализации трейнера");
     EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
     EXPECT_EQ(boxes.boxes[0].icon, MessageIcon::Error);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"temp /tmp/trn", "remove trn1A.tmp", "exit 0"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"temp " + kTemp + "trn", "remove trn1A.tmp", "exit 0"}));
 }
 
 TEST_F(StartupTest, NoTemporaryFileIsAsFatalAsNoPackage) {
@@ -167,7 +171,7 @@ TEST_F(StartupTest, ARejectedArchiveShowsBothMessagesAndStartsNothing) {
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, "Внутренняя структура трейнера повреждена!");
     EXPECT_EQ(boxes.boxes[1].text, "Ошибка загрузки трейнера");
-    EXPECT_EQ(host.log, (std::vector<std::string>{"temp /tmp/trn", "remove trn1A.tmp"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"temp " + kTemp + "trn", "remove trn1A.tmp"}));
 }
 
 TEST_F(StartupTest, ATruncatedArchiveIsRejectedLikeADamagedOne) {
@@ -187,6 +191,6 @@ TEST_F(StartupTest, AnUnreadableTemporaryFileNamesItAndTheReason) {
     files.errorText = "Access denied.";
     EXPECT_FALSE(start());
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Файл </tmp/trn1A.tmp> не может быть открыт по причине:\n\nAccess denied.");
+    EXPECT_EQ(boxes.boxes[0].text, "Файл <" + kTemp + "trn1A.tmp> не может быть открыт по причине:\n\nAccess denied.");
     EXPECT_EQ(host.log.back(), "remove trn1A.tmp");
 }
