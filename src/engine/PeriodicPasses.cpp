@@ -64,7 +64,8 @@ void Trainer::senseEntries() {
 }
 
 void Trainer::setRowReachable(int row, uint8_t reachable) {
-    ConfirmedAdress shown;
+    std::string name;
+    bool active = false;
     {
         std::lock_guard lock(mutex);
         const uint32_t key = rowKey(row);
@@ -73,16 +74,17 @@ void Trainer::setRowReachable(int row, uint8_t reachable) {
         }
         ConfirmedAdress& entry = entries.at(key);
         if (entry.reachable == reachable) {
-            return;
+            return; // a steady state costs no window traffic and no allocation
         }
         // Only `reachable` is stored: a concurrent action's change to the entry stays.
         entry.reachable = reachable;
-        shown = entry;
+        name = entry.name;
+        active = entry.active != 0;
     }
     if (list == nullptr) {
         return;
     }
-    const std::string name = codePage != nullptr ? codePage->ansiToUtf8(shown.name) : shown.name;
-    list->setItem(row, 0, name, reachable != 0 ? imageReachable : imageUnreachable);
-    list->setItem(row, 1, stateText(shown.active != 0), std::nullopt);
+    list->setItem(row, 0, codePage != nullptr ? codePage->ansiToUtf8(name) : name,
+                  reachable != 0 ? imageReachable : imageUnreachable);
+    list->setItem(row, 1, stateText(active), std::nullopt);
 }
