@@ -7,9 +7,9 @@
 // The process watcher on a thread of its own, named "watcher", started at
 // construction. Destruction requests a stop and joins: a walk pause and the
 // wait for the target end at once; an open exit box is closed through the
-// BoxCloser. Destroy it after the main window is gone (or while the
-// user-interface thread still pumps messages): a title change in flight is
-// carried out by that thread.
+// BoxCloser. A WindowTitle or MessageBoxes that waits for the user-interface
+// thread must not be joined from that thread unless it goes on carrying out
+// messages meanwhile.
 class WatcherThread {
 public:
     explicit WatcherThread(WatcherServices services);
