@@ -90,6 +90,7 @@ INT_PTR TrainerDialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case UiQueue::kMessage:
         queue_.drain();
+        onItemChanged(); // a hotkey may have switched the selected row's entry
         return TRUE;
     default:
         break;
@@ -160,6 +161,9 @@ void TrainerDialog::onSetValue() {
     const int row = firstSelectedRow();
     if (row >= 0) {
         applyRowAction(runtime_.trainer, row);
+        // The list notifies a change only when the row's first column really
+        // changes, so the caption would keep the entry's old state.
+        onItemChanged();
     }
 }
 
