@@ -1,0 +1,111 @@
+// Row hotkeys: captured through the hotkey dialog with real keys, then fired
+// with real keys while the game has the focus.
+#include "demogame/DemoGameLayout.h"
+#include "e2e/KeyInput.h"
+#include "e2e/Screenshot.h"
+#include "e2e/TrainerSession.h"
+
+#include <vector>
+
+namespace e2e {
+namespace {
+
+class HotkeysTest : public TrainerSession {
+protected:
+    // Opens the hotkey dialog for the selected row and checks the binding it shows.
+    void openHotkeyDialog(std::string_view shownBinding) {
+        ASSERT_TRUE(clickButton(control(kSetHotkeyId)));
+        dialog_ = pollFor(kPatience, [&] { return findHotkeyDialog(trainer_.id()); });
+        ASSERT_NE(dialog_, nullptr) << "no hotkey dialog";
+        EXPECT_EQ(windowText(dialog_), "Dialog");
+        EXPECT_EQ(windowText(GetDlgItem(dialog_, kKeysBoxId)), shownBinding);
+    }
+
+    // One capture run ("Edit now", about 3 s) while `keys` are held down,
+    // released only once the OK button is back; returns the key box's text.
+    std::string captureHolding(const std::vector<uint16_t>& keys) {
+        HWND ok = GetDlgItem(dialog_, IDOK);
+        EXPECT_TRUE(clickButton(GetDlgItem(dialog_, kEditNowId)));
+        EXPECT_TRUE(pollFor(kPatience, [&] { return !isVisible(ok); })) << "the run did not hide the buttons";
+        // The keys go to whatever has the focus; DirectInput reads them in the background.
+        EXPECT_TRUE(focusWindow(gameWindow_ != nullptr ? gameWindow_ : dialog_, kPatience));
+        HeldKeys held(keys);
+        EXPECT_TRUE(held.allSent());
+        EXPECT_TRUE(pollFor(kPatience, [&] {
+            held.repeat();
+            return isVisible(ok);
+        })) << "the run did not end";
+        const std::string shown = windowText(GetDlgItem(dialog_, kKeysBoxId));
+        held.release();
+        return shown;
+    }
+
+    // Holds `keys` with the game in front until the row shows `state`.
+    std::string fireUntil(const std::vector<uint16_t>& keys, int row, std::string_view state) {
+        EXPECT_TRUE(focusWindow(gameWindow_, kPatience));
+        HeldKeys held(keys);
+        const auto shown = waitRows([&](const std::vector<ListRow>& r) { return r[row].state == state; });
+        return shown.size() > static_cast<size_t>(row) ? shown[row].state : "(no rows)";
+    }
+
+    HWND dialog_ = nullptr;
+};
+
+TEST_F(HotkeysTest, CapturedBindingShowsAndFiresWhileTheGameHasTheFocus) {
+    ASSERT_NO_FATAL_FAILURE(openTrainer(true));
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowHealth));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(""));
+
+    // Pressed in the other order, the keys are kept in scan-code order.
+    EXPECT_EQ(captureHolding({kScanF5, kScanLeftCtrl}), " LCTRL  F5 ");
+    EXPECT_EQ(saveScreenshot(dialog_, artifactsDirectory() / "screenshot-hotkey.png"), "");
+    ASSERT_TRUE(clickButton(GetDlgItem(dialog_, IDOK)));
+    ASSERT_TRUE(waitGone(dialog_, kPatience));
+    const auto bound = waitRows([](const std::vector<ListRow>& r) { return r[kRowHealth].hotkey == "LCTRL F5 "; });
+    ASSERT_EQ(bound.size(), static_cast<size_t>(kRowCount));
+    EXPECT_EQ(bound[kRowHealth].hotkey, "LCTRL F5 ");
+    EXPECT_EQ(bound[kRowHealth].state, "");
+
+    // A key of the binding alone does not fire it.
+    {
+        ASSERT_TRUE(focusWindow(gameWindow_, kPatience));
+        HeldKeys onlyF5({kScanF5});
+        EXPECT_FALSE(pollFor(500ms, [&] { return rows()[kRowHealth].state == kActive; }));
+    }
+    EXPECT_EQ(fireUntil({kScanLeftCtrl, kScanF5}, kRowHealth, kActive), kActive);
+    EXPECT_GE(waitGameDword(demogame::kHealth, [](uint32_t v) { return v >= 990; }), 990u);
+    EXPECT_EQ(waitButtonCaption(kDeactivateCaption), kDeactivateCaption) << "the caption follows the selected row";
+    EXPECT_EQ(fireUntil({kScanLeftCtrl, kScanF5}, kRowHealth, ""), "");
+    EXPECT_EQ(waitButtonCaption(kActivateCaption), kActivateCaption);
+    EXPECT_LT(waitGameDword(demogame::kHealth, [](uint32_t v) { return v < 985; }), 985u);
+}
+
+TEST_F(HotkeysTest, CancelKeepsTheOldBinding) {
+    ASSERT_NO_FATAL_FAILURE(openTrainer(false));
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowMoney));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(""));
+    EXPECT_EQ(captureHolding({kScanF6}), " F6 ");
+    // The close box: the dialog's Cancel.
+    ASSERT_TRUE(PostMessageW(dialog_, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(waitGone(dialog_, kPatience));
+    EXPECT_EQ(rows()[kRowMoney].hotkey, "");
+}
+
+TEST_F(HotkeysTest, ClosingWhileAHotkeyFiresEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(openTrainer(true));
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowNoDrain));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(""));
+    EXPECT_EQ(captureHolding({kScanQ}), " Q ");
+    ASSERT_TRUE(clickButton(GetDlgItem(dialog_, IDOK)));
+    ASSERT_TRUE(waitGone(dialog_, kPatience));
+
+    // Held down, the swap row fires again every second or so.
+    ASSERT_TRUE(focusWindow(gameWindow_, kPatience));
+    HeldKeys held({kScanQ});
+    EXPECT_TRUE(pollFor(kPatience, [&] { return rows()[kRowNoDrain].state == kActive; }));
+    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
+    EXPECT_EQ(trainer_.waitExit(kPromptExit), std::optional<DWORD>(0));
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,50 @@
+#include "e2e/TrainerPackages.h"
+
+#include "trainer-pack/ArchiveAssembly.h"
+#include "trainer-pack/Commands.h"
+#include "trainer-pack/TrainerDescription.h"
+#include "model/CodePage.h"
+#include "model/PackageWriter.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace e2e {
+
+std::vector<std::byte> archiveFor(std::string_view json, std::string& error) {
+    constexpr unsigned kCyrillic = 1251;
+    const auto codePage = codePageFor(kCyrillic);
+    const DescriptionResult parsed = parseDescription(json, kCyrillic, *codePage);
+    if (!parsed.description) {
+        for (const std::string& line : parsed.errors) {
+            error += line + "\n";
+        }
+        return {};
+    }
+    return assembleArchive(*parsed.description);
+}
+
+std::vector<std::byte> packagedTrainer(std::span<const std::byte> runtime, std::span<const std::byte> archive) {
+    PackageWriter writer(runtime);
+    if (writer.add(kArchiveEntryName, archive) != PackageWriter::AddResult::Added) {
+        return {};
+    }
+    return writer.finish();
+}
+
+std::vector<std::byte> readFileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::byte> bytes(chars.size());
+    std::transform(chars.begin(), chars.end(), bytes.begin(), [](char c) { return static_cast<std::byte>(c); });
+    return bytes;
+}
+
+bool writeFileBytes(const std::filesystem::path& file, std::span<const std::byte> bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+} // namespace e2e

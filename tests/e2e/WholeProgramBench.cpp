@@ -1,0 +1,182 @@
+// Whole-program figures of the trainer under Wine, for scripts/bench-whole-program.sh:
+//   trainer_whole_program startup RUNS   time from CreateProcess to the information box, RUNS times
+//   trainer_whole_program game SECONDS   the demo game alone for SECONDS (the base for the CPU share)
+//   trainer_whole_program hold SECONDS   100 active entries enforced against the demo game for SECONDS
+// The last two print READY when the measured time starts and DONE when it ends.
+#include "demogame/DemoGameLayout.h"
+#include "e2e/ChildProcess.h"
+#include "e2e/E2ePaths.h"
+#include "e2e/Polling.h"
+#include "e2e/RemoteListView.h"
+#include "e2e/RemoteWindows.h"
+#include "e2e/TrainerPackages.h"
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kEntries = 100;
+
+std::string benchTrainer() {
+    std::string json = R"({"info": {"trainerTitle": "Замер", "targetProgram": "benchgame.exe"}, "entries": [)";
+    for (int i = 0; i < kEntries; ++i) {
+        json += (i == 0 ? "" : ",");
+        json += R"({"name": "Значение )" + std::to_string(i) + R"(", "address": )" +
+                std::to_string(demogame::kScratch + 4u * static_cast<uint32_t>(i)) +
+                R"(, "valueType": "Dword", "value": ")" + std::to_string(1000 + i) +
+                R"(", "kind": "Toggle", "active": true})";
+    }
+    return json + "]}";
+}
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "trainer_whole_program: %s\n", what.c_str());
+    return 1;
+}
+
+struct Setup {
+    std::filesystem::path folder = newTempFolder();
+    std::wstring trainer = (folder / L"bench-trainer.exe").wstring();
+    std::wstring game = (folder / L"benchgame.exe").wstring();
+};
+
+bool prepare(const Setup& setup, std::string& error) {
+    const std::vector<std::byte> archive = archiveFor(benchTrainer(), error);
+    if (archive.empty()) {
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::copy_file(demoGamePath(), setup.game, ec);
+    return !ec && writeFileBytes(setup.trainer, packagedTrainer(readFileBytes(runtimePath()), archive));
+}
+
+int startup(const Setup& setup, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        ChildProcess trainer = ChildProcess::start(setup.trainer, L"", error);
+        if (!trainer.started()) {
+            return fail(error);
+        }
+        const auto box = pollFor(kPatience, [&] { return findBox(trainer.id()); });
+        if (!box) {
+            return fail("no information box");
+        }
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::printf("startup run %d: %.0f ms\n", i + 1, times.back());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("startup_ms min %.0f median %.0f max %.0f\n", times.front(), times[times.size() / 2], times.back());
+    return 0;
+}
+
+double seconds(const FILETIME& t) {
+    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+}
+
+int gameOnly(const Setup& setup, int holdSeconds) {
+    std::string error;
+    ChildProcess game = ChildProcess::start(setup.game, L"", error);
+    if (!game.started()) {
+        return fail(error);
+    }
+    if (!pollFor(kPatience, [&] { return findTopWindow(game.id()) != nullptr; })) {
+        return fail("the game shows no window");
+    }
+    std::printf("READY\n");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(holdSeconds) * 1000);
+    std::printf("DONE\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+int hold(const Setup& setup, int holdSeconds) {
+    std::string error;
+    ChildProcess game = ChildProcess::start(setup.game, L"", error);
+    ChildProcess trainer = ChildProcess::start(setup.trainer, L"", error);
+    if (!game.started() || !trainer.started()) {
+        return fail(error);
+    }
+    const auto box = pollFor(kPatience, [&] { return findBox(trainer.id()); });
+    if (!box || !pressOk(*box, kPatience)) {
+        return fail("no information box");
+    }
+    HWND main = waitForMainWindow(trainer.id(), kPatience);
+    if (main == nullptr) {
+        return fail("no main window");
+    }
+    RemoteListView list(GetDlgItem(main, 1002), trainer.id());
+    const bool attached = pollFor(kPatience, [&] {
+        const auto rows = list.rows();
+        return windowText(main).find(" - OK; Sys = ") != std::string::npos && rows && rows->size() == kEntries &&
+               std::all_of(rows->begin(), rows->end(), [](const ListRow& r) { return r.image == kGreenTick; });
+    });
+    const bool enforced = pollFor(kPatience, [&] {
+        uint32_t last = 0;
+        ReadProcessMemory(game.handle(),
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(demogame::kScratch + 4 * (kEntries - 1))),
+                          &last, sizeof last, nullptr);
+        return last == 1000 + kEntries - 1;
+    });
+    if (!attached || !enforced) {
+        return fail("the trainer did not attach and enforce its entries");
+    }
+
+    FILETIME created{}, exited{}, kernelBefore{}, userBefore{}, kernelAfter{}, userAfter{};
+    GetProcessTimes(trainer.handle(), &created, &exited, &kernelBefore, &userBefore);
+    std::printf("READY\n");
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    Sleep(static_cast<DWORD>(holdSeconds) * 1000);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    GetProcessTimes(trainer.handle(), &created, &exited, &kernelAfter, &userAfter);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(trainer.handle(), &memory, sizeof memory);
+    const double cpu = seconds(kernelAfter) + seconds(userAfter) - seconds(kernelBefore) - seconds(userBefore);
+    std::printf("windows_side cpu_seconds %.2f over %.1f s (%.2f %%), working_set_kib %zu\n", cpu, elapsed,
+                100.0 * cpu / elapsed, static_cast<size_t>(memory.WorkingSetSize / 1024));
+    std::printf("DONE\n");
+    std::fflush(stdout);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    const auto code = trainer.waitExit(kPatience);
+    return code == std::optional<DWORD>(0) ? 0 : fail("the trainer did not end cleanly");
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 3) {
+        return fail("usage: trainer_whole_program startup RUNS | game SECONDS | hold SECONDS");
+    }
+    const std::wstring mode = argv[1];
+    const int number = std::stoi(argv[2]);
+    Setup setup;
+    std::string error;
+    if (!prepare(setup, error)) {
+        return fail("cannot pack the bench trainer: " + error);
+    }
+    int result = 1;
+    if (mode == L"startup") {
+        result = startup(setup, number);
+    } else if (mode == L"game") {
+        result = gameOnly(setup, number);
+    } else if (mode == L"hold") {
+        result = hold(setup, number);
+    } else {
+        result = fail("unknown mode");
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(setup.folder, ec);
+    return result;
+}

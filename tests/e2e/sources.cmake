@@ -1,0 +1,21 @@
+# The end-to-end driver: it starts the real trainer and the demo game under
+# Wine and works the trainer's windows from outside, as a user would.
+set(e2e_DRIVER
+    ChildProcess.cpp
+    E2ePaths.cpp
+    KeyInput.cpp
+    PngWriter.cpp
+    RemoteListView.cpp
+    RemoteWindows.cpp
+    Screenshot.cpp
+    TrainerPackages.cpp
+    TrainerSession.cpp
+)
+set(e2e_TESTS
+    ActionsE2eTest.cpp
+    BrokenPackagesE2eTest.cpp
+    GameExitE2eTest.cpp
+    HotkeysE2eTest.cpp
+    StartupE2eTest.cpp
+    WindowE2eTest.cpp
+)

@@ -1,0 +1,40 @@
+# Tests that need the whole Windows build: the runtime executable driven from
+# outside under Wine, and the check that it stands alone. Included from
+# tests/CMakeLists.txt when cross-compiling.
+
+# --- self-contained runtime: only system DLLs imported ---
+add_test(NAME runtime_imports
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-imports.sh $<TARGET_FILE:trainer>)
+
+# --- end-to-end: the real trainer, the demo game and a driver of our own ---
+include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/sources.cmake)
+list(TRANSFORM e2e_DRIVER PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/)
+list(TRANSFORM e2e_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/)
+add_library(trainer_e2e_driver STATIC ${e2e_DRIVER})
+target_include_directories(trainer_e2e_driver PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples)
+target_link_libraries(trainer_e2e_driver PUBLIC trainer_pack_lib GTest::gtest)
+set(E2E_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
+target_compile_definitions(trainer_e2e_driver PUBLIC
+    E2E_TRAINER_EXE="$<TARGET_FILE:trainer>"
+    E2E_DEMOGAME_EXE="$<TARGET_FILE:demogame>"
+    E2E_ARTIFACTS_DIR="${E2E_ARTIFACTS_DIR}")
+trainer_warnings(trainer_e2e_driver)
+
+add_executable(trainer_e2e ${e2e_TESTS})
+target_link_libraries(trainer_e2e PRIVATE trainer_e2e_driver GTest::gtest_main)
+add_dependencies(trainer_e2e trainer demogame)
+trainer_warnings(trainer_e2e)
+
+# Each group is one Wine start of the driver; the groups press real keys and
+# take the focus, so they never run beside each other or other Wine tests.
+foreach(group Startup Actions Hotkeys GameExit BrokenPackages Window)
+    add_test(NAME e2e_${group} COMMAND trainer_e2e --gtest_filter=${group}Test.*)
+    set_tests_properties(e2e_${group} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+endforeach()
+
+# Whole-program figures under Wine (scripts/bench-whole-program.sh); not a test.
+add_executable(trainer_whole_program ${CMAKE_CURRENT_SOURCE_DIR}/e2e/WholeProgramBench.cpp)
+target_link_libraries(trainer_whole_program PRIVATE trainer_e2e_driver psapi)
+target_link_options(trainer_whole_program PRIVATE -municode)
+add_dependencies(trainer_whole_program trainer demogame)
+trainer_warnings(trainer_whole_program)
