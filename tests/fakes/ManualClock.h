@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 
 // A tick count that only the test moves. sleep() records the call and then
 // either moves the time on by itself (`advanceOnSleep`, for runs that should
@@ -21,6 +22,13 @@ public:
     }
 
     [[nodiscard]] bool sleep(std::chrono::milliseconds duration, std::stop_token stop) override {
+        // A stop callback and a plain condition variable: the stop-token waits of
+        // condition_variable_any miss wake-ups with the mingw runtime under Wine.
+        // Constructed before the lock is taken, as it runs at once on a stop already requested.
+        const std::stop_callback onStop(stop, [this] {
+            { std::lock_guard lock(mutex_); }
+            changed_.notify_all();
+        });
         std::unique_lock lock(mutex_);
         ++sleeps_;
         const uint32_t end = time_ + static_cast<uint32_t>(duration.count());
@@ -30,7 +38,7 @@ public:
             return !stop.stop_requested();
         }
         // Wrap-around safe: the sleep is over once `end` is not ahead of the time.
-        static_cast<void>(changed_.wait(lock, stop, [&] { return static_cast<int32_t>(time_ - end) >= 0; }));
+        changed_.wait(lock, [&] { return stop.stop_requested() || static_cast<int32_t>(time_ - end) >= 0; });
         return !stop.stop_requested();
     }
 
@@ -61,7 +69,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    mutable std::condition_variable_any changed_;
+    mutable std::condition_variable changed_;
     uint32_t time_;
     bool advanceOnSleep_;
     int sleeps_ = 0;

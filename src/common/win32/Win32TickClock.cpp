@@ -10,12 +10,22 @@ uint32_t Win32TickClock::now() {
 }
 
 bool Win32TickClock::sleep(std::chrono::milliseconds duration, std::stop_token stop) {
-    // Nothing notifies the variable but the stop request, which wait_for
-    // watches itself. wait_for gives the predicate's value whether the time ran
-    // out or the stop came, so ask the token which one it was.
+    // A plain condition variable woken by a stop callback. The stop-token waits
+    // of condition_variable_any lose the wake-up now and then with the mingw
+    // runtime under Wine (measured: a wait that misses a stop request made
+    // after it began), which would hold a stopping thread for a whole period.
     std::mutex mutex;
-    std::condition_variable_any wakeUp;
+    std::condition_variable wakeUp;
+    bool stopped = false;
+    // Constructed before the lock is taken: on a stop already requested it runs right here.
+    const std::stop_callback onStop(stop, [&] {
+        {
+            std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        wakeUp.notify_all();
+    });
     std::unique_lock lock(mutex);
-    static_cast<void>(wakeUp.wait_for(lock, stop, duration, [] { return false; }));
-    return !stop.stop_requested();
+    wakeUp.wait_for(lock, duration, [&] { return stopped; });
+    return !stopped;
 }
