@@ -10,7 +10,6 @@ set(APP_WIN32_SOURCES
     UiQueue.cpp
     ValueBoxMirror.cpp
     WatcherParts.cpp
-    WideText.cpp
     Win32MessageBoxes.cpp
     Win32StartupHost.cpp
 )

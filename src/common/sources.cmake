@@ -1,7 +1,9 @@
 # UniqueHandle.h is header-only.
 set(common_CORE)
 set(common_POSIX)
-set(common_WIN32)
+set(common_WIN32
+    win32/WideText.cpp
+)
 set(common_WIN32_ONLY
     win32/Win32TickClock.cpp
 )

@@ -57,25 +57,14 @@ std::vector<HWND> visibleTopWindowsOf(DWORD processId, bool dialogsOnly) {
 
 } // namespace
 
-std::string utf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
+void useWineWindowsWithoutManager() {
+    // Xvfb runs no window manager. Wine then waits up to 2 s for one at every
+    // window it hides (each closed box, each ended program) and draws no
+    // frames or captions. Unmanaged, Wine draws them itself and waits for
+    // nobody; it reads this for the programs started afterwards.
+    for (const wchar_t* name : {L"Managed", L"Decorated"}) {
+        RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", name, REG_SZ, L"N", 2 * sizeof(wchar_t));
     }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-std::wstring wide(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
 }
 
 std::string windowText(HWND window) {

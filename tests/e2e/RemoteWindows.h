@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/win32/WideText.h"
 #include "common/win32/WindowsApi.h"
 
 #include <chrono>
@@ -10,8 +11,8 @@
 
 namespace e2e {
 
-[[nodiscard]] std::string utf8(std::wstring_view text);
-[[nodiscard]] std::wstring wide(std::string_view text);
+// Has Wine manage the windows of the programs started from now on itself (no window manager runs).
+void useWineWindowsWithoutManager();
 
 // The text of a window or control, also of another process (WM_GETTEXT is
 // carried across processes); empty when the window does not answer in time.

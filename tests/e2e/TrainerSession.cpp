@@ -87,9 +87,7 @@ std::set<std::wstring> leftoverTempFiles() {
 }
 
 void TrainerSession::SetUp() {
-    // Without a window manager nothing draws the frames and captions; Wine does
-    // when asked (for the programs started from now on), so screenshots show the titles.
-    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", L"Decorated", REG_SZ, L"N", 2 * sizeof(wchar_t));
+    useWineWindowsWithoutManager();
     ASSERT_EQ(GetACP(), 1251u) << "the trainer's texts are Windows-1251: run under scripts/with-wine.sh, which sets "
                                   "LC_ALL=ru_RU.UTF-8";
     folder_ = newTempFolder();

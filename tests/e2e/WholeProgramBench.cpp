@@ -46,6 +46,7 @@ struct Setup {
     std::filesystem::path folder = newTempFolder();
     std::wstring trainer = (folder / L"bench-trainer.exe").wstring();
     std::wstring game = (folder / L"benchgame.exe").wstring();
+    std::wstring bare = (folder / L"bench-bare.exe").wstring();
 };
 
 bool prepare(const Setup& setup, std::string& error) {
@@ -55,32 +56,51 @@ bool prepare(const Setup& setup, std::string& error) {
     }
     std::error_code ec;
     std::filesystem::copy_file(demoGamePath(), setup.game, ec);
-    return !ec && writeFileBytes(setup.trainer, packagedTrainer(readFileBytes(runtimePath()), archive));
+    const std::vector<std::byte> runtime = readFileBytes(runtimePath());
+    return !ec && writeFileBytes(setup.trainer, packagedTrainer(runtime, archive)) &&
+           writeFileBytes(setup.bare, runtime);
 }
 
+double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void printTimes(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("%s: min %.0f median %.0f max %.0f ms\n", what, times.front(), times[times.size() / 2], times.back());
+}
+
+// Per run: start to the first box of `exe`; for the trainer also its OK to the main window.
 int startup(const Setup& setup, int runs) {
-    std::vector<double> times;
+    std::vector<double> toInfoBox, okToMainWindow, toBareBox;
     for (int i = 0; i < runs; ++i) {
         std::string error;
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         ChildProcess trainer = ChildProcess::start(setup.trainer, L"", error);
-        if (!trainer.started()) {
-            return fail(error);
-        }
-        const auto box = pollFor(kPatience, [&] { return findBox(trainer.id()); });
+        const auto box = trainer.started() ? pollFor(kPatience, [&] { return findBox(trainer.id()); }) : std::nullopt;
         if (!box) {
-            return fail("no information box");
+            return fail("no information box " + error);
         }
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        std::printf("startup run %d: %.0f ms\n", i + 1, times.back());
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("startup_ms min %.0f median %.0f max %.0f\n", times.front(), times[times.size() / 2], times.back());
-    return 0;
-}
+        toInfoBox.push_back(msSince(start));
+        start = std::chrono::steady_clock::now();
+        if (!pressOk(*box, kPatience) || waitForMainWindow(trainer.id(), kPatience) == nullptr) {
+            return fail("no main window");
+        }
+        okToMainWindow.push_back(msSince(start));
+        trainer.terminate();
 
-double seconds(const FILETIME& t) {
-    return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+        // The bare runtime shows its box before it reads anything: Wine's process start alone.
+        start = std::chrono::steady_clock::now();
+        ChildProcess bare = ChildProcess::start(setup.bare, L"", error);
+        if (!bare.started() || !pollFor(kPatience, [&] { return findBox(bare.id()); })) {
+            return fail("no box from the bare runtime " + error);
+        }
+        toBareBox.push_back(msSince(start));
+    }
+    printTimes("start to information box", toInfoBox);
+    printTimes("information box OK to main window", okToMainWindow);
+    printTimes("bare runtime: start to its box", toBareBox);
+    return 0;
 }
 
 int gameOnly(const Setup& setup, int holdSeconds) {
@@ -132,20 +152,14 @@ int hold(const Setup& setup, int holdSeconds) {
         return fail("the trainer did not attach and enforce its entries");
     }
 
-    FILETIME created{}, exited{}, kernelBefore{}, userBefore{}, kernelAfter{}, userAfter{};
-    GetProcessTimes(trainer.handle(), &created, &exited, &kernelBefore, &userBefore);
     std::printf("READY\n");
     std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
     Sleep(static_cast<DWORD>(holdSeconds) * 1000);
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    GetProcessTimes(trainer.handle(), &created, &exited, &kernelAfter, &userAfter);
+    // Wine reports no CPU times of other processes; the script reads them from /proc.
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(trainer.handle(), &memory, sizeof memory);
-    const double cpu = seconds(kernelAfter) + seconds(userAfter) - seconds(kernelBefore) - seconds(userBefore);
-    std::printf("windows_side cpu_seconds %.2f over %.1f s (%.2f %%), working_set_kib %zu\n", cpu, elapsed,
-                100.0 * cpu / elapsed, static_cast<size_t>(memory.WorkingSetSize / 1024));
+    std::printf("trainer working set as Windows reports it: %zu KiB\n", static_cast<size_t>(memory.WorkingSetSize / 1024));
     std::printf("DONE\n");
     std::fflush(stdout);
     PostMessageW(main, WM_CLOSE, 0, 0);
@@ -160,7 +174,12 @@ int wmain(int argc, wchar_t** argv) {
         return fail("usage: trainer_whole_program startup RUNS | game SECONDS | hold SECONDS");
     }
     const std::wstring mode = argv[1];
-    const int number = std::stoi(argv[2]);
+    const int number = std::wcstol(argv[2], nullptr, 10);
+    if (number <= 0) {
+        return fail("RUNS and SECONDS are positive whole numbers");
+    }
+    // As the end-to-end tests do: without a window manager Wine would wait 2 s at each hidden window.
+    useWineWindowsWithoutManager();
     Setup setup;
     std::string error;
     if (!prepare(setup, error)) {

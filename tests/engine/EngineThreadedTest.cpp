@@ -3,36 +3,12 @@
 // Run under ThreadSanitizer by the native-tsan build.
 #include "engine/EngineFixture.h"
 #include "engine/EntryActions.h"
+#include "fakes/LockedRowList.h"
 
 #include <atomic>
 #include <thread>
 
 namespace {
-
-// The list as the Win32 adapter presents it: callable from any thread.
-class LockedRowList final : public RowList {
-public:
-    void insertItem(int row, std::string_view text, uint32_t key) override {
-        std::lock_guard lock(mutex_);
-        rows_.insertItem(row, text, key);
-    }
-    void setItem(int row, int column, std::string_view text, std::optional<int> image) override {
-        std::lock_guard lock(mutex_);
-        rows_.setItem(row, column, text, image);
-    }
-    [[nodiscard]] int nextSelected(int start) const override {
-        std::lock_guard lock(mutex_);
-        return rows_.nextSelected(start);
-    }
-    void select(int row) override {
-        std::lock_guard lock(mutex_);
-        rows_.select(row);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    FakeRowList rows_;
-};
 
 class LockedValueBox final : public ValueBox {
 public:

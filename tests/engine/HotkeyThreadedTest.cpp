@@ -5,6 +5,7 @@
 #include "engine/HotkeyCycle.h"
 #include "engine/HotkeyFixture.h"
 #include "engine/HotkeyThread.h"
+#include "fakes/LockedRowList.h"
 
 #include <algorithm>
 #include <mutex>
@@ -72,31 +73,6 @@ TEST_F(HotkeyThreaded, PassesGoOnWhenTheKeyboardFailedToOpen) {
     EXPECT_EQ(countOf(calls, "W2000"), 2);
     EXPECT_EQ(countOf(calls, "R2000"), 1);
 }
-
-// The list as the Win32 adapter presents it: callable from any thread.
-class LockedRowList final : public RowList {
-public:
-    void insertItem(int row, std::string_view text, uint32_t key) override {
-        std::lock_guard lock(mutex_);
-        rows_.insertItem(row, text, key);
-    }
-    void setItem(int row, int column, std::string_view text, std::optional<int> image) override {
-        std::lock_guard lock(mutex_);
-        rows_.setItem(row, column, text, image);
-    }
-    [[nodiscard]] int nextSelected(int start) const override {
-        std::lock_guard lock(mutex_);
-        return rows_.nextSelected(start);
-    }
-    void select(int row) override {
-        std::lock_guard lock(mutex_);
-        rows_.select(row);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    FakeRowList rows_;
-};
 
 // The user-interface thread runs the row's action and rewrites its binding
 // while the hotkey thread keeps firing it: every flip is counted once.

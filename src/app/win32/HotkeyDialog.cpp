@@ -3,7 +3,7 @@
 #include "app/res/resource.h"
 #include "app/win32/StopWhilePumping.h"
 #include "app/win32/TrainerRuntime.h"
-#include "app/win32/WideText.h"
+#include "common/win32/WideText.h"
 #include "input/KeyNames.h"
 
 HotkeyDialog::HotkeyDialog(TrainerRuntime& runtime)

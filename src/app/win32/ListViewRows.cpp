@@ -1,6 +1,6 @@
 #include "app/win32/ListViewRows.h"
 
-#include "app/win32/WideText.h"
+#include "common/win32/WideText.h"
 
 #include <commctrl.h>
 

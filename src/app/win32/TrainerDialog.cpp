@@ -5,7 +5,7 @@
 #include "app/win32/AboutDialog.h"
 #include "app/win32/HotkeyDialog.h"
 #include "app/win32/TrainerRuntime.h"
-#include "app/win32/WideText.h"
+#include "common/win32/WideText.h"
 #include "app/win32/Win32StartupHost.h"
 #include "engine/EntryActions.h"
 #include "model/PackageReader.h"

@@ -1,6 +1,6 @@
 #include "app/win32/WatcherParts.h"
 
-#include "app/win32/WideText.h"
+#include "common/win32/WideText.h"
 
 void PostedWindowTitle::setTitle(std::string_view text) {
     queue_.post([window = window_, title = wide(text)] { SetWindowTextW(window, title.c_str()); });

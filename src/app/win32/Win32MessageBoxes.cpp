@@ -1,6 +1,6 @@
 #include "app/win32/Win32MessageBoxes.h"
 
-#include "app/win32/WideText.h"
+#include "common/win32/WideText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/win32/Win32StartupHost.h"
 
-#include "app/win32/WideText.h"
+#include "common/win32/WideText.h"
 
 std::optional<std::filesystem::path> Win32StartupHost::createTempFile(const std::filesystem::path& directory,
                                                                       std::string_view prefix) {

@@ -1,6 +1,7 @@
 // The file system on Windows: kernel file handles, the module file name and
 // the system's temporary path and error texts.
 #include "common/UniqueHandle.h"
+#include "common/win32/WideText.h"
 #include "common/win32/WindowsApi.h"
 #include "model/FileSystem.h"
 
@@ -65,19 +66,6 @@ public:
 private:
     FileHandle file_;
 };
-
-std::string toUtf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(std::max(n, 0)), '\0');
-    if (n > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), n, nullptr, nullptr);
-    }
-    return out;
-}
 
 class Win32FileSystem final : public FileSystem {
 public:
@@ -149,7 +137,7 @@ public:
                                            FORMAT_MESSAGE_IGNORE_INSERTS,
                                        nullptr, lastError_, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
                                        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        std::string out = n == 0 ? std::string() : toUtf8(std::wstring_view(text, n));
+        std::string out = n == 0 ? std::string() : utf8(std::wstring_view(text, n));
         LocalFree(text);
         return out;
     }

@@ -16,6 +16,16 @@ using RegistryKey = UniqueHandle<HKEY, &closeKey>;
 // The service pack field is NUL-terminated, but never trust that of a fixed field.
 std::string fieldText(const char* field, size_t size) { return {field, std::find(field, field + size, '\0')}; }
 
+// The fields both record forms share.
+template <typename Info>
+void copyBaseFields(const Info& info, VersionRecord& record) {
+    record.majorVersion = info.dwMajorVersion;
+    record.minorVersion = info.dwMinorVersion;
+    record.buildNumber = info.dwBuildNumber;
+    record.platformId = info.dwPlatformId;
+    record.servicePack = fieldText(info.szCSDVersion, sizeof info.szCSDVersion);
+}
+
 } // namespace
 
 bool Win32SystemQuery::queryVersion(VersionRecordKind kind, VersionRecord& record) {
@@ -31,11 +41,7 @@ bool Win32SystemQuery::queryVersion(VersionRecordKind kind, VersionRecord& recor
         }
         record.suiteMask = info.wSuiteMask;
         record.productType = info.wProductType;
-        record.majorVersion = info.dwMajorVersion;
-        record.minorVersion = info.dwMinorVersion;
-        record.buildNumber = info.dwBuildNumber;
-        record.platformId = info.dwPlatformId;
-        record.servicePack = fieldText(info.szCSDVersion, sizeof info.szCSDVersion);
+        copyBaseFields(info, record);
         return true;
     }
     OSVERSIONINFOA info = {};
@@ -44,11 +50,7 @@ bool Win32SystemQuery::queryVersion(VersionRecordKind kind, VersionRecord& recor
         return false;
     }
 #pragma GCC diagnostic pop
-    record.majorVersion = info.dwMajorVersion;
-    record.minorVersion = info.dwMinorVersion;
-    record.buildNumber = info.dwBuildNumber;
-    record.platformId = info.dwPlatformId;
-    record.servicePack = fieldText(info.szCSDVersion, sizeof info.szCSDVersion);
+    copyBaseFields(info, record);
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "app/win32/WideText.h"
+#include "common/win32/WideText.h"
 
 #include "common/win32/WindowsApi.h"
 
