@@ -9,9 +9,20 @@ mode=$2
 wine=/usr/lib/wine/wine64
 
 cd "$dir"
+if [[ "$mode" == screenshots ]]; then
+    # Xvfb runs no window manager: Wine then draws the frames and captions
+    # itself and does not wait for a manager at every hidden window.
+    for name in Managed Decorated; do
+        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v "$name" /t REG_SZ /d N /f >/dev/null 2>&1
+    done
+fi
 "$wine" demogame.exe &
 game=$!
 sleep 2
+if [[ "$mode" == screenshots ]]; then
+    # The trainer opens at the top left; the game goes beside it, so that both show.
+    xdotool search --name "^Demo Game$" windowmove 540 0 >/dev/null 2>&1 || true
+fi
 "$wine" demo-trainer.exe &
 trainer=$!
 
@@ -21,13 +32,16 @@ if [[ "$mode" == interactive ]]; then
     exit 0
 fi
 
+# The screen without its empty black rest.
+shoot() { import -window root -trim +repage "$1"; }
+
 # Wait for the information box, then photograph it, close it and photograph the main window.
 for _ in $(seq 1 60); do
     xdotool search --name " About$" >/dev/null 2>&1 && break
     sleep 0.5
 done
 sleep 1
-import -window root "$dir/info-box.png"
+shoot "$dir/info-box.png"
 box=$(xdotool search --name " About$" | head -n 1)
 xdotool windowfocus --sync "$box" key Return
 for _ in $(seq 1 40); do
@@ -35,7 +49,7 @@ for _ in $(seq 1 40); do
     sleep 0.5
 done
 sleep "${DEMO_SECONDS:-3}"
-import -window root "$dir/main-window.png"
+shoot "$dir/main-window.png"
 echo "title: $(xdotool search --name ' - OK; Sys = ' getwindowname 2>/dev/null | head -n 1)"
 echo "screenshots: $dir/info-box.png $dir/main-window.png"
 wineserver -k
