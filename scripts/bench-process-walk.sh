@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Cost of the process walk under wine64 (docs/benchmarks.md, "Process walk (Wine)").
-# Builds bench/win32/ProcessWalkTiming.cpp against a win64 build's libraries and
-# runs it in a fresh Wine prefix (scripts/with-wine.sh), with Wine's usual
-# processes running. The CPU share of searching counts the wineserver too,
+# Builds bench/win32/ProcessWalkTiming.cpp in a win64 build and runs it in a
+# fresh Wine prefix (scripts/with-wine.sh), with Wine's usual processes running. The CPU share of searching counts the wineserver too,
 # which does most of the work of each walk: its CPU time and the program's are
 # taken from /proc for a run that walks every 500 ms and for one that only sleeps.
 #   scripts/bench-process-walk.sh [win64-build-dir] [seconds]
@@ -12,21 +11,7 @@ if [[ "${1:-}" == "--inside" ]]; then
     exe=$2
     seconds=$3
     ticks=$(getconf CLK_TCK)
-    # CPU ticks (user + system) of a process, from /proc/PID/stat.
-    cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-    # The prefix's wineserver works in /tmp/wine-*/server-<device>-<inode of the prefix>.
-    our_wineserver() {
-        local name
-        name=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
-        for dir in /proc/[0-9]*; do
-            [[ "$(cat "$dir/comm" 2>/dev/null)" == wineserver* ]] || continue
-            if [[ "$(readlink "$dir/cwd" 2>/dev/null)" == */"$name" ]]; then
-                basename "$dir"
-                return 0
-            fi
-        done
-        return 1
-    }
+    source "$(dirname "$0")/lib/wine-procfs.sh"
     run=(/usr/lib/wine/wine64 "$exe")
     # One server for every run, kept up between them (with-wine.sh ends it).
     wineserver -p
@@ -48,9 +33,6 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/win64}
 seconds=${2:-30}
-cmake --build "$build" --target trainer_win32 -j2 >/dev/null
-exe="$build/process-walk-timing.exe"
-x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \
-    -I"$root/src" "$root/bench/win32/ProcessWalkTiming.cpp" \
-    -L"$build/src" -ltrainer_win32 -ltrainer_platform -ltrainer_core -static -o "$exe"
+cmake --build "$build" --target process_walk_timing -j2 >/dev/null
+exe="$build/tests/process_walk_timing.exe"
 "$root/scripts/with-wine.sh" "$root/scripts/bench-process-walk.sh" --inside "$exe" "$seconds"

@@ -13,18 +13,7 @@ if [[ "${1:-}" == "--inside" ]]; then
     driver=$2
     seconds=$3
     ticks=$(getconf CLK_TCK)
-    cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-    rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
-    # The prefix's wineserver works in /tmp/.wine-*/server-<device>-<inode of the prefix>.
-    our_wineserver() {
-        local name dir
-        name=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
-        for dir in /proc/[0-9]*; do
-            [[ "$(cat "$dir/comm" 2>/dev/null)" == wineserver* ]] || continue
-            [[ "$(readlink "$dir/cwd" 2>/dev/null)" == */"$name" ]] && { basename "$dir"; return 0; }
-        done
-        return 1
-    }
+    source "$(dirname "$0")/lib/wine-procfs.sh"
     # The Linux process of a program (by its file name) that the driver started in this prefix.
     our_process() {
         local dir

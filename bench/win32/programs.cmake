@@ -1,17 +1,20 @@
 # Whole-process timing programs for Windows, run by hand under wine64 (see
-# docs/benchmarks.md). They start the demo game through the Wine tests' helper.
-add_executable(passes_against_game ${CMAKE_CURRENT_LIST_DIR}/PassesAgainstGame.cpp
-                                   ${PROJECT_SOURCE_DIR}/tests/process/win32/DemoGameProcess.cpp)
-target_include_directories(passes_against_game PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/examples)
-target_link_libraries(passes_against_game PRIVATE trainer_win32)
-trainer_warnings(passes_against_game)
-add_dependencies(passes_against_game demogame)
-set_target_properties(passes_against_game PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# docs/benchmarks.md and the scripts/bench-*.sh that run them). They land next
+# to the tests in build/<preset>/tests; those that start the demo game do it
+# through the Wine tests' helper.
+function(trainer_timing_program name source)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "WITH_DEMO_GAME" "" "")
+    add_executable(${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source})
+    target_link_libraries(${name} PRIVATE trainer_win32)
+    trainer_warnings(${name})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(arg_WITH_DEMO_GAME)
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/process/win32/DemoGameProcess.cpp)
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/examples)
+        add_dependencies(${name} demogame)
+    endif()
+endfunction()
 
-add_executable(hotkey_idle_cost ${CMAKE_CURRENT_LIST_DIR}/HotkeyIdleCost.cpp
-                                ${PROJECT_SOURCE_DIR}/tests/process/win32/DemoGameProcess.cpp)
-target_include_directories(hotkey_idle_cost PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/examples)
-target_link_libraries(hotkey_idle_cost PRIVATE trainer_win32)
-trainer_warnings(hotkey_idle_cost)
-add_dependencies(hotkey_idle_cost demogame)
-set_target_properties(hotkey_idle_cost PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+trainer_timing_program(process_walk_timing ProcessWalkTiming.cpp)
+trainer_timing_program(passes_against_game PassesAgainstGame.cpp WITH_DEMO_GAME)
+trainer_timing_program(hotkey_idle_cost HotkeyIdleCost.cpp WITH_DEMO_GAME)
