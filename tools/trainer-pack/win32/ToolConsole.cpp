@@ -3,6 +3,7 @@
 // output code page says so.
 #include "ToolConsole.h"
 
+#include "common/win32/WideText.h"
 #include "common/win32/WindowsApi.h"
 
 #include <shellapi.h>
@@ -10,16 +11,6 @@
 #include <memory>
 
 namespace {
-
-std::string utf8Of(const wchar_t* text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) {
-        return {};
-    }
-    std::string out(static_cast<size_t>(length - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), length, nullptr, nullptr);
-    return out;
-}
 
 struct LocalFreer {
     void operator()(wchar_t** p) const { LocalFree(p); }
@@ -35,7 +26,7 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     }
     std::vector<std::string> args;
     for (int i = 1; i < count; ++i) {
-        args.push_back(utf8Of(wide.get()[i]));
+        args.push_back(utf8(wide.get()[i]));
     }
     return args;
 }
