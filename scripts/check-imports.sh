@@ -44,7 +44,7 @@ for exe in "$@"; do
         echo "check-imports: $exe imports DLLs that are not part of Windows: ${bad[*]}" >&2
         status=1
     else
-        echo "check-imports: $exe: $(echo $dlls)"
+        echo "check-imports: $exe: ${dlls//$'\n'/ }"
     fi
 done
 exit $status

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Figures of Wine's Linux processes from /proc, for the bench scripts that run
 # inside scripts/with-wine.sh (WINEPREFIX set). Sourced, not run.
 
