@@ -84,6 +84,7 @@ TEST_F(TrainerDescriptionTest, ValueTextIsEncodedAsTheValueBoxDoesOrRefusedWhenI
         {"Float", "1.5", "00 00 C0 3F"},
         {"Float", "1,5", nullptr, "not a decimal real"},
         {"Float", "1e39", nullptr, "out of range for a Float"},
+        {"Float", "3.4028235e38", "FF FF 7F 7F"}, // rounds to the largest float, as inspect prints it
         {"Double", "2.5", "00 00 00 00 00 00 04 40"},
         {"Double", "1e309", nullptr, "out of range for a Double"},
         {"Text", "Abc", "41 62 63"},

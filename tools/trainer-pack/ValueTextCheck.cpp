@@ -1,6 +1,7 @@
 #include "ValueTextCheck.h"
 
 #include "EntryNames.h"
+#include "engine/NumberText.h"
 #include "model/CodePage.h"
 #include "model/EntryTypes.h"
 
@@ -8,8 +9,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -125,10 +124,11 @@ std::optional<std::string> realProblem(uint8_t valueType, std::string_view text,
     if (!isDecimalReal(text)) {
         return quoted(text, codePage) + " is not a decimal real (digits, a full stop, an optional exponent)";
     }
-    // Overflow becomes infinity; a Float also overflows when rounded to single precision.
-    const double v = std::strtod(std::string(text).c_str(), nullptr);
+    // Read as the value box reads it: overflow becomes infinity, and a Float
+    // overflows only when rounding to single precision gives infinity.
+    const double v = readReal(text);
     const bool tooBig = std::isinf(v) || (valueType == static_cast<uint8_t>(ValueType::Float) &&
-                                          std::abs(v) > static_cast<double>(std::numeric_limits<float>::max()));
+                                          std::isinf(roundToFloat(v)));
     if (tooBig) {
         return quoted(text, codePage) + " is out of range for a " + typeName(valueType);
     }
