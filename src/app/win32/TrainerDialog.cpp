@@ -16,6 +16,8 @@ TrainerDialog::TrainerDialog(TrainerRuntime& runtime)
     : runtime_(runtime), icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
 TrainerDialog::~TrainerDialog() {
+    // The background threads use this window's queue, boxes and list: they end first.
+    runtime_.stopBackground();
     // Nothing of this window may stay in the model once the window is gone.
     runtime_.trainer.list = nullptr;
     runtime_.trainer.ownerWindow = nullptr;

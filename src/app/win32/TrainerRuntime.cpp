@@ -36,6 +36,9 @@ void TrainerRuntime::startBackground(HWND dialog, Win32MessageBoxes& dialogBoxes
 }
 
 void TrainerRuntime::stopBackground() {
+    if (!watcher_ && !hotkeyThread_) {
+        return; // not started, or stopped already: the boxes below may be gone with their window
+    }
     if (watcher_) {
         watcher_->requestStop();
     }
@@ -52,4 +55,5 @@ void TrainerRuntime::stopBackground() {
                 boxes->closeBoxes(); // the watcher's exit box, if it is up
             }
         });
+    watcherBoxes_ = nullptr;
 }
