@@ -1,5 +1,6 @@
 #include "ArchiveAssembly.h"
 
+#include "InfoFields.h"
 #include "model/ArchiveWriter.h"
 
 #include <string_view>
@@ -16,11 +17,8 @@ std::vector<std::byte> assembleArchive(const TrainerDescription& description) {
     ArchiveWriter writer;
     writer.writeString(kSignature);
     writer.writeI32(kFormatVersion);
-    const InfoStrings& info = description.info;
-    for (const std::string* s : {&info.trainerTitle, &info.trainerComment, &info.targetProgram,
-                                 &info.trainerVersion, &info.authorDate, &info.authorEmail,
-                                 &info.authorLocation, &info.authorName, &info.authorSystem}) {
-        writer.writeString(*s);
+    for (const auto member : kInfoFieldMembers) {
+        writer.writeString(description.info.*member);
     }
     writer.writeI32(static_cast<int32_t>(description.entries.size()));
     for (const auto& record : description.entries) {

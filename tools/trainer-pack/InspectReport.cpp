@@ -1,9 +1,11 @@
 #include "InspectReport.h"
 
 #include "EntryNames.h"
+#include "InfoFields.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -11,16 +13,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr const char* kInfoNames[] = {"trainerTitle",   "trainerComment", "targetProgram",
-                                      "trainerVersion", "authorDate",     "authorEmail",
-                                      "authorLocation", "authorName",     "authorSystem"};
-
-std::vector<const std::string*> infoFields(const InfoStrings& info) {
-    return {&info.trainerTitle,   &info.trainerComment, &info.targetProgram,
-            &info.trainerVersion, &info.authorDate,     &info.authorEmail,
-            &info.authorLocation, &info.authorName,     &info.authorSystem};
-}
 
 std::string hex32(uint32_t v) {
     char buffer[11];
@@ -121,11 +113,10 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
     out << "archive: " << plural(a.entries.size(), "entry", "entries") << ", "
         << plural(a.rowKeys.size(), "list row", "list rows") << ", "
         << plural(a.backupCount, "backup slot", "backup slots") << "; texts in code page " << file.codePage << "\n";
-    const auto fields = infoFields(a.info);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        char name[24];
-        std::snprintf(name, sizeof name, "%-15s", kInfoNames[i]);
-        out << "  " << name << " \"" << *fields[i] << "\"\n";
+    for (size_t i = 0; i < std::size(kInfoFieldNames); ++i) {
+        std::string name(kInfoFieldNames[i]);
+        name.resize(std::max<size_t>(name.size(), 15), ' ');
+        out << "  " << name << " \"" << a.info.*kInfoFieldMembers[i] << "\"\n";
     }
     for (const InspectedEntry& e : a.entries) {
         out << "entry " << e.key << " \"" << e.name << "\"\n";
@@ -171,9 +162,8 @@ void printInspectionJson(const InspectedFile& file, std::ostream& out) {
         root["package"] = nullptr;
     }
     Json info = Json::object();
-    const auto fields = infoFields(a.info);
-    for (size_t i = 0; i < fields.size(); ++i) {
-        info[kInfoNames[i]] = *fields[i];
+    for (size_t i = 0; i < std::size(kInfoFieldNames); ++i) {
+        info[std::string(kInfoFieldNames[i])] = a.info.*kInfoFieldMembers[i];
     }
     root["info"] = info;
     Json entries = Json::array();

@@ -1,5 +1,6 @@
 #include "Inspection.h"
 
+#include "InfoFields.h"
 #include "RecordingWindows.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
@@ -105,13 +106,9 @@ Inspection inspectArchive(ByteSource& archive, const CodePage& codePage) {
     for (const auto& box : boxes.boxes) {
         result.messages.push_back(box.caption + ": " + box.text);
     }
-    const InfoStrings& raw = trainer.info;
-    InfoStrings& info = result.info;
-    info = {codePage.ansiToUtf8(raw.trainerTitle),   codePage.ansiToUtf8(raw.trainerComment),
-            codePage.ansiToUtf8(raw.targetProgram),  codePage.ansiToUtf8(raw.trainerVersion),
-            codePage.ansiToUtf8(raw.authorDate),     codePage.ansiToUtf8(raw.authorEmail),
-            codePage.ansiToUtf8(raw.authorLocation), codePage.ansiToUtf8(raw.authorName),
-            codePage.ansiToUtf8(raw.authorSystem)};
+    for (const auto member : kInfoFieldMembers) {
+        result.info.*member = codePage.ansiToUtf8(trainer.info.*member);
+    }
 
     for (const auto& row : list.rows) {
         result.rowKeys.push_back(row.key);

@@ -2,6 +2,7 @@
 
 #include "DescriptionFields.h"
 #include "EntryNames.h"
+#include "InfoFields.h"
 #include "ValueTextCheck.h"
 #include "model/CodePage.h"
 
@@ -14,9 +15,6 @@ namespace {
 
 using Json = DescriptionJson;
 
-constexpr std::string_view kInfoFields[] = {"trainerTitle",   "trainerComment", "targetProgram",
-                                            "trainerVersion", "authorDate",     "authorEmail",
-                                            "authorLocation", "authorName",     "authorSystem"};
 constexpr std::string_view kRequiredInfoFields[] = {"trainerTitle", "targetProgram"};
 constexpr std::string_view kEntryFields[] = {"name",      "address", "valueType", "value",        "kind",
                                              "groupRole", "groupId", "indirect",  "textEncoding", "active"};
@@ -24,12 +22,9 @@ constexpr std::string_view kTopFields[] = {"info", "entries"};
 
 void readInfo(FieldReader& reader, const Json& info, InfoStrings& out) {
     const std::string where = "info";
-    reader.rejectUnknownFields(where, info, kInfoFields);
-    std::string* targets[] = {&out.trainerTitle,   &out.trainerComment, &out.targetProgram,
-                              &out.trainerVersion, &out.authorDate,     &out.authorEmail,
-                              &out.authorLocation, &out.authorName,     &out.authorSystem};
-    for (size_t i = 0; i < std::size(kInfoFields); ++i) {
-        const auto field = kInfoFields[i];
+    reader.rejectUnknownFields(where, info, kInfoFieldNames);
+    for (size_t i = 0; i < std::size(kInfoFieldNames); ++i) {
+        const auto field = kInfoFieldNames[i];
         const auto it = info.find(field);
         if (it == info.end()) {
             if (std::ranges::find(kRequiredInfoFields, field) != std::end(kRequiredInfoFields)) {
@@ -38,7 +33,7 @@ void readInfo(FieldReader& reader, const Json& info, InfoStrings& out) {
             continue;
         }
         if (auto s = reader.text(where, field, *it)) {
-            *targets[i] = std::move(*s);
+            out.*kInfoFieldMembers[i] = std::move(*s);
         }
     }
 }
