@@ -33,7 +33,7 @@ std::string usageText() {
            "options:\n"
            "  --codepage N   single-byte code page of the archive's texts (default 1251)\n"
            "exit codes: 0 done, 1 bad description, archive or package, 2 bad command line,\n"
-           "            3 a file cannot be read or written\n";
+           "            3 a file cannot be read or written, 4 trainer-pack itself failed\n";
 }
 
 CommandLine parseCommandLine(std::span<const std::string> args) {
