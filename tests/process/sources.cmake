@@ -5,6 +5,7 @@ set(process_TESTS
     ProcessWatcherTest.cpp
     ProcessWatcherThreadedTest.cpp
     SystemDescriptionTest.cpp
+    WalkPauseTest.cpp
 )
 set(process_WIN32_TESTS
     win32/ProcessWatcherGameTest.cpp
