@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kPlatformNt = 2;
 constexpr uint32_t kSnapProcess = 0x2;
 constexpr uint32_t kQueryAndRead = 0x410; // PROCESS_QUERY_INFORMATION | PROCESS_VM_READ
 
@@ -43,7 +42,8 @@ std::string_view fieldText(const std::array<char, 260>& field) {
 
 ProcessEnumerator::ProcessEnumerator(ProcessSystem& system, SystemQuery& version) : system_(system) {
     VersionRecord record;
-    isNtFamily_ = version.queryVersion(VersionRecordKind::Basic, record) && record.platformId == kPlatformNt;
+    isNtFamily_ =
+        version.queryVersion(VersionRecordKind::Basic, record) && record.platformId == VersionRecord::kPlatformNt;
 }
 
 ProcessEnumerator::~ProcessEnumerator() { freeLibraries(); }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr uint32_t kPlatformWindows = 1; // the 95/98/Me family
-constexpr uint32_t kPlatformNt = 2;
 constexpr uint8_t kWorkstation = 1;
 constexpr uint16_t kSuiteEnterprise = 0x2;
 constexpr uint16_t kSuiteDataCenter = 0x80;
@@ -112,11 +110,11 @@ std::string Trainer::describeSystem(SystemQuery& system) {
     if (!extended && !system.queryVersion(VersionRecordKind::Basic, version)) {
         return {};
     }
-    if (version.platformId == kPlatformWindows) {
+    if (version.platformId == VersionRecord::kPlatformWindows) {
         isNtFamily = 0;
         return windows9xName(version);
     }
-    if (version.platformId != kPlatformNt) {
+    if (version.platformId != VersionRecord::kPlatformNt) {
         return {};
     }
     isNtFamily = 1;

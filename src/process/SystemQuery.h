@@ -10,10 +10,13 @@
 enum class VersionRecordKind : uint8_t { Extended, Basic };
 
 struct VersionRecord {
+    static constexpr uint32_t kPlatformWindows = 1; // the 95/98/Me family
+    static constexpr uint32_t kPlatformNt = 2;
+
     uint32_t majorVersion = 0;
     uint32_t minorVersion = 0;
     uint32_t buildNumber = 0;
-    uint32_t platformId = 0;  // 1 = 95/98/Me family, 2 = NT family
+    uint32_t platformId = 0;  // kPlatformWindows or kPlatformNt
     std::string servicePack{}; // up to 127 characters, ANSI
     uint16_t suiteMask = 0;   // extended record only
     uint8_t productType = 0;  // extended record only; 1 = workstation
