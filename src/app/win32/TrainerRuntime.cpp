@@ -3,23 +3,22 @@
 #include "app/win32/StopWhilePumping.h"
 #include "app/win32/WatcherParts.h"
 #include "engine/HotkeyThread.h"
+#include "model/SystemPaths.h"
 
 #include <filesystem>
 
 namespace {
 
 // The executable's base name: the caption of the keyboard's failure boxes.
-std::string moduleBaseName() {
-    wchar_t path[MAX_PATH + 1] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const auto stem = std::filesystem::path(std::wstring(path, n)).stem().u8string();
+std::string moduleBaseName(FileSystem& files) {
+    const auto stem = modulePath(files).stem().u8string();
     return {stem.begin(), stem.end()};
 }
 
 } // namespace
 
 TrainerRuntime::TrainerRuntime()
-    : appName(moduleBaseName()), hotkeyPoller(keyboard, unownedBoxes, appName, trainer, clock) {
+    : appName(moduleBaseName(*files)), hotkeyPoller(keyboard, unownedBoxes, appName, trainer, clock) {
     trainer.codePage = codePage.get();
 }
 
