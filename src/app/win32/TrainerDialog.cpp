@@ -202,10 +202,11 @@ void TrainerDialog::onItemChanged() {
     // A row whose key has no entry counts as a fresh record: a SetValue entry.
     EntryKind kind = EntryKind::SetValue;
     bool active = false;
+    const uint32_t key = entryList->itemKey(row); // asked of the list before the lock is taken
     {
         Trainer& trainer = runtime_.trainer;
         std::lock_guard lock(trainer.mutex);
-        if (const ConfirmedAdress* entry = trainer.entries.lookup(entryList->itemKey(row))) {
+        if (const ConfirmedAdress* entry = trainer.entries.lookup(key)) {
             kind = entry->kind();
             active = entry->active != 0;
         }
