@@ -237,9 +237,6 @@ void TrainerDialog::onValueChanged() {
 }
 
 void TrainerDialog::end(int result) {
-    if (result == IDOK) {
-        valueText = valueBox_ ? valueBox_->text() : std::string();
-    }
     runtime_.stopBackground();
     EndDialog(window_, result);
 }

@@ -8,7 +8,6 @@
 #include "common/win32/WindowsApi.h"
 
 #include <memory>
-#include <string>
 
 class TrainerRuntime;
 
@@ -42,7 +41,6 @@ private:
     TrainerRuntime& runtime_;
     HWND window_ = nullptr;
     HICON icon_ = nullptr; // shared resource icon: not destroyed
-    std::string valueText; // the value box's text when the dialog ended with OK
 
     UiQueue queue_;
     std::unique_ptr<Win32MessageBoxes> boxes_; // owned by this window
