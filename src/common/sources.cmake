@@ -1,5 +1,7 @@
 # UniqueHandle.h is header-only.
-set(common_CORE)
+set(common_CORE
+    StoppableWait.cpp
+)
 set(common_POSIX)
 set(common_WIN32
     win32/WideText.cpp

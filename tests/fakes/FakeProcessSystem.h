@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,19 @@ public:
 
     TargetWait waitForExit(std::stop_token stop) override {
         events_.add("wait " + std::to_string(id_));
+        // A stop callback wakes a plain condition variable: the stop-token waits
+        // of condition_variable_any miss wake-ups with mingw under Wine.
+        bool stopped = false;
+        const std::stop_callback onStop(stop, [&] {
+            {
+                std::lock_guard lock(mutex_);
+                stopped = true;
+            }
+            exitChanged_.notify_all();
+        });
         std::unique_lock lock(mutex_);
-        return exitChanged_.wait(lock, stop, [&] { return exited_; }) ? TargetWait::Exited : TargetWait::Stopped;
+        exitChanged_.wait(lock, [&] { return exited_ || stopped; });
+        return exited_ ? TargetWait::Exited : TargetWait::Stopped;
     }
     bool protect(uint64_t, uint32_t, uint32_t& previous) override {
         previous = 0x04;
@@ -55,7 +67,7 @@ private:
     const uint32_t id_;
     EventLog& events_;
     std::mutex mutex_;
-    std::condition_variable_any exitChanged_;
+    std::condition_variable exitChanged_;
     bool exited_ = false;
 };
 
