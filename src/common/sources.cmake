@@ -2,8 +2,11 @@
 set(common_CORE
     StoppableWait.cpp
 )
-set(common_POSIX)
+set(common_POSIX
+    posix/ThreadName.cpp
+)
 set(common_WIN32
+    win32/ThreadName.cpp
     win32/WideText.cpp
 )
 set(common_WIN32_ONLY

@@ -2,7 +2,7 @@
 
 #include "common/TickClock.h"
 #include "engine/HotkeyCycle.h"
-#include "process/ThreadName.h"
+#include "common/ThreadName.h"
 
 HotkeyThread::HotkeyThread(Trainer& trainer, KeyboardPoller& poller, TickClock& clock)
     : trainer_(trainer), poller_(poller), clock_(clock),

@@ -3,7 +3,7 @@
 #include "common/TickClock.h"
 #include "input/CapturePoller.h"
 #include "input/CaptureView.h"
-#include "process/ThreadName.h"
+#include "common/ThreadName.h"
 
 CaptureThread::CaptureThread(CapturePoller& poller, CaptureView& view, TickClock& clock)
     : poller_(poller), view_(view), clock_(clock) {}

@@ -1,6 +1,6 @@
 #include "process/WatcherThread.h"
 
-#include "process/ThreadName.h"
+#include "common/ThreadName.h"
 
 WatcherThread::WatcherThread(WatcherServices services)
     : watcher_(services), thread_([this](std::stop_token stop) { body(std::move(stop)); }) {}

@@ -9,11 +9,9 @@ set(process_CORE
 # WatcherThread is portable but names its thread through the platform's
 # ThreadName, so it goes into the platform library of each build.
 set(process_POSIX
-    posix/ThreadName.cpp
     WatcherThread.cpp
 )
 set(process_WIN32
-    win32/ThreadName.cpp
     WatcherThread.cpp
 )
 set(process_WIN32_ONLY

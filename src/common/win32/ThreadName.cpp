@@ -1,4 +1,4 @@
-#include "process/ThreadName.h"
+#include "common/ThreadName.h"
 
 #include "common/win32/WindowsApi.h"
 
