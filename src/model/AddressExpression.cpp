@@ -1,0 +1,374 @@
+#include "model/AddressExpression.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isWordChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+}
+// Inside aob( ) a name ends only at the comma, so names with '-' need no quotes there.
+bool isPatternNameChar(char c) { return !isSpace(c) && c != ',' && c != ')' && c != '(' && c != '"' && c != '['; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// The hexadecimal digits of a number word ("0x1A", "1A"), or nothing when the word is not a number.
+std::string_view numberDigits(std::string_view word) {
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        word.remove_prefix(2);
+    }
+    if (word.empty() || !std::ranges::all_of(word, isHexDigit)) {
+        return {};
+    }
+    return word;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    return (c | 0x20) - 'a' + 10;
+}
+
+// Parse failures unwind to parseAddressExpression, which turns them into the result.
+struct Failure {
+    size_t position;
+    std::string message;
+};
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : text_(text) {}
+
+    AddressExpression parse() {
+        AddressExpression expression;
+        expression.terms = sum(0);
+        skipSpace();
+        if (!atEnd()) {
+            if (peek() == ']') {
+                fail("']' without a matching '['");
+            }
+            fail(std::string("unexpected '") + peek() + "' after the expression; terms are joined with + or -");
+        }
+        return expression;
+    }
+
+private:
+    std::vector<AddressTerm> sum(size_t depth) {
+        std::vector<AddressTerm> terms;
+        skipSpace();
+        bool negative = false;
+        if (!atEnd() && (peek() == '+' || peek() == '-')) {
+            negative = take() == '-';
+            skipSpace();
+        }
+        for (;;) {
+            AddressTerm t = term(depth);
+            t.negative = negative;
+            terms.push_back(std::move(t));
+            skipSpace();
+            if (atEnd() || (peek() != '+' && peek() != '-')) {
+                return terms;
+            }
+            negative = take() == '-';
+            skipSpace();
+        }
+    }
+
+    AddressTerm term(size_t depth) {
+        if (atEnd()) {
+            fail("the expression ends where a number, a module name, '[' or aob( ) should follow");
+        }
+        const char c = peek();
+        if (c == '[') {
+            const size_t open = pos_;
+            if (depth >= kMaxPointerDepth) {
+                fail("more than " + std::to_string(kMaxPointerDepth) + " nested [ ]");
+            }
+            ++pos_;
+            AddressTerm t;
+            t.kind = AddressTerm::Kind::Pointer;
+            t.inner = sum(depth + 1);
+            skipSpace();
+            if (atEnd() || peek() != ']') {
+                fail("expected ']' to close the '[' at column " + std::to_string(open + 1));
+            }
+            ++pos_;
+            return t;
+        }
+        if (c == '"') {
+            AddressTerm t;
+            t.kind = AddressTerm::Kind::Module;
+            t.module = quotedName();
+            return t;
+        }
+        if (!isWordChar(c)) {
+            fail(std::string("unexpected '") + c + "'; expected a number, a module name, '[' or aob( )");
+        }
+        const size_t start = pos_;
+        const std::string_view word = takeWhile(isWordChar);
+        if (equalsIgnoringCase(word, "aob") && nextNonSpace() == '(') {
+            return pattern();
+        }
+        if (const std::string_view digits = numberDigits(word); !digits.empty()) {
+            return number(digits, start);
+        }
+        if (word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+            pos_ = start;
+            fail("\"" + std::string(word) + "\" is not a hexadecimal number");
+        }
+        AddressTerm t;
+        t.kind = AddressTerm::Kind::Module;
+        t.module = std::string(word);
+        return t;
+    }
+
+    AddressTerm number(std::string_view digits, size_t start) {
+        const auto significant = digits.find_first_not_of('0');
+        if (significant != std::string_view::npos && digits.size() - significant > 16) {
+            pos_ = start;
+            fail("the number " + std::string(digits) + " does not fit in 64 bits");
+        }
+        AddressTerm t;
+        t.kind = AddressTerm::Kind::Number;
+        if (significant != std::string_view::npos) {
+            const std::string_view value = digits.substr(significant);
+            std::from_chars(value.data(), value.data() + value.size(), t.number, 16);
+        }
+        return t;
+    }
+
+    // aob(module, 48 8B ?? 05): the word "aob" is taken already.
+    AddressTerm pattern() {
+        skipSpace();
+        ++pos_; // '('
+        skipSpace();
+        AddressTerm t;
+        t.kind = AddressTerm::Kind::Pattern;
+        if (!atEnd() && peek() == '"') {
+            t.module = quotedName();
+        } else {
+            t.module = std::string(takeWhile(isPatternNameChar));
+            if (t.module.empty()) {
+                fail("aob( ) needs a module name first: aob(game.exe, 48 8B ?? 05)");
+            }
+        }
+        skipSpace();
+        if (atEnd() || peek() != ',') {
+            fail("expected ',' between the module name and the bytes of aob( )");
+        }
+        ++pos_;
+        t.pattern = patternBytes();
+        return t;
+    }
+
+    BytePattern patternBytes() {
+        BytePattern p;
+        const size_t first = pos_;
+        for (;;) {
+            skipSpace();
+            if (atEnd()) {
+                fail("expected ')' to close aob( )");
+            }
+            if (peek() == ')') {
+                ++pos_;
+                break;
+            }
+            const size_t start = pos_;
+            const std::string_view token = takeWhile([](char c) { return isHexDigit(c) || c == '?'; });
+            if (token.empty()) {
+                fail(std::string("unexpected '") + peek() + "' in the bytes of aob( ); write bytes like 48 8B ?? 05");
+            }
+            if (token == "?") {
+                p.bytes.push_back(0);
+                p.fixed.push_back(0);
+                continue;
+            }
+            if (token.size() % 2 != 0) {
+                pos_ = start;
+                fail("\"" + std::string(token) + "\" is not a whole number of bytes (two digits each)");
+            }
+            for (size_t i = 0; i < token.size(); i += 2) {
+                const char hi = token[i];
+                const char lo = token[i + 1];
+                if (hi == '?' && lo == '?') {
+                    p.bytes.push_back(0);
+                    p.fixed.push_back(0);
+                } else if (hi == '?' || lo == '?') {
+                    pos_ = start + i;
+                    fail("half-byte wildcards are not supported; write ?? for a whole byte");
+                } else {
+                    p.bytes.push_back(static_cast<uint8_t>(hexValue(hi) << 4 | hexValue(lo)));
+                    p.fixed.push_back(1);
+                }
+            }
+            if (p.bytes.size() > kMaxPatternBytes) {
+                pos_ = start;
+                fail("a pattern has at most " + std::to_string(kMaxPatternBytes) + " bytes");
+            }
+        }
+        if (p.bytes.empty()) {
+            pos_ = first;
+            fail("aob( ) needs at least one byte");
+        }
+        if (std::ranges::find(p.fixed, uint8_t{1}) == p.fixed.end()) {
+            pos_ = first;
+            fail("a pattern of wildcards alone matches anywhere; give at least one fixed byte");
+        }
+        return p;
+    }
+
+    std::string quotedName() {
+        const size_t open = pos_;
+        ++pos_;
+        const size_t close = text_.find('"', pos_);
+        if (close == std::string_view::npos) {
+            pos_ = open;
+            fail("missing closing '\"' of the module name");
+        }
+        if (close == pos_) {
+            pos_ = open;
+            fail("the module name is empty");
+        }
+        std::string name(text_.substr(pos_, close - pos_));
+        pos_ = close + 1;
+        return name;
+    }
+
+    template <typename Predicate>
+    std::string_view takeWhile(Predicate accept) {
+        const size_t start = pos_;
+        while (!atEnd() && accept(peek())) {
+            ++pos_;
+        }
+        return text_.substr(start, pos_ - start);
+    }
+
+    char nextNonSpace() const {
+        size_t p = pos_;
+        while (p < text_.size() && isSpace(text_[p])) {
+            ++p;
+        }
+        return p < text_.size() ? text_[p] : '\0';
+    }
+
+    void skipSpace() {
+        while (!atEnd() && isSpace(peek())) {
+            ++pos_;
+        }
+    }
+    [[nodiscard]] bool atEnd() const { return pos_ >= text_.size(); }
+    [[nodiscard]] char peek() const { return text_[pos_]; }
+    char take() { return text_[pos_++]; }
+    [[noreturn]] void fail(std::string message) const { throw Failure{pos_, std::move(message)}; }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+char hexDigit(unsigned v) { return "0123456789ABCDEF"[v & 0xF]; }
+
+std::string hexNumber(uint64_t v) {
+    char digits[16];
+    size_t n = 0;
+    do {
+        digits[n++] = hexDigit(static_cast<unsigned>(v & 0xF));
+        v >>= 4;
+    } while (v != 0);
+    return {std::reverse_iterator(digits + n), std::reverse_iterator(digits)};
+}
+
+// A module name as a term: plain when it reads back as a name, else in quotes.
+std::string termName(const std::string& name) {
+    const bool plain = !name.empty() && std::ranges::all_of(name, isWordChar) && numberDigits(name).empty() &&
+                       !(name.size() >= 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X'));
+    return plain ? name : "\"" + name + "\"";
+}
+
+std::string patternName(const std::string& name) {
+    const bool plain = !name.empty() && std::ranges::all_of(name, isPatternNameChar);
+    return plain ? name : "\"" + name + "\"";
+}
+
+void formatSum(const std::vector<AddressTerm>& terms, std::string& out) {
+    for (size_t i = 0; i < terms.size(); ++i) {
+        const AddressTerm& t = terms[i];
+        if (t.negative) {
+            out += '-';
+        } else if (i > 0) {
+            out += '+';
+        }
+        switch (t.kind) {
+        case AddressTerm::Kind::Number:
+            out += hexNumber(t.number);
+            break;
+        case AddressTerm::Kind::Module:
+            out += termName(t.module);
+            break;
+        case AddressTerm::Kind::Pattern:
+            out += "aob(" + patternName(t.module) + ", " + formatBytePattern(t.pattern) + ")";
+            break;
+        case AddressTerm::Kind::Pointer:
+            out += '[';
+            formatSum(t.inner, out);
+            out += ']';
+            break;
+        }
+    }
+}
+
+} // namespace
+
+std::variant<AddressExpression, AddressSyntaxError> parseAddressExpression(std::string_view text) {
+    if (text.size() > kMaxAddressTextBytes) {
+        return AddressSyntaxError{kMaxAddressTextBytes + 1,
+                                  "longer than " + std::to_string(kMaxAddressTextBytes) + " characters"};
+    }
+    try {
+        return Parser(text).parse();
+    } catch (const Failure& f) {
+        return AddressSyntaxError{f.position + 1, f.message};
+    }
+}
+
+std::string formatAddressExpression(const AddressExpression& expression) {
+    std::string out;
+    formatSum(expression.terms, out);
+    return out;
+}
+
+std::string formatBytePattern(const BytePattern& pattern) {
+    std::string out;
+    for (size_t i = 0; i < pattern.bytes.size(); ++i) {
+        if (i > 0) {
+            out += ' ';
+        }
+        if (i < pattern.fixed.size() && pattern.fixed[i] != 0) {
+            out += hexDigit(pattern.bytes[i] >> 4u);
+            out += hexDigit(pattern.bytes[i]);
+        } else {
+            out += "??";
+        }
+    }
+    return out;
+}
+
+bool isPlainAddress(const AddressExpression& expression, uint32_t& address) {
+    if (expression.terms.size() != 1) {
+        return false;
+    }
+    const AddressTerm& t = expression.terms.front();
+    if (t.kind != AddressTerm::Kind::Number || t.negative || t.number > 0xFFFFFFFFu) {
+        return false;
+    }
+    address = static_cast<uint32_t>(t.number);
+    return true;
+}
