@@ -1,4 +1,5 @@
 set(model_CORE
+    AddressExpression.cpp
     ArchiveReader.cpp
     ArchiveWriter.cpp
     ByteBlock.cpp
@@ -13,6 +14,7 @@ set(model_CORE
     SystemPaths.cpp
     Trainer.cpp
     TrainerArchive.cpp
+    TrainerExtension.cpp
 )
 set(model_POSIX
     posix/IconvCodePage.cpp
