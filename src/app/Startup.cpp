@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/ExtensionSetup.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
 #include "model/InputFileSource.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr std::string_view kCaptionError = "Ошибка";
 constexpr std::string_view kTextInitFailed = "Ошибка при инициализации трейнера";
 constexpr std::string_view kTextLoadFailed = "Ошибка загрузки трейнера";
+constexpr std::string_view kTextExtensionRejected =
+    "Расширение трейнера не загружено; записи с выражениями адреса и горячие клавиши автора не работают.\n\n";
 constexpr size_t kArchiveBufferBytes = 4096;
 
 // Removes the temporary file when the sequence leaves, on every path.
@@ -108,6 +111,14 @@ bool startTrainer(StartupContext& c) {
             return false;
         }
     } // the archive file is closed here, before it is deleted
+
+    // What the archive cannot hold: address expressions and the author's hotkeys.
+    // A trainer whose extension is damaged still runs as far as its archive goes.
+    const ExtensionLoad extension = loadTrainerExtension(trainer, c.package);
+    if (extension.outcome == ExtensionOutcome::Rejected) {
+        c.dialogBoxes.show(std::string(kTextExtensionRejected) + extension.problem, kCaptionError,
+                           MessageIcon::Error);
+    }
 
     for (int row = 0; row < static_cast<int>(trainer.rowKeys.size()); ++row) {
         trainer.refreshRow(row);

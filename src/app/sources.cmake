@@ -1,4 +1,5 @@
 set(app_CORE
+    ExtensionSetup.cpp
     Startup.cpp
 )
 set(app_POSIX)

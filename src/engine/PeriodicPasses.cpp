@@ -39,6 +39,9 @@ void Trainer::enforceActiveEntries() {
 }
 
 void Trainer::senseEntries() {
+    // Modules load late and code may be unpacked late: what the target has not
+    // resolved yet is looked for again before each sensing pass.
+    (void)refreshPlaces();
     size_t rows = 0;
     {
         std::lock_guard lock(mutex);

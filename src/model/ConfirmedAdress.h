@@ -36,6 +36,9 @@ public:
     uint32_t groupId = 0;
     int32_t backupSlot = 0;               // index into Trainer::backups, set by the loader
     uint32_t reserved = 0;                // stored and copied, never interpreted
+    // Not stored in the archive: the entry's address expression from the trainer
+    // extension, as its index + 1 in Trainer::places; 0 for the fixed `address`.
+    uint32_t place = 0;
 
     [[nodiscard]] EntryKind kind() const { return static_cast<EntryKind>(flags & 3); }
     [[nodiscard]] GroupRole groupRole() const { return static_cast<GroupRole>((flags >> 2) & 3); }

@@ -143,3 +143,44 @@ PackageStatus PackageReader::extract(int32_t index, const std::filesystem::path&
     }
     return copyEntry(*source, index, destPath);
 }
+
+int32_t PackageReader::findEntry(std::string_view name) const {
+    for (int32_t i = 0; i < std::min(entryCount, kMaxPackageEntries); ++i) {
+        if (entries[static_cast<size_t>(i)].name == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+PackageStatus PackageReader::readEntry(InputFile& source, int32_t index, uint64_t maxBytes,
+                                       std::vector<std::byte>& out) const {
+    out.clear();
+    if (index < 0 || index >= std::min(entryCount, kMaxPackageEntries)) {
+        return PackageNoEntry;
+    }
+    const PackageEntry& entry = entries[static_cast<size_t>(index)];
+    if (entry.size < 0 || entry.offset < 0 || static_cast<uint64_t>(entry.size) > maxBytes ||
+        !source.seek(static_cast<uint64_t>(entry.offset))) {
+        return PackageDamaged;
+    }
+    out.resize(static_cast<size_t>(entry.size));
+    for (size_t done = 0; done < out.size();) {
+        const size_t got = source.read(std::span(out).subspan(done));
+        if (got == 0) {
+            out.clear();
+            return PackageDamaged;
+        }
+        done += got;
+    }
+    return PackageOk;
+}
+
+PackageStatus PackageReader::readOwnEntry(int32_t index, uint64_t maxBytes, std::vector<std::byte>& out) {
+    const auto source = files_.openShared(files_.modulePath());
+    if (!source) {
+        out.clear();
+        return PackageReopenFailed;
+    }
+    return readEntry(*source, index, maxBytes, out);
+}

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 // Reads the package directory at the end of an executable and copies its
 // entries out. Every trailer field is checked against the file before use:
@@ -29,6 +31,15 @@ public:
     [[nodiscard]] PackageStatus copyEntry(InputFile& source, int32_t index, const std::filesystem::path& destPath);
     // Reads the running executable's directory and copies entry `index` to `destPath`.
     [[nodiscard]] PackageStatus extract(int32_t index, const std::filesystem::path& destPath);
+
+    // The index of the first entry named `name` in the directory read last, or -1.
+    [[nodiscard]] int32_t findEntry(std::string_view name) const;
+    // Reads entry `index` of the open file `source` into `out`. PackageDamaged
+    // when the entry is larger than `maxBytes` or its bytes end early.
+    [[nodiscard]] PackageStatus readEntry(InputFile& source, int32_t index, uint64_t maxBytes,
+                                          std::vector<std::byte>& out) const;
+    // The same from the running executable, whose directory extract() has read.
+    [[nodiscard]] PackageStatus readOwnEntry(int32_t index, uint64_t maxBytes, std::vector<std::byte>& out);
 
     std::array<PackageEntry, kMaxPackageEntries> entries;
     int32_t entryCount = 0;

@@ -1,7 +1,10 @@
 #include "model/Trainer.h"
 
 #include "model/WindowServices.h"
+#include "process/AddressPlaces.h"
+#include "process/PlaceResolver.h"
 #include "process/ProcessMemory.h"
+#include "process/TargetModules.h"
 
 #include <utility>
 
@@ -26,24 +29,52 @@ void Trainer::showError(std::string_view text, std::string_view caption) {
     }
 }
 
-void Trainer::setTarget(std::shared_ptr<ProcessMemory> process, uint32_t id, std::string path, std::string name) {
+void Trainer::setTarget(std::shared_ptr<ProcessMemory> process, std::shared_ptr<TargetModules> modules, uint32_t id,
+                        std::string path, std::string name) {
+    // A fresh resolver: nothing learnt of an earlier target carries over.
+    std::shared_ptr<PlaceResolver> resolver;
+    if (places && process) {
+        resolver = std::make_shared<PlaceResolver>(places, std::move(modules));
+    }
     std::shared_ptr<ProcessMemory> previous;
+    std::shared_ptr<PlaceResolver> previousResolver;
     {
         std::lock_guard lock(targetMutex_);
         processId_ = id;
         processPath_ = std::move(path);
         processName_ = std::move(name);
         previous = std::exchange(processHandle_, std::move(process));
+        previousResolver = std::exchange(placeResolver_, std::move(resolver));
     }
     // `previous` is released here, outside the lock: closing a handle may take a while.
 }
 
 void Trainer::clearTarget() {
     std::shared_ptr<ProcessMemory> previous;
+    std::shared_ptr<PlaceResolver> previousResolver;
     {
         std::lock_guard lock(targetMutex_);
         previous = std::move(processHandle_);
+        previousResolver = std::move(placeResolver_);
     }
+}
+
+std::shared_ptr<PlaceResolver> Trainer::placeResolver() const {
+    std::lock_guard lock(targetMutex_);
+    return placeResolver_;
+}
+
+std::pair<std::shared_ptr<ProcessMemory>, std::shared_ptr<PlaceResolver>> Trainer::target() const {
+    std::lock_guard lock(targetMutex_);
+    return {processHandle_, placeResolver_};
+}
+
+bool Trainer::refreshPlaces() {
+    const auto [process, resolver] = target();
+    if (!resolver) {
+        return !places; // with places, no resolver means no target
+    }
+    return resolver->refresh(*process);
 }
 
 std::shared_ptr<ProcessMemory> Trainer::processHandle() const {

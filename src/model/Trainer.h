@@ -11,14 +11,18 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+class AddressPlaces;
 class ArchiveReader;
 class CodePage;
 class MessageBoxes;
+class PlaceResolver;
 class ProcessMemory;
 class RowList;
 class SystemQuery;
+class TargetModules;
 class ValueBox;
 
 // The state of a running trainer: the entries, the per-row tables of the
@@ -40,6 +44,9 @@ class ValueBox;
 // pointer once and uses that one handle for the whole call; the watcher drops
 // its reference when the target exits, and the handle closes when the last
 // operation using it is done. So no operation ever uses a closed handle.
+// Beside the handle lies the target's PlaceResolver (module bases and pattern
+// matches of the entries' address expressions), swapped together with it, so
+// that an operation resolves an address with what was learnt of its own target.
 class Trainer {
 public:
     Trainer();
@@ -84,10 +91,24 @@ public:
     // The running system in words; sets isNtFamily. Runs on the watcher thread.
     [[nodiscard]] std::string describeSystem(SystemQuery& system);
 
-    void setTarget(std::shared_ptr<ProcessMemory> process, uint32_t id, std::string path, std::string name);
+    // `modules` lists the target's modules for address expressions; null when there are none to ask.
+    void setTarget(std::shared_ptr<ProcessMemory> process, std::shared_ptr<TargetModules> modules, uint32_t id,
+                   std::string path, std::string name);
+    void setTarget(std::shared_ptr<ProcessMemory> process, uint32_t id, std::string path, std::string name) {
+        setTarget(std::move(process), nullptr, id, std::move(path), std::move(name));
+    }
     // Forgets the target; its handle closes once no memory operation uses it.
     void clearTarget();
     [[nodiscard]] std::shared_ptr<ProcessMemory> processHandle() const;
+    // The address expressions' resolution for the current target; null without a
+    // target or without expressions.
+    [[nodiscard]] std::shared_ptr<PlaceResolver> placeResolver() const;
+    // The handle and the resolver of one and the same target, taken together.
+    [[nodiscard]] std::pair<std::shared_ptr<ProcessMemory>, std::shared_ptr<PlaceResolver>> target() const;
+    // Looks up the module bases and byte patterns that the current target has
+    // not resolved yet; true when every place is resolved (or there are none).
+    // Reads the target's module list and images: never call it under `mutex`.
+    bool refreshPlaces();
     [[nodiscard]] uint32_t processId() const;
     [[nodiscard]] std::string processPath() const;
     [[nodiscard]] std::string processName() const;
@@ -106,6 +127,10 @@ public:
 
     InfoStrings info;
 
+    // The entries' address expressions (an entry's `place` indexes them); null
+    // when the trainer has none. Set at start, before the background threads.
+    std::shared_ptr<const AddressPlaces> places;
+
     // Windows of the main dialog, not owned; set by the startup sequence.
     RowList* list = nullptr;
     MessageBoxes* ownerWindow = nullptr;
@@ -122,8 +147,9 @@ private:
     ConfirmedAdress senseScratch_;
     ByteBlockRef emptyBlock_;
 
-    mutable std::mutex targetMutex_; // guards the four target fields below; a leaf lock
+    mutable std::mutex targetMutex_; // guards the five target fields below; a leaf lock
     std::shared_ptr<ProcessMemory> processHandle_;
+    std::shared_ptr<PlaceResolver> placeResolver_;
     uint32_t processId_ = 0;
     std::string processPath_;
     std::string processName_;

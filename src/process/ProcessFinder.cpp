@@ -26,6 +26,7 @@ bool ProcessFinder::onProcess(std::string_view path, uint32_t processId) {
     }
     // Both references to an earlier match of this walk go here, so its handle closes.
     target_ = opened;
-    trainer_.setTarget(std::move(opened), processId, std::string(path), std::string(name));
+    std::shared_ptr<TargetModules> modules = opened; // the same object lists the target's modules
+    trainer_.setTarget(std::move(opened), std::move(modules), processId, std::string(path), std::string(name));
     return true;
 }

@@ -47,6 +47,9 @@ std::shared_ptr<TargetProcess> ProcessWatcher::search(std::stop_token stop) {
         static_cast<void>(finder.enumerateProcesses());
         std::shared_ptr<TargetProcess> target = finder.takeTarget();
         if (target) {
+            // Module bases and byte patterns of the address expressions, looked up
+            // once the target is open; the sensing passes retry what is missing.
+            (void)services_.trainer.refreshPlaces();
             setTitle(kFoundTitle, services_.trainer.describeSystem(services_.systemQuery));
         }
         if (!services_.pause.pause(kWalkInterval, stop)) {

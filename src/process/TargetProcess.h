@@ -1,14 +1,16 @@
 #pragma once
 
 #include "process/ProcessMemory.h"
+#include "process/TargetModules.h"
 
 #include <cstdint>
 #include <stop_token>
 
 enum class TargetWait : uint8_t { Exited, Stopped };
 
-// The opened target: its memory for the entries, and a wait for its end.
-class TargetProcess : public ProcessMemory {
+// The opened target: its memory for the entries, its modules for the address
+// expressions, and a wait for its end.
+class TargetProcess : public ProcessMemory, public TargetModules {
 public:
     // Blocks until the process has ended (Exited) or `stop` is requested
     // (Stopped), whichever comes first. A wait the OS refuses counts as Exited:

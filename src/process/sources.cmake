@@ -1,4 +1,7 @@
 set(process_CORE
+    AddressPlaces.cpp
+    PatternScan.cpp
+    PlaceResolver.cpp
     TrainerMemory.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
@@ -18,5 +21,6 @@ set(process_WIN32_ONLY
     win32/Win32ProcessMemory.cpp
     win32/Win32ProcessSystem.cpp
     win32/Win32SystemQuery.cpp
+    win32/Win32TargetModules.cpp
     win32/Win32TargetProcess.cpp
 )

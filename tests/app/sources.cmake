@@ -1,4 +1,5 @@
 set(app_TESTS
+    ExtensionSetupTest.cpp
     StartupTest.cpp
 )
 set(app_WIN32_TESTS)

@@ -1,4 +1,5 @@
 set(engine_TESTS
+    ExpressionEntriesTest.cpp
     EngineThreadedTest.cpp
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp

@@ -49,6 +49,8 @@ public:
         exitChanged_.wait(lock, [&] { return exited_ || stopped; });
         return exited_ ? TargetWait::Exited : TargetWait::Stopped;
     }
+    std::optional<std::vector<TargetModule>> modules() override { return std::nullopt; }
+    unsigned pointerBytes() override { return 4; }
     bool protect(uint64_t, uint32_t, uint32_t& previous) override {
         previous = 0x04;
         return true;

@@ -1,4 +1,6 @@
 set(model_TESTS
+    AddressExpressionTest.cpp
+    TrainerExtensionTest.cpp
     ArchiveReaderTest.cpp
     ConfirmedAdressTest.cpp
     EntryMapTest.cpp

@@ -1,4 +1,5 @@
 set(process_TESTS
+    PlaceResolverTest.cpp
     TrainerMemoryTest.cpp
     ProcessEnumeratorTest.cpp
     ProcessFinderTest.cpp

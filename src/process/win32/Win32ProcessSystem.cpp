@@ -108,5 +108,5 @@ std::shared_ptr<TargetProcess> Win32ProcessSystem::openTarget(uint32_t access, u
     if (!process) {
         return nullptr;
     }
-    return std::make_shared<Win32TargetProcess>(std::move(process));
+    return std::make_shared<Win32TargetProcess>(std::move(process), processId);
 }

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-Win32TargetProcess::Win32TargetProcess(ProcessHandle process) noexcept : memory_(std::move(process)) {}
+Win32TargetProcess::Win32TargetProcess(ProcessHandle process, uint32_t processId) noexcept
+    : memory_(std::move(process)), modules_(memory_.handle(), processId) {}
 
 bool Win32TargetProcess::protect(uint64_t address, uint32_t newProtection, uint32_t& previous) {
     return memory_.protect(address, newProtection, previous);

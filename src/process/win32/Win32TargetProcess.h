@@ -2,19 +2,24 @@
 
 #include "process/TargetProcess.h"
 #include "process/win32/Win32ProcessMemory.h"
+#include "process/win32/Win32TargetModules.h"
 
 // The target opened with every access right: its memory through
-// Win32ProcessMemory, and a wait for its end. The handle closes with the object.
+// Win32ProcessMemory, its modules through Win32TargetModules, and a wait for
+// its end. The handle closes with the object.
 class Win32TargetProcess final : public TargetProcess {
 public:
-    explicit Win32TargetProcess(ProcessHandle process) noexcept;
+    Win32TargetProcess(ProcessHandle process, uint32_t processId) noexcept;
 
     [[nodiscard]] bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override;
     [[nodiscard]] bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override;
     [[nodiscard]] bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override;
+    [[nodiscard]] std::optional<std::vector<TargetModule>> modules() override { return modules_.modules(); }
+    [[nodiscard]] unsigned pointerBytes() override { return modules_.pointerBytes(); }
     // Waits on the process and on an event that a stop request sets.
     [[nodiscard]] TargetWait waitForExit(std::stop_token stop) override;
 
 private:
     Win32ProcessMemory memory_;
+    Win32TargetModules modules_;
 };

@@ -1,0 +1,67 @@
+#include "process/AddressPlaces.h"
+
+#include <algorithm>
+
+std::string foldModuleName(std::string_view name) {
+    std::string folded(name);
+    std::ranges::transform(folded, folded.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return folded;
+}
+
+AddressPlaces::AddressPlaces(std::vector<AddressExpression> expressions) : expressions_(std::move(expressions)) {
+    programStart_.reserve(expressions_.size() + 1);
+    for (const AddressExpression& e : expressions_) {
+        programStart_.push_back(static_cast<uint32_t>(steps_.size()));
+        compile(e.terms);
+    }
+    programStart_.push_back(static_cast<uint32_t>(steps_.size()));
+}
+
+std::span<const AddressPlaces::Step> AddressPlaces::program(uint32_t place) const {
+    const uint32_t begin = programStart_[place - 1];
+    const uint32_t end = programStart_[place];
+    return std::span(steps_).subspan(begin, end - begin);
+}
+
+void AddressPlaces::compile(const std::vector<AddressTerm>& terms) {
+    for (const AddressTerm& t : terms) {
+        switch (t.kind) {
+        case AddressTerm::Kind::Number:
+            steps_.push_back({Step::Op::AddNumber, t.negative, t.number});
+            break;
+        case AddressTerm::Kind::Module:
+            steps_.push_back({Step::Op::AddModule, t.negative, moduleSlot(t.module)});
+            break;
+        case AddressTerm::Kind::Pattern:
+            steps_.push_back({Step::Op::AddPattern, t.negative, patternSlot(moduleSlot(t.module), t.pattern)});
+            break;
+        case AddressTerm::Kind::Pointer:
+            steps_.push_back({Step::Op::Open, false, 0});
+            compile(t.inner);
+            steps_.push_back({Step::Op::Deref, t.negative, 0});
+            break;
+        }
+    }
+}
+
+uint32_t AddressPlaces::moduleSlot(const std::string& name) {
+    std::string folded = foldModuleName(name);
+    const auto [it, added] = moduleSlots_.try_emplace(folded, static_cast<uint32_t>(modules_.size()));
+    if (added) {
+        modules_.push_back(std::move(folded));
+    }
+    return it->second;
+}
+
+uint32_t AddressPlaces::patternSlot(uint32_t module, const BytePattern& bytes) {
+    // Trainers with thousands of patterns are thinkable: look slots up by a key, not by a walk.
+    std::string key = std::to_string(module) + ':';
+    key.append(bytes.bytes.begin(), bytes.bytes.end());
+    key.append(bytes.fixed.begin(), bytes.fixed.end());
+    const auto [it, added] = patternSlots_.try_emplace(std::move(key), static_cast<uint32_t>(patterns_.size()));
+    if (added) {
+        patterns_.push_back({module, bytes});
+    }
+    return it->second;
+}

@@ -1,0 +1,161 @@
+// Entries whose place is an address expression, through the same actions and
+// passes as entries at a fixed address.
+#include "app/ExtensionSetup.h"
+#include "engine/EngineFixture.h"
+#include "engine/EntryActions.h"
+#include "fakes/FakeTargetModules.h"
+#include "model/TrainerExtension.h"
+
+#include <algorithm>
+
+namespace {
+
+using Op = FakeProcessMemory::Op;
+using Call = FakeProcessMemory::Call;
+
+constexpr uint64_t kGameBase = 0x140000000;
+constexpr uint64_t kPlayerPointer = kGameBase + 0x3000; // in the executable's data
+constexpr uint64_t kWorld = 0x2A000001000;             // heap objects above 4 GiB
+constexpr uint64_t kPlayer = 0x2B000002000;
+constexpr uint64_t kMovedPlayer = 0x2C000005000;
+
+void mapU64(FakeProcessMemory& memory, uint64_t address, uint64_t v) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 8; ++i) {
+        bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    memory.map(address, bytes);
+}
+
+uint32_t u32(const std::vector<uint8_t>& b) {
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+}
+
+class ExpressionEntriesTest : public EngineFixture {
+protected:
+    // Archive records at address 0 (as trainer-pack stores expression entries),
+    // each given its expression by the extension.
+    void loadWithPlaces(std::vector<std::pair<ConfirmedAdress, std::string_view>> entries) {
+        std::vector<ConfirmedAdress> records;
+        TrainerExtension extension;
+        for (auto& [record, text] : entries) {
+            records.push_back(record);
+            if (!text.empty()) {
+                EntryExtension e;
+                e.addressText = std::string(text);
+                e.address = std::get<AddressExpression>(parseAddressExpression(text));
+                extension.entries[static_cast<uint32_t>(records.size())] = e;
+            }
+        }
+        load(records);
+        ASSERT_EQ(applyTrainerExtension(trainer, extension), std::nullopt);
+    }
+
+    void attachGame() {
+        modules->load("game.exe", kGameBase, 0x4000);
+        memory->map(kGameBase, std::vector<uint8_t>(0x4000, 0));
+        mapU64(*memory, kPlayerPointer, kWorld);
+        mapU64(*memory, kWorld + 0x10, kPlayer);
+        memory->map(kPlayer, std::vector<uint8_t>(0x40, 0));
+        trainer.isNtFamily = 1; // as the system description finds on every system that runs such games
+        trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
+        ASSERT_TRUE(trainer.refreshPlaces());
+        (void)memory->takeCalls();
+    }
+
+    std::shared_ptr<FakeTargetModules> modules = std::make_shared<FakeTargetModules>(8);
+};
+
+constexpr std::string_view kHealth = "[[game.exe+3000]+10]+8";
+
+} // namespace
+
+TEST_F(ExpressionEntriesTest, SetValueWritesThroughATwoLevelChainAboveFourGiB) {
+    loadWithPlaces({{record(EntryKind::SetValue, GroupRole::Solo, 0), kHealth}});
+    attachGame();
+    valueBox.current = "999";
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+                                                      {Op::Read, kWorld + 0x10, 8, 0},
+                                                      {Op::Protect, kPlayer + 8, 0, 0x40},
+                                                      {Op::Write, kPlayer + 8, 4, 0},
+                                                      {Op::Protect, kPlayer + 8, 0, FakeProcessMemory::kReadWrite}}));
+    EXPECT_EQ(u32(memory->peek(kPlayer + 8, 4)), 999u);
+    EXPECT_EQ(entry(1).address, 0u) << "the archive's address is never used";
+}
+
+TEST_F(ExpressionEntriesTest, AToggleFollowsItsObjectWhenTheGameMovesIt) {
+    loadWithPlaces({{record(EntryKind::Toggle, GroupRole::Solo, 0, 500), kHealth}});
+    attachGame();
+    applyRowAction(trainer, 0);
+    trainer.enforceActiveEntries();
+    EXPECT_EQ(u32(memory->peek(kPlayer + 8, 4)), 500u);
+
+    // The game frees the player and makes a new one elsewhere.
+    memory->map(kMovedPlayer, std::vector<uint8_t>(0x40, 0));
+    mapU64(*memory, kWorld + 0x10, kMovedPlayer);
+    memory->map(kPlayer + 8, {7, 0, 0, 0});
+    trainer.enforceActiveEntries();
+    EXPECT_EQ(u32(memory->peek(kMovedPlayer + 8, 4)), 500u);
+    EXPECT_EQ(u32(memory->peek(kPlayer + 8, 4)), 7u) << "the old object is left alone";
+}
+
+TEST_F(ExpressionEntriesTest, ASwapSavesAndRestoresTheBytesAtThePatternMatch) {
+    loadWithPlaces({{patch(GroupRole::Solo, 0, {0x90, 0x90, 0x90}), "aob(game.exe, B8 34 12 ED 5E 83 29 01)+5"}});
+    modules->load("game.exe", kGameBase, 0x4000);
+    memory->map(kGameBase, std::vector<uint8_t>(0x4000, 0xCC));
+    memory->map(kGameBase + 0x1230, {0xB8, 0x34, 0x12, 0xED, 0x5E, 0x83, 0x29, 0x01, 0xC3});
+    trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
+    ASSERT_TRUE(trainer.refreshPlaces());
+
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(memory->peek(kGameBase + 0x1235, 4), (std::vector<uint8_t>{0x90, 0x90, 0x90, 0xC3}));
+    EXPECT_EQ(list.rows[0].cells[1], "Активно");
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(memory->peek(kGameBase + 0x1235, 4), (std::vector<uint8_t>{0x83, 0x29, 0x01, 0xC3}))
+        << "the code as the game had it";
+}
+
+TEST_F(ExpressionEntriesTest, AnEntryOnAModuleNotLoadedIsRedAndWritesNowhereUntilTheModuleLoads) {
+    loadWithPlaces({{record(EntryKind::Toggle, GroupRole::Solo, 0, 77), "late.dll+10"},
+                    {record(EntryKind::Toggle, GroupRole::Solo, 0x5000, 1), ""}});
+    memory->map(0x5000, {0, 0, 0, 0});
+    trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
+    EXPECT_FALSE(trainer.refreshPlaces());
+    applyRowAction(trainer, 0);
+    applyRowAction(trainer, 1);
+    (void)memory->takeCalls();
+    for (int pass = 0; pass < 3; ++pass) {
+        trainer.enforceActiveEntries();
+        trainer.senseEntries();
+    }
+    const auto calls = memory->takeCalls();
+    EXPECT_TRUE(std::ranges::all_of(calls, [](const Call& c) { return c.address == 0x5000; }))
+        << "the unresolved entry touches nothing; only the fixed one is written and read";
+    EXPECT_FALSE(entry(1).reachable);
+    EXPECT_EQ(list.rows[0].image, kRed);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    modules->load("LATE.dll", 0x7FF000000000, 0x1000);
+    memory->map(0x7FF000000000, std::vector<uint8_t>(0x100, 0));
+    trainer.senseEntries();
+    EXPECT_TRUE(entry(1).reachable) << "green by itself once the module is there";
+    EXPECT_EQ(list.rows[0].image, kGreen);
+    trainer.enforceActiveEntries();
+    EXPECT_EQ(u32(memory->peek(0x7FF000000010, 4)), 77u);
+}
+
+TEST_F(ExpressionEntriesTest, AGroupHeadActsForMembersWithExpressions) {
+    loadWithPlaces({{record(EntryKind::SetValue, GroupRole::Head, 0x5000, 0, 3), ""},
+                    {record(EntryKind::SetValue, GroupRole::Member, 0, 0, 3), "[game.exe+3000]+20"},
+                    {record(EntryKind::SetValue, GroupRole::Member, 0, 0, 3), kHealth}});
+    memory->map(0x5000, {0, 0, 0, 0});
+    attachGame();
+    memory->map(kWorld + 0x20, {0, 0, 0, 0});
+    valueBox.current = "42";
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(u32(memory->peek(0x5000, 4)), 42u);
+    EXPECT_EQ(u32(memory->peek(kWorld + 0x20, 4)), 42u);
+    EXPECT_EQ(u32(memory->peek(kPlayer + 8, 4)), 42u);
+}

@@ -1,0 +1,27 @@
+// Any text as an address expression: the parser either gives an expression
+// or an error whose column lies within the text (or just after it); a parsed
+// expression formats to a text that parses back to the same expression.
+#include "model/AddressExpression.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <variant>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto parsed = parseAddressExpression(text);
+    if (const auto* error = std::get_if<AddressSyntaxError>(&parsed)) {
+        if (error->column == 0 || error->column > text.size() + 1 || error->message.empty()) {
+            __builtin_trap();
+        }
+        return 0;
+    }
+    const auto& expression = std::get<AddressExpression>(parsed);
+    const auto again = parseAddressExpression(formatAddressExpression(expression));
+    const auto* reparsed = std::get_if<AddressExpression>(&again);
+    if (reparsed == nullptr || !(*reparsed == expression)) {
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "model/AddressExpression.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace {
+
+using Kind = AddressTerm::Kind;
+
+AddressTerm number(uint64_t v, bool negative = false) {
+    AddressTerm t;
+    t.kind = Kind::Number;
+    t.number = v;
+    t.negative = negative;
+    return t;
+}
+
+AddressTerm module(std::string name, bool negative = false) {
+    AddressTerm t;
+    t.kind = Kind::Module;
+    t.module = std::move(name);
+    t.negative = negative;
+    return t;
+}
+
+AddressTerm pointer(std::vector<AddressTerm> inner, bool negative = false) {
+    AddressTerm t;
+    t.kind = Kind::Pointer;
+    t.inner = std::move(inner);
+    t.negative = negative;
+    return t;
+}
+
+AddressTerm pattern(std::string name, std::vector<int> bytes) {
+    AddressTerm t;
+    t.kind = Kind::Pattern;
+    t.module = std::move(name);
+    for (const int b : bytes) {
+        t.pattern.bytes.push_back(b < 0 ? 0 : static_cast<uint8_t>(b));
+        t.pattern.fixed.push_back(b < 0 ? 0 : 1);
+    }
+    return t;
+}
+
+constexpr int kAny = -1;
+
+AddressExpression parsed(std::string_view text) {
+    auto result = parseAddressExpression(text);
+    if (const auto* error = std::get_if<AddressSyntaxError>(&result)) {
+        ADD_FAILURE() << text << ": column " << error->column << ": " << error->message;
+        return {};
+    }
+    return std::get<AddressExpression>(result);
+}
+
+TEST(AddressExpressionTest, ReadsEveryNotationAuthorsWrite) {
+    struct Case {
+        std::string_view text;
+        std::vector<AddressTerm> terms;
+    };
+    const Case cases[] = {
+        {"game.exe+1A2B3C", {module("game.exe"), number(0x1A2B3C)}},
+        {"[[game.exe+0x1A2B3C]+10]+8",
+         {pointer({pointer({module("game.exe"), number(0x1A2B3C)}), number(0x10)}), number(8)}},
+        {"7FF6A0001000", {number(0x7FF6A0001000)}},
+        {"0x7ff6a0001000", {number(0x7FF6A0001000)}},
+        {"aob(game.exe, 89 83 ?? ?? ?? ?? 8B 45)+2",
+         {pattern("game.exe", {0x89, 0x83, kAny, kAny, kAny, kAny, 0x8B, 0x45}), number(2)}},
+        {"[aob(game.exe, 48 8B 05 ?? ?? ?? ?\?)+3]",
+         {pointer({pattern("game.exe", {0x48, 0x8B, 0x05, kAny, kAny, kAny, kAny}), number(3)})}},
+        // Spaces anywhere between terms, a leading sign, subtraction.
+        {"  [ Game.EXE + 10 ] - 8 ", {pointer({module("Game.EXE"), number(0x10)}), number(8, true)}},
+        {"-10+game.exe", {number(0x10, true), module("game.exe")}},
+        // Names with characters a plain name cannot hold are quoted; in aob( ) the comma ends them.
+        {"\"mono-2.0-bdwgc.dll\"+4A0", {module("mono-2.0-bdwgc.dll"), number(0x4A0)}},
+        {"aob(mono-2.0-bdwgc.dll, 4883EC28 ? C3)", {pattern("mono-2.0-bdwgc.dll", {0x48, 0x83, 0xEC, 0x28, kAny, 0xC3})}},
+        {"\"ABCD\"+1", {module("ABCD"), number(1)}},
+        // A word that is not hexadecimal is a module name, even without a dot.
+        {"kernel32+10", {module("kernel32"), number(0x10)}},
+        {"FFFFFFFFFFFFFFFF", {number(0xFFFFFFFFFFFFFFFF)}},
+        {"00000000000000000000001", {number(1)}},
+        {"[[[1]]]", {pointer({pointer({pointer({number(1)})})})}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parsed(c.text).terms, c.terms) << c.text;
+    }
+}
+
+TEST(AddressExpressionTest, NamesTheColumnOfEachFault) {
+    struct Case {
+        std::string_view text;
+        size_t column;
+        std::string_view words; // part of the message
+    };
+    const Case cases[] = {
+        {"", 1, "ends"},
+        {"game.exe+", 10, "ends"},
+        {"game.exe++1", 10, "unexpected '+'"},
+        {"[game.exe+10", 13, "column 1"},
+        {"game.exe]", 9, "without a matching"},
+        {"game.exe 10", 10, "after the expression"},
+        {"0x", 1, "not a hexadecimal number"},
+        {"0xZZ+1", 1, "not a hexadecimal number"},
+        {"1+10000000000000000", 3, "64 bits"},
+        {"game.exe*2", 9, "unexpected '*'"},
+        {"\"game.exe+1", 1, "closing"},
+        {"\"\"+1", 1, "empty"},
+        {"aob(, 90)", 5, "module name"},
+        {"aob(game.exe 90)", 14, "','"},
+        {"aob(game.exe, 90 9)", 18, "whole number of bytes"},
+        {"aob(game.exe, 9? 90)", 15, "half-byte"},
+        {"aob(game.exe, ?? ?\?)", 14, "fixed byte"},
+        {"aob(game.exe, )", 14, "at least one byte"},
+        {"aob(game.exe, 90 ZZ)", 18, "unexpected 'Z'"},
+        {"aob(game.exe, 90", 17, "')'"},
+        {"[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]", 17, "nested"},
+    };
+    for (const Case& c : cases) {
+        const auto result = parseAddressExpression(c.text);
+        const auto* error = std::get_if<AddressSyntaxError>(&result);
+        ASSERT_NE(error, nullptr) << c.text;
+        EXPECT_EQ(error->column, c.column) << c.text << ": " << error->message;
+        EXPECT_NE(error->message.find(c.words), std::string::npos) << c.text << ": " << error->message;
+    }
+}
+
+TEST(AddressExpressionTest, LimitsWhatItReads) {
+    const auto tooLong = parseAddressExpression(std::string(kMaxAddressTextBytes + 1, '1'));
+    EXPECT_TRUE(std::holds_alternative<AddressSyntaxError>(tooLong));
+    EXPECT_TRUE(std::holds_alternative<AddressExpression>(parseAddressExpression(std::string(16, 'F'))));
+
+    std::string pattern = "aob(a.dll,";
+    for (size_t i = 0; i < kMaxPatternBytes; ++i) {
+        pattern += " 90";
+    }
+    EXPECT_TRUE(std::holds_alternative<AddressExpression>(parseAddressExpression(pattern + ")")));
+    EXPECT_TRUE(std::holds_alternative<AddressSyntaxError>(parseAddressExpression(pattern + " 90)")));
+}
+
+TEST(AddressExpressionTest, FormatsWhatParsesBackTheSame) {
+    const std::string_view texts[] = {
+        "[[game.exe+0x1A2B3C]+10]+8",
+        "-10+[\"mono-2.0-bdwgc.dll\"+4A0]-0x8",
+        "aob(mono-2.0-bdwgc.dll, 48 8b ?? 05)+2",
+        "[aob(\"odd,name.dll\", 90 ? C3)]",
+        "\"ABCD\"+\"0x1.dll\"",
+        "FFFFFFFFFFFFFFFF",
+    };
+    for (const std::string_view text : texts) {
+        const AddressExpression first = parsed(text);
+        const std::string formatted = formatAddressExpression(first);
+        EXPECT_EQ(parsed(formatted), first) << text << " -> " << formatted;
+    }
+    EXPECT_EQ(formatAddressExpression(parsed("[[game.exe+0x1A2B3C]+10]+8")), "[[game.exe+1A2B3C]+10]+8");
+    EXPECT_EQ(formatAddressExpression(parsed("aob(game.exe,48 8b ?? 05)")), "aob(game.exe, 48 8B ?? 05)");
+}
+
+TEST(AddressExpressionTest, OnlyASingleSmallNumberIsAPlainAddress) {
+    uint32_t address = 0;
+    EXPECT_TRUE(isPlainAddress(parsed("401000"), address));
+    EXPECT_EQ(address, 0x401000u);
+    EXPECT_TRUE(isPlainAddress(parsed("0xFFFFFFFF"), address));
+    EXPECT_EQ(address, 0xFFFFFFFFu);
+    for (const std::string_view text : {"100000000", "-10", "game.exe", "1+1", "[10]"}) {
+        EXPECT_FALSE(isPlainAddress(parsed(text), address)) << text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "model/TrainerExtension.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace {
+
+TrainerExtension readOk(std::string_view json) {
+    auto result = readTrainerExtension(json);
+    if (const auto* problem = std::get_if<std::string>(&result)) {
+        ADD_FAILURE() << *problem;
+        return {};
+    }
+    return std::get<TrainerExtension>(std::move(result));
+}
+
+std::string problemOf(std::string_view json) {
+    const auto result = readTrainerExtension(json);
+    const auto* problem = std::get_if<std::string>(&result);
+    return problem != nullptr ? *problem : "(accepted)";
+}
+
+TEST(TrainerExtensionTest, WhatIsWrittenReadsBack) {
+    TrainerExtension extension;
+    EntryExtension chain;
+    chain.addressText = "[[game.exe+0x1A2B3C]+10]+8";
+    chain.address = std::get<AddressExpression>(parseAddressExpression(*chain.addressText));
+    extension.entries[3] = chain;
+    EntryExtension keys;
+    keys.hotkey = HotkeyBinding{2, {0x1D, 0x3B}};
+    extension.entries[12] = keys;
+
+    const std::string json = writeTrainerExtension(extension);
+    EXPECT_NE(json.find("\"[[game.exe+0x1A2B3C]+10]+8\""), std::string::npos) << "the text as written: " << json;
+    EXPECT_EQ(readOk(json), extension);
+}
+
+TEST(TrainerExtensionTest, ReadsADocumentByHand) {
+    const TrainerExtension e = readOk(R"({"format": "trainer-ext", "version": 1, "entries": {
+        "1": {"address": "aob(game.exe, 90 ?? C3)+1"}, "2": {"hotkey": [42]}, "7": {}}})");
+    ASSERT_EQ(e.entries.size(), 3u);
+    EXPECT_EQ(e.entries.at(1).addressText, "aob(game.exe, 90 ?? C3)+1");
+    ASSERT_TRUE(e.entries.at(1).address.has_value());
+    EXPECT_EQ(e.entries.at(1).address->terms.size(), 2u);
+    EXPECT_EQ(e.entries.at(2).hotkey, (HotkeyBinding{1, {42}}));
+    EXPECT_EQ(e.entries.at(7), EntryExtension{});
+}
+
+TEST(TrainerExtensionTest, RefusesDamagedDocumentsAndOtherVersionsWithAReason) {
+    struct Case {
+        std::string_view json;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"", "not valid JSON"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {)", "not valid JSON"},
+        {"[]", "not a JSON object"},
+        {R"({"version": 1, "entries": {}})", "not a trainer extension"},
+        {R"({"format": "other", "version": 1})", "not a trainer extension"},
+        {R"({"format": "trainer-ext"})", "no version"},
+        {R"({"format": "trainer-ext", "version": 2, "entries": {}})", "version 2 is not one this runtime reads"},
+        {R"({"format": "trainer-ext", "version": "1"})", "no version"},
+        {R"({"format": "trainer-ext", "version": 1, "extra": 1})", "unknown field \"extra\""},
+        {R"({"format": "trainer-ext", "version": 1, "entries": []})", "\"entries\" is not an object"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"01": {}}})", "not an entry key"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"0": {}}})", "not an entry key"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"4294967296": {}}})", "not an entry key"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"x": {}}})", "not an entry key"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": 5}})", "entry 1 is not an object"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": 5}}})", "not a string"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "game.exe+"}}})",
+         "entry 1: \"address\" column 10"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": []}}})", "1 to 7 scan codes"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [1,2,3,4,5,6,7,8]}}})",
+         "1 to 7 scan codes"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [256]}}})", "not a scan code"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [-1]}}})", "not a scan code"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"colour": "red"}}})", "unknown field"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(problemOf(c.json).find(c.reason), std::string::npos) << c.json << " -> " << problemOf(c.json);
+    }
+    EXPECT_NE(problemOf(std::string(kMaxTrainerExtensionBytes + 1, ' ')).find("larger than"), std::string::npos);
+}
+
+} // namespace
