@@ -149,7 +149,8 @@ std::optional<uint64_t> scanMemory(ProcessMemory& memory, uint64_t begin, uint64
     uint64_t pageByPageUntil = 0; // a refused chunk is read again page by page up to here
     while (next < end) {
         const bool byPage = next < pageByPageUntil;
-        // The rest of the page (no overflow: the distance is taken, not the address).
+        // A chunk, or page by page the rest of the page: distances, so that
+        // nothing overflows at the top of the address space.
         const auto want =
             static_cast<size_t>(std::min(byPage ? kPageBytes - next % kPageBytes : uint64_t{chunk}, end - next));
         size_t moved = 0;
