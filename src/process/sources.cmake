@@ -5,6 +5,7 @@ set(process_CORE
     TrainerMemory.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
+    PatternScan.cpp
     ProcessWatcher.cpp
     SystemDescription.cpp
     WalkPause.cpp
