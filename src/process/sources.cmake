@@ -5,7 +5,6 @@ set(process_CORE
     TrainerMemory.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
-    PatternScan.cpp
     ProcessWatcher.cpp
     SystemDescription.cpp
     WalkPause.cpp
