@@ -2,6 +2,7 @@
 set(tools_TESTS)
 if(TARGET trainer_pack_lib)
     set(tools_TESTS
+        PlaceReportTest.cpp
         TrainerDescriptionTest.cpp
         TrainerPackCommandTest.cpp
     )
