@@ -27,9 +27,14 @@ Inspection inspected(std::initializer_list<std::string_view> addresses) {
     std::string json = R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [)";
     int n = 0;
     for (const auto a : addresses) {
-        ++n;
-        json += (n == 1 ? "" : ",") + std::string(R"({"name": "E)") + std::to_string(n) +
-                R"(", "valueType": "Dword", "kind": "SetValue", "address": )" + std::string(a) + "}";
+        if (++n > 1) {
+            json += ',';
+        }
+        json += R"({"name": "E)";
+        json += std::to_string(n);
+        json += R"(", "valueType": "Dword", "kind": "SetValue", "address": )";
+        json += a;
+        json += '}';
     }
     json += "]}";
     const auto codePage = codePageFor(1251);

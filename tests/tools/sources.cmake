@@ -7,3 +7,10 @@ if(TARGET trainer_pack_lib)
         TrainerPackCommandTest.cpp
     )
 endif()
+# inspect --resolve against the running demo game (Wine).
+set(tools_WIN32_TESTS)
+if(TARGET trainer_pack_lib)
+    set(tools_WIN32_TESTS
+        win32/ResolveGameTest.cpp
+    )
+endif()
