@@ -1,7 +1,7 @@
 // The file system on Windows: kernel file handles, the module file name and
 // the system's temporary path and error texts.
 #include "common/UniqueHandle.h"
-#include "common/win32/WideText.h"
+#include "common/win32/SystemErrorText.h"
 #include "common/win32/WindowsApi.h"
 #include "model/FileSystem.h"
 
@@ -131,16 +131,7 @@ public:
         }
         return true;
     }
-    std::string lastErrorText() override {
-        wchar_t* text = nullptr;
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, lastError_, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        std::string out = n == 0 ? std::string() : utf8(std::wstring_view(text, n));
-        LocalFree(text);
-        return out;
-    }
+    std::string lastErrorText() override { return systemErrorText(lastError_); }
 
 private:
     DWORD lastError_ = ERROR_SUCCESS;
