@@ -1,4 +1,6 @@
 set(app_TESTS
     StartupTest.cpp
 )
-set(app_WIN32_TESTS)
+set(app_WIN32_TESTS
+    win32/UiQueueTest.cpp
+)
