@@ -4,7 +4,6 @@ set(e2e_DRIVER
     ChildProcess.cpp
     E2ePaths.cpp
     KeyInput.cpp
-    PngWriter.cpp
     RemoteListView.cpp
     RemoteWindows.cpp
     Screenshot.cpp

@@ -1,6 +1,7 @@
 #include "trainer-pack/InspectReport.h"
 #include "trainer-pack/TrainerDescription.h"
 #include "model/CodePage.h"
+#include "model/Trainer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -157,6 +158,17 @@ TEST_F(TrainerDescriptionTest, AMemberWithoutAHeadIsAWarning) {
     ASSERT_TRUE(result.description);
     ASSERT_EQ(result.warnings.size(), 1u);
     EXPECT_EQ(result.warnings[0], R"(entries[0] "M": a Member of group 4, which has no Head: nothing can trigger it)");
+}
+
+TEST_F(TrainerDescriptionTest, MoreEntriesThanTheRuntimeLoadsAreRefused) {
+    std::string entries;
+    for (int32_t i = 0; i <= Trainer::kMaxEntries; ++i) {
+        entries += i == 0 ? "{}" : ",{}";
+    }
+    const auto result = parse(R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [)" + entries + "]}");
+    EXPECT_FALSE(result.description);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0], R"(description: field "entries": 100001 entries is more than the runtime loads (100000))");
 }
 
 TEST_F(TrainerDescriptionTest, BrokenJsonSaysWhere) {

@@ -309,6 +309,35 @@ TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
     EXPECT_EQ(files(), std::vector<std::string>{"bare.trn"});
 }
 
+// A full disk: the bytes fit into the stream's buffer and are refused when it
+// is written out at the close. /dev/full refuses every write that reaches it.
+TEST_F(TrainerPackCommandTest, AFullDiskIsAFileErrorEvenWhenOnlyTheCloseFails) {
+    const fs::path full = "/dev/full";
+    if (!fs::is_character_file(full)) {
+        GTEST_SKIP() << "this system has no /dev/full";
+    }
+    const auto runtime = makeRuntime();
+    ASSERT_EQ(run({"build", utf8Of(kSample), "--runtime", runtime, "-o", path("demo.exe")}).code, ExitCode::Ok);
+    const std::vector<std::vector<std::string>> commands = {
+        {"build", utf8Of(kSample), "-o", utf8Of(full)},
+        {"build", utf8Of(kSample), "--runtime", runtime, "-o", utf8Of(full)},
+        {"extract", path("demo.exe"), "-o", utf8Of(full)},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0] + (command.size() > 4 ? " --runtime" : ""));
+        const Outcome r = run(command);
+        EXPECT_EQ(r.code, ExitCode::FileError);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "trainer-pack: /dev/full: cannot write: No space left on device\n");
+        // Written in place: the device is still the device, and nothing was left beside it.
+        EXPECT_TRUE(fs::is_character_file(full));
+        for (const auto& e : fs::directory_iterator("/dev")) {
+            EXPECT_EQ(utf8Of(e.path().filename()).rfind(".full.partial-", 0), std::string::npos) << e.path();
+        }
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"demo.exe", "runtime.exe"}));
+}
+
 TEST_F(TrainerPackCommandTest, ARuntimeThatCarriesAPackageAlreadyIsRefused) {
     const auto runtime = makeRuntime();
     ASSERT_EQ(run({"build", utf8Of(kSample), "--runtime", runtime, "-o", path("demo.exe")}).code, ExitCode::Ok);

@@ -5,6 +5,7 @@
 #include "InfoFields.h"
 #include "ValueTextCheck.h"
 #include "model/CodePage.h"
+#include "model/Trainer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -202,7 +203,11 @@ DescriptionResult parseDescription(std::string_view json, unsigned codePageNumbe
         }
     }
     if (const auto* entries = required(reader, top, root, "entries")) {
-        if (entries->is_array()) {
+        if (entries->is_array() && entries->size() > static_cast<size_t>(Trainer::kMaxEntries)) {
+            reader.error(top, "entries",
+                         std::to_string(entries->size()) + " entries is more than the runtime loads (" +
+                             std::to_string(Trainer::kMaxEntries) + ")");
+        } else if (entries->is_array()) {
             for (size_t i = 0; i < entries->size(); ++i) {
                 const Json& entry = (*entries)[i];
                 const std::string where = entryWhere(i, entry);
