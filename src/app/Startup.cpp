@@ -18,7 +18,7 @@ constexpr size_t kArchiveBufferBytes = 4096;
 // Removes the temporary file when the sequence leaves, on every path.
 class TempFile {
 public:
-    TempFile(StartupHost& host, std::filesystem::path path) : host_(host), path_(std::move(path)) {}
+    TempFile(StartupHost& host, FilePath path) : host_(host), path_(std::move(path)) {}
     ~TempFile() { remove(); }
     void remove() {
         if (!removed_) {
@@ -28,11 +28,11 @@ public:
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    [[nodiscard]] const FilePath& path() const { return path_; }
 
 private:
     StartupHost& host_;
-    std::filesystem::path path_;
+    FilePath path_;
     bool removed_ = false;
 };
 
@@ -46,11 +46,6 @@ std::string infoText(const Trainer& t) {
            "\nComment:\t" + utf8(t, i.trainerComment) + "\n\n\t-----Author-----\nName:\t\t" + utf8(t, i.authorName) +
            "\nEmail:\t\t" + utf8(t, i.authorEmail) + "\nLocation:\t\t" + utf8(t, i.authorLocation) +
            "\nDate:\t\t" + utf8(t, i.authorDate) + "\nSystem:\t\t" + utf8(t, i.authorSystem) + "\n";
-}
-
-std::string pathText(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return {text.begin(), text.end()};
 }
 
 } // namespace
@@ -96,7 +91,7 @@ bool startTrainer(StartupContext& c) {
         auto file = c.files.openShared(temp.path());
         const auto size = file ? file->size() : std::nullopt;
         if (!size) {
-            c.dialogBoxes.show("Файл <" + pathText(temp.path()) + "> не может быть открыт по причине:\n\n" +
+            c.dialogBoxes.show("Файл <" + temp.path().utf8() + "> не может быть открыт по причине:\n\n" +
                                    c.files.lastErrorText(),
                                kCaptionError, MessageIcon::Error);
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <filesystem>
+#include "model/FilePath.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,8 @@ class StartupHost {
 public:
     virtual ~StartupHost() = default;
     // A new empty file with a unique name made of `prefix` and a number, in `directory`.
-    [[nodiscard]] virtual std::optional<std::filesystem::path> createTempFile(const std::filesystem::path& directory,
-                                                                            std::string_view prefix) = 0;
-    virtual void removeFile(const std::filesystem::path& path) = 0;
+    [[nodiscard]] virtual std::optional<FilePath> createTempFile(const FilePath& directory, std::string_view prefix) = 0;
+    virtual void removeFile(const FilePath& path) = 0;
     virtual void setWindowTitle(std::string_view text) = 0;
     // Ends the process with `exitCode` (at once, in the running program).
     virtual void endProcess(int exitCode) = 0;

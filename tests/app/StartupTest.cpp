@@ -45,18 +45,17 @@ public:
 class FakeStartupHost final : public StartupHost {
 public:
     explicit FakeStartupHost(FakeFileSystem& files) : files_(files) {}
-    std::optional<std::filesystem::path> createTempFile(const std::filesystem::path& directory,
-                                                        std::string_view prefix) override {
-        log.push_back("temp " + directory.string() + std::string(prefix));
+    std::optional<FilePath> createTempFile(const FilePath& directory, std::string_view prefix) override {
+        log.push_back("temp " + directory.utf8() + std::string(prefix));
         if (!canCreateTemp) {
             return std::nullopt;
         }
-        const auto path = directory / (std::string(prefix) + "1A.tmp");
+        const auto path = FilePath::fromUtf8(directory.utf8() + std::string(prefix) + "1A.tmp");
         files_.files[path];
         return path;
     }
-    void removeFile(const std::filesystem::path& path) override {
-        log.push_back("remove " + path.filename().string());
+    void removeFile(const FilePath& path) override {
+        log.push_back("remove " + std::filesystem::path(path.native()).filename().string());
         files_.files.erase(path);
     }
     void setWindowTitle(std::string_view text) override { log.push_back("title " + std::string(text)); }
@@ -74,7 +73,7 @@ class StartupTest : public ::testing::Test {
 protected:
     StartupTest() {
         files.module = "/game/trainer.exe";
-        files.temporary = kTemp;
+        files.temporary = FilePath::fromUtf8(kTemp);
     }
 
     void package(const std::vector<std::byte>& archive) {
@@ -134,7 +133,7 @@ TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
     // The title after the box, then the temporary file goes, then the threads start.
     EXPECT_EQ(host.log, (std::vector<std::string>{"temp " + kTemp + "trn", "title Тест - Searching...", "remove trn1A.tmp",
                                                   "background"}));
-    EXPECT_EQ(files.files.count(kTemp + "trn1A.tmp"), 0u);
+    EXPECT_EQ(files.files.count(FilePath::fromUtf8(kTemp + "trn1A.tmp")), 0u);
 }
 
 TEST_F(StartupTest, EmptyInfoStringsLeaveTheLabelsBare) {
