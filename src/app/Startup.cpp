@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/DisplayScale.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
 #include "model/InputFileSource.h"
@@ -50,17 +51,22 @@ std::string infoText(const Trainer& t) {
 
 } // namespace
 
+// The icons are 16 x 16 and the columns 70 and 120 pixels wide at 100 %
+// scaling; on a display scaled further they grow with it, and the first column
+// still takes the rest of the client width.
 void prepareImages(Trainer& trainer, ListSetup& list) {
-    trainer.imageUnreachable = list.appendRowIcon(kIconUnreachable);
-    trainer.imageReachable = list.appendRowIcon(kIconReachable);
+    const int size = scaledForDpi(16, list.dotsPerInch());
+    trainer.imageUnreachable = list.appendRowIcon(kIconUnreachable, size);
+    trainer.imageReachable = list.appendRowIcon(kIconReachable, size);
     list.attachRowIcons();
 }
 
 void prepareColumns(ListSetup& list) {
+    const int dpi = list.dotsPerInch();
     const int width = list.clientWidth();
-    list.insertColumn(0, "Название", ColumnAlign::Left, width - 190);
-    list.insertColumn(1, "Состояние", ColumnAlign::Right, 70);
-    list.insertColumn(2, "Горячая клавиша", ColumnAlign::Right, 120);
+    list.insertColumn(0, "Название", ColumnAlign::Left, width - scaledForDpi(190, dpi));
+    list.insertColumn(1, "Состояние", ColumnAlign::Right, scaledForDpi(70, dpi));
+    list.insertColumn(2, "Горячая клавиша", ColumnAlign::Right, scaledForDpi(120, dpi));
 }
 
 bool startTrainer(StartupContext& c) {

@@ -10,6 +10,7 @@ set(APP_WIN32_SOURCES
     UiQueue.cpp
     ValueBoxMirror.cpp
     WatcherParts.cpp
+    WindowDpi.cpp
     Win32MessageBoxes.cpp
     Win32StartupHost.cpp
 )

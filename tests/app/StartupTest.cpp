@@ -25,19 +25,23 @@ public:
         int width;
         friend bool operator==(const Column&, const Column&) = default;
     };
+    int dotsPerInch() override { return dpi; }
     int clientWidth() override { return width; }
     void insertColumn(int index, std::string_view heading, ColumnAlign align, int widthPixels) override {
         columns.push_back({index, std::string(heading), align, widthPixels});
     }
-    int appendRowIcon(int iconId) override {
+    int appendRowIcon(int iconId, int sizePixels) override {
         icons.push_back(iconId);
+        iconSizes.push_back(sizePixels);
         return static_cast<int>(icons.size()) - 1;
     }
     void attachRowIcons() override { attached = true; }
 
+    int dpi = 96;
     int width = 400;
     std::vector<Column> columns;
     std::vector<int> icons;
+    std::vector<int> iconSizes;
     bool attached = false;
 };
 
@@ -101,6 +105,39 @@ protected:
 
 } // namespace
 
+// The column rule and the icon size are given at 100 % scaling (96 dots per
+// inch); the list's client width is already in the display's pixels.
+TEST(ListPreparation, ColumnsAndIconsGrowWithTheDisplayScale) {
+    struct Case {
+        int dpi;
+        int clientWidth;
+        std::vector<int> widths;
+        int iconSize;
+    };
+    const Case cases[] = {
+        {96, 400, {210, 70, 120}, 16},
+        {120, 500, {262, 88, 150}, 20}, // 125 %: 237.5, 87.5 round up
+        {144, 600, {315, 105, 180}, 24},
+        {192, 800, {420, 140, 240}, 32},
+        {288, 1200, {630, 210, 360}, 48},
+    };
+    for (const Case& c : cases) {
+        FakeListSetup list;
+        list.dpi = c.dpi;
+        list.width = c.clientWidth;
+        Trainer trainer;
+        prepareImages(trainer, list);
+        prepareColumns(list);
+        std::vector<int> widths;
+        for (const auto& column : list.columns) {
+            widths.push_back(column.width);
+        }
+        EXPECT_EQ(widths, c.widths) << c.dpi;
+        EXPECT_EQ(list.iconSizes, (std::vector<int>{c.iconSize, c.iconSize})) << c.dpi;
+        EXPECT_EQ(list.icons, (std::vector<int>{131, 133})) << c.dpi;
+    }
+}
+
 TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
     ArchiveBuilder a;
     a.info = {codePage->utf8ToAnsi("Тест"), "c", "game.exe", "1.0", "today", "me@x", "here", "Me", "XP"};
@@ -112,6 +149,7 @@ TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
     ASSERT_TRUE(start());
 
     EXPECT_EQ(listSetup.icons, (std::vector<int>{131, 133}));
+    EXPECT_EQ(listSetup.iconSizes, (std::vector<int>{16, 16}));
     EXPECT_TRUE(listSetup.attached);
     EXPECT_EQ(trainer.imageUnreachable, 0);
     EXPECT_EQ(trainer.imageReachable, 1);

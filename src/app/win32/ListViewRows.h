@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <vector>
 
 // The main window's report list (control 1002) for the logic: rows, cells,
 // selection, columns and row icons.
@@ -34,10 +35,15 @@ public:
     [[nodiscard]] int nextSelected(int start) const override;
     void select(int row) override;
 
+    [[nodiscard]] int dotsPerInch() override;
     [[nodiscard]] int clientWidth() override;
     void insertColumn(int index, std::string_view heading, ColumnAlign align, int widthPixels) override;
-    int appendRowIcon(int iconId) override;
+    int appendRowIcon(int iconId, int sizePixels) override;
     void attachRowIcons() override;
+
+    // The window moved to a display of `dpi` dots per inch: the columns and
+    // the row icons take its scale (the system scales the dialog itself).
+    void changeDpi(int dpi);
 
     // The list's selection changed; called on the user-interface thread.
     void selectionChanged();
@@ -52,6 +58,9 @@ private:
     std::function<void(int)> showRow_;
     HIMAGELIST images_ = nullptr; // owned until the list takes it
     bool imagesAttached_ = false;
+    std::vector<int> iconIds_; // the row icons' resources, in image list order
+    int iconSize_ = 16;
+    int dpi_ = 96;             // the display's when the columns were sized
     std::atomic<int> selected_{-1};
 
     std::mutex pendingMutex_; // guards pending_
