@@ -2,9 +2,11 @@
 # outside under Wine, and the check that it stands alone. Included from
 # tests/CMakeLists.txt when cross-compiling.
 
-# --- self-contained runtime: only system DLLs imported ---
+# --- self-contained runtime: only system DLLs imported, and small ---
 add_test(NAME runtime_imports
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-imports.sh $<TARGET_FILE:trainer>)
+add_test(NAME runtime_size
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-runtime-size.sh $<TARGET_FILE:trainer>)
 
 # --- end-to-end: the real trainer, the demo game and a driver of our own ---
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/sources.cmake)
