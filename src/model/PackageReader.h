@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 
 // Reads the package directory at the end of an executable and copies its
 // entries out. Every trailer field is checked against the file before use:
@@ -24,11 +23,11 @@ public:
     void clear();
     // Reads the trailer of `exePath` into entries and entryCount; on any
     // status but PackageOk the directory is left cleared.
-    [[nodiscard]] PackageStatus readDirectory(const std::filesystem::path& exePath);
+    [[nodiscard]] PackageStatus readDirectory(const FilePath& exePath);
     // Copies entry `index` from the open file `source` into a new file `destPath`.
-    [[nodiscard]] PackageStatus copyEntry(InputFile& source, int32_t index, const std::filesystem::path& destPath);
+    [[nodiscard]] PackageStatus copyEntry(InputFile& source, int32_t index, const FilePath& destPath);
     // Reads the running executable's directory and copies entry `index` to `destPath`.
-    [[nodiscard]] PackageStatus extract(int32_t index, const std::filesystem::path& destPath);
+    [[nodiscard]] PackageStatus extract(int32_t index, const FilePath& destPath);
 
     std::array<PackageEntry, kMaxPackageEntries> entries;
     int32_t entryCount = 0;
