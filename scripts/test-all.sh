@@ -2,7 +2,7 @@
 # Builds every preset and runs every test: native (AddressSanitizer + UBSan),
 # the threaded tests under ThreadSanitizer, the fuzz targets for a bounded
 # time, and the Windows tests under wine64; the 32-bit build is built and its
-# runtime checked for imports only.
+# runtime checked for imports and size only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +17,9 @@ for preset in native native-tsan fuzz win64 win32; do
     cmake --build --preset "$preset" -j "$jobs"
 done
 
-step "self-contained i686 runtime (the x86_64 one is a win64 test)"
+step "self-contained, small i686 runtime (the x86_64 one is a win64 test)"
 scripts/check-imports.sh build/win32/src/trainer.exe
+scripts/check-runtime-size.sh build/win32/src/trainer.exe
 
 step "native tests (AddressSanitizer + UBSan)"
 ctest --preset native -j "$jobs"

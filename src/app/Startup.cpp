@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/DisplayScale.h"
 #include "app/ExtensionSetup.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
@@ -21,7 +22,7 @@ constexpr size_t kArchiveBufferBytes = 4096;
 // Removes the temporary file when the sequence leaves, on every path.
 class TempFile {
 public:
-    TempFile(StartupHost& host, std::filesystem::path path) : host_(host), path_(std::move(path)) {}
+    TempFile(StartupHost& host, FilePath path) : host_(host), path_(std::move(path)) {}
     ~TempFile() { remove(); }
     void remove() {
         if (!removed_) {
@@ -31,11 +32,11 @@ public:
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    [[nodiscard]] const FilePath& path() const { return path_; }
 
 private:
     StartupHost& host_;
-    std::filesystem::path path_;
+    FilePath path_;
     bool removed_ = false;
 };
 
@@ -51,24 +52,24 @@ std::string infoText(const Trainer& t) {
            "\nDate:\t\t" + utf8(t, i.authorDate) + "\nSystem:\t\t" + utf8(t, i.authorSystem) + "\n";
 }
 
-std::string pathText(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 } // namespace
 
+// The icons are 16 x 16 and the columns 70 and 120 pixels wide at 100 %
+// scaling; on a display scaled further they grow with it, and the first column
+// still takes the rest of the client width.
 void prepareImages(Trainer& trainer, ListSetup& list) {
-    trainer.imageUnreachable = list.appendRowIcon(kIconUnreachable);
-    trainer.imageReachable = list.appendRowIcon(kIconReachable);
+    const int size = scaledForDpi(16, list.dotsPerInch());
+    trainer.imageUnreachable = list.appendRowIcon(kIconUnreachable, size);
+    trainer.imageReachable = list.appendRowIcon(kIconReachable, size);
     list.attachRowIcons();
 }
 
 void prepareColumns(ListSetup& list) {
+    const int dpi = list.dotsPerInch();
     const int width = list.clientWidth();
-    list.insertColumn(0, "Название", ColumnAlign::Left, width - 190);
-    list.insertColumn(1, "Состояние", ColumnAlign::Right, 70);
-    list.insertColumn(2, "Горячая клавиша", ColumnAlign::Right, 120);
+    list.insertColumn(0, "Название", ColumnAlign::Left, width - scaledForDpi(190, dpi));
+    list.insertColumn(1, "Состояние", ColumnAlign::Right, scaledForDpi(70, dpi));
+    list.insertColumn(2, "Горячая клавиша", ColumnAlign::Right, scaledForDpi(120, dpi));
 }
 
 bool startTrainer(StartupContext& c) {
@@ -99,7 +100,7 @@ bool startTrainer(StartupContext& c) {
         auto file = c.files.openShared(temp.path());
         const auto size = file ? file->size() : std::nullopt;
         if (!size) {
-            c.dialogBoxes.show("Файл <" + pathText(temp.path()) + "> не может быть открыт по причине:\n\n" +
+            c.dialogBoxes.show("Файл <" + temp.path().utf8() + "> не может быть открыт по причине:\n\n" +
                                    c.files.lastErrorText(),
                                kCaptionError, MessageIcon::Error);
             return false;

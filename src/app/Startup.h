@@ -12,9 +12,10 @@ class Trainer;
 inline constexpr int kIconUnreachable = 131;
 inline constexpr int kIconReachable = 133;
 
-// The list's image list with its two state icons.
+// The list's image list with its two state icons, at the display's scale.
 void prepareImages(Trainer& trainer, ListSetup& list);
-// The three columns "Название", "Состояние" and "Горячая клавиша", filling the client width.
+// The three columns "Название", "Состояние" and "Горячая клавиша", filling the
+// client width, at the display's scale.
 void prepareColumns(ListSetup& list);
 
 // Everything the startup sequence works with.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <filesystem>
+#include "model/FilePath.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,15 +9,17 @@
 enum class ColumnAlign { Left, Right };
 
 // The main window's list as the startup sequence prepares it: its columns and
-// the image list of its row icons.
+// the image list of its row icons, in the pixels of the display it is on.
 class ListSetup {
 public:
     virtual ~ListSetup() = default;
+    // The dots per inch of the list's display (96 at 100 % scaling).
+    [[nodiscard]] virtual int dotsPerInch() = 0;
     [[nodiscard]] virtual int clientWidth() = 0;
     virtual void insertColumn(int index, std::string_view heading, ColumnAlign align, int widthPixels) = 0;
-    // Appends icon resource `iconId` (16 x 16) to the row image list, creating
-    // the list on first use; returns the icon's index.
-    virtual int appendRowIcon(int iconId) = 0;
+    // Appends icon resource `iconId` at `sizePixels` square to the row image
+    // list, creating the list at that size on first use; returns the icon's index.
+    virtual int appendRowIcon(int iconId, int sizePixels) = 0;
     // Makes the row image list the list's small-icon list.
     virtual void attachRowIcons() = 0;
 };
@@ -26,9 +29,8 @@ class StartupHost {
 public:
     virtual ~StartupHost() = default;
     // A new empty file with a unique name made of `prefix` and a number, in `directory`.
-    [[nodiscard]] virtual std::optional<std::filesystem::path> createTempFile(const std::filesystem::path& directory,
-                                                                            std::string_view prefix) = 0;
-    virtual void removeFile(const std::filesystem::path& path) = 0;
+    [[nodiscard]] virtual std::optional<FilePath> createTempFile(const FilePath& directory, std::string_view prefix) = 0;
+    virtual void removeFile(const FilePath& path) = 0;
     virtual void setWindowTitle(std::string_view text) = 0;
     // Ends the process with `exitCode` (at once, in the running program).
     virtual void endProcess(int exitCode) = 0;

@@ -10,6 +10,7 @@ set(APP_WIN32_SOURCES
     UiQueue.cpp
     ValueBoxMirror.cpp
     WatcherParts.cpp
+    WindowDpi.cpp
     Win32MessageBoxes.cpp
     Win32StartupHost.cpp
 )
@@ -19,10 +20,16 @@ add_library(trainer_app STATIC ${APP_WIN32_SOURCES})
 target_link_libraries(trainer_app PUBLIC trainer_win32 comctl32)
 trainer_warnings(trainer_app)
 
+# TerminateHandler.cpp is an object of the executable, not of a library: it
+# must be defined before libstdc++ is searched, or the library's handler wins.
 add_executable(trainer WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/app/win32/main.cpp
+                             ${CMAKE_CURRENT_SOURCE_DIR}/app/win32/TerminateHandler.cpp
                              ${CMAKE_CURRENT_SOURCE_DIR}/app/res/trainer.rc)
 target_link_libraries(trainer PRIVATE trainer_app)
-target_link_options(trainer PRIVATE -municode)
+# The shipped runtime: sections nothing refers to are dropped, symbols are
+# stripped, and the link map (trainer.map beside it) says what is left and why.
+target_link_options(trainer PRIVATE -municode -Wl,--gc-sections -s
+                    -Wl,-Map=$<TARGET_FILE_DIR:trainer>/trainer.map)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/app/res/trainer.rc PROPERTIES
     OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/app/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/app/res/app.ico;${CMAKE_CURRENT_SOURCE_DIR}/app/res/cross.ico;${CMAKE_CURRENT_SOURCE_DIR}/app/res/tick.ico;${CMAKE_CURRENT_SOURCE_DIR}/app/res/trainer.manifest")
 target_include_directories(trainer PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/app/res)

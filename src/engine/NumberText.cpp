@@ -1,9 +1,9 @@
 #include "engine/NumberText.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
-#include <system_error>
+#include <string>
 
 namespace {
 
@@ -109,38 +109,22 @@ double readReal(std::string_view text) {
         return 0.0;
     }
     // The exponent belongs to the number only when a digit follows the E and its sign.
-    int64_t exponent = 0;
     if (end < text.size() && (text[end] == 'E' || text[end] == 'e')) {
         size_t j = end + 1;
-        const bool negativeExponent = readSign(text, j);
+        static_cast<void>(readSign(text, j));
         const size_t digitsEnd = skipDigits(text, j);
         if (digitsEnd > j) {
-            constexpr int64_t kCap = int64_t{1} << 40; // far beyond any double; no overflow
-            for (; j < digitsEnd; ++j) {
-                exponent = exponent < kCap ? exponent * 10 + (text[j] - '0') : kCap;
-            }
-            exponent = negativeExponent ? -exponent : exponent;
             end = digitsEnd;
         }
     }
 
-    double magnitude = 0.0;
-    const char* first = text.data() + start;
-    const auto [ptr, ec] = std::from_chars(first, text.data() + end, magnitude, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: tell which by the place of the
-        // leading nonzero digit (10^k <= value < 10^(k+1) gives k + 1).
-        size_t lead = 0;
-        const std::string_view digits = text.substr(start, end - start);
-        while (lead < digits.size() && (digits[lead] == '0' || digits[lead] == '.')) {
-            ++lead;
-        }
-        const auto leadIndex = static_cast<int64_t>(lead < intDigits ? lead : lead - 1);
-        const int64_t place = static_cast<int64_t>(intDigits) - leadIndex + exponent;
-        magnitude = place > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (ec != std::errc{} || ptr != text.data() + end) {
-        magnitude = 0.0; // cannot happen: the span was checked to be a number
-    }
+    // The span is checked to be a number, so strtod reads all of it. It rounds
+    // correctly, gives an infinity for a magnitude beyond a double and a zero
+    // (or a subnormal) below one, and reads a full stop in the C locale, which
+    // this program never changes. std::from_chars would do the same with 40 KB
+    // more code in the runtime executable.
+    const std::string number(text.substr(start, end - start));
+    const double magnitude = std::strtod(number.c_str(), nullptr);
     return negative ? -magnitude : magnitude;
 }
 

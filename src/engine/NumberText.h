@@ -5,9 +5,9 @@
 #include <string_view>
 
 // Readers of numbers typed as text, in the manner of the C runtime's atoi,
-// _atoi64, "%X" scanning and atof, but independent of locale and platform:
-// white space is the C locale's (space, \t, \n, \v, \f, \r) and a full stop is
-// always the decimal point. Each reads the longest number at the start of the
+// _atoi64, "%X" scanning and atof, but the same on every platform: white space
+// is the C locale's (space, \t, \n, \v, \f, \r) and a full stop is always the
+// decimal point (the program never leaves the C locale). Each reads the longest number at the start of the
 // text and ignores the rest.
 
 // atoi: optional white space and sign, then decimal digits; no digits give 0.

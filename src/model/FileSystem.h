@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/FilePath.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,15 +40,15 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     // Null when the file cannot be opened.
-    [[nodiscard]] virtual std::unique_ptr<InputFile> openShared(const std::filesystem::path& path) = 0;
+    [[nodiscard]] virtual std::unique_ptr<InputFile> openShared(const FilePath& path) = 0;
     // Creates the file or empties an existing one; null on failure.
-    [[nodiscard]] virtual std::unique_ptr<OutputFile> create(const std::filesystem::path& path) = 0;
+    [[nodiscard]] virtual std::unique_ptr<OutputFile> create(const FilePath& path) = 0;
     // The full path of the running executable; empty on failure.
-    [[nodiscard]] virtual std::filesystem::path modulePath() = 0;
+    [[nodiscard]] virtual FilePath modulePath() = 0;
     // The system's temporary path as it gives it; empty when it gives none.
-    [[nodiscard]] virtual std::filesystem::path temporaryPath() = 0;
+    [[nodiscard]] virtual FilePath temporaryPath() = 0;
     // False when the directory was not created (it may exist already).
-    virtual bool createDirectory(const std::filesystem::path& path) = 0;
+    virtual bool createDirectory(const FilePath& path) = 0;
     // The system's message text (UTF-8) for the error of the last failing call.
     [[nodiscard]] virtual std::string lastErrorText() = 0;
 };

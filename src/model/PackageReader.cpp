@@ -38,7 +38,7 @@ void PackageReader::clear() {
     entryCount = 0;
 }
 
-PackageStatus PackageReader::readDirectory(const std::filesystem::path& exePath) {
+PackageStatus PackageReader::readDirectory(const FilePath& exePath) {
     clear();
     const auto file = files_.openShared(exePath);
     if (!file) {
@@ -102,7 +102,7 @@ PackageStatus PackageReader::readRecords(InputFile& file, uint64_t fileSize, int
     return PackageOk;
 }
 
-PackageStatus PackageReader::copyEntry(InputFile& source, int32_t index, const std::filesystem::path& destPath) {
+PackageStatus PackageReader::copyEntry(InputFile& source, int32_t index, const FilePath& destPath) {
     if (index < 0 || index >= std::min(entryCount, kMaxPackageEntries)) {
         return PackageNoEntry;
     }
@@ -135,7 +135,7 @@ PackageStatus PackageReader::copyEntry(InputFile& source, int32_t index, const s
     return PackageOk;
 }
 
-PackageStatus PackageReader::extract(int32_t index, const std::filesystem::path& destPath) {
+PackageStatus PackageReader::extract(int32_t index, const FilePath& destPath) {
     const PackageStatus status = readDirectory(files_.modulePath());
     if (status != PackageOk) {
         return status;

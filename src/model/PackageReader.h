@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -26,11 +25,11 @@ public:
     void clear();
     // Reads the trailer of `exePath` into entries and entryCount; on any
     // status but PackageOk the directory is left cleared.
-    [[nodiscard]] PackageStatus readDirectory(const std::filesystem::path& exePath);
+    [[nodiscard]] PackageStatus readDirectory(const FilePath& exePath);
     // Copies entry `index` from the open file `source` into a new file `destPath`.
-    [[nodiscard]] PackageStatus copyEntry(InputFile& source, int32_t index, const std::filesystem::path& destPath);
+    [[nodiscard]] PackageStatus copyEntry(InputFile& source, int32_t index, const FilePath& destPath);
     // Reads the running executable's directory and copies entry `index` to `destPath`.
-    [[nodiscard]] PackageStatus extract(int32_t index, const std::filesystem::path& destPath);
+    [[nodiscard]] PackageStatus extract(int32_t index, const FilePath& destPath);
 
     // The index of the first entry named `name` in the directory read last, or -1.
     [[nodiscard]] int32_t findEntry(std::string_view name) const;

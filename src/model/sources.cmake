@@ -6,6 +6,7 @@ set(model_CORE
     ByteSource.cpp
     ConfirmedAdress.cpp
     EntryMap.cpp
+    FilePath.cpp
     FileSource.cpp
     InputFileSource.cpp
     PackageReader.cpp
@@ -18,9 +19,11 @@ set(model_CORE
 )
 set(model_POSIX
     posix/IconvCodePage.cpp
+    posix/PosixFilePath.cpp
     posix/PosixFileSystem.cpp
 )
 set(model_WIN32
     win32/Win32CodePage.cpp
+    win32/Win32FilePath.cpp
     win32/Win32FileSystem.cpp
 )

@@ -46,6 +46,40 @@ std::string windows9xName(const VersionRecord& v) {
     return {};
 }
 
+// The systems after XP, each named from its version and, where one version
+// carries several systems, from the build it starts at; the last row that
+// applies wins. The workstation name where the product type is 1, else the
+// server's.
+struct LaterProduct {
+    uint32_t majorVersion;
+    uint32_t minorVersion;
+    uint32_t fromBuild;
+    std::string_view workstation;
+    std::string_view server;
+};
+constexpr LaterProduct kLaterProducts[] = {
+    {5, 2, 0, "Microsoft Windows XP ", "Microsoft Windows Server 2003 "}, // XP x64 is a 5.2 workstation
+    {6, 0, 0, "Microsoft Windows Vista ", "Microsoft Windows Server 2008 "},
+    {6, 1, 0, "Microsoft Windows 7 ", "Microsoft Windows Server 2008 R2 "},
+    {6, 2, 0, "Microsoft Windows 8 ", "Microsoft Windows Server 2012 "},
+    {6, 3, 0, "Microsoft Windows 8.1 ", "Microsoft Windows Server 2012 R2 "},
+    {10, 0, 0, "Microsoft Windows 10 ", "Microsoft Windows Server 2016 "},
+    {10, 0, 17763, "Microsoft Windows 10 ", "Microsoft Windows Server 2019 "},
+    {10, 0, 20348, "Microsoft Windows 10 ", "Microsoft Windows Server 2022 "},
+    {10, 0, 22000, "Microsoft Windows 11 ", "Microsoft Windows Server 2022 "},
+    {10, 0, 26100, "Microsoft Windows 11 ", "Microsoft Windows Server 2025 "},
+};
+
+std::string_view laterProductName(const VersionRecord& v) {
+    std::string_view name;
+    for (const LaterProduct& p : kLaterProducts) {
+        if (p.majorVersion == v.majorVersion && p.minorVersion == v.minorVersion && v.buildNumber >= p.fromBuild) {
+            name = v.productType == kWorkstation ? p.workstation : p.server;
+        }
+    }
+    return name;
+}
+
 std::string_view ntProductName(const VersionRecord& v, bool extended) {
     if (v.majorVersion <= 4) {
         return "Microsoft Windows NT ";
@@ -56,7 +90,8 @@ std::string_view ntProductName(const VersionRecord& v, bool extended) {
     if (v.majorVersion == 5 && v.minorVersion == 1 && extended) {
         return v.productType == kWorkstation ? "Microsoft Windows XP " : "Microsoft Windows .NET ";
     }
-    return {};
+    // Only the extended record tells a workstation from a server.
+    return extended ? laterProductName(v) : std::string_view();
 }
 
 std::string_view extendedEdition(const VersionRecord& v) {

@@ -25,19 +25,23 @@ public:
         int width;
         friend bool operator==(const Column&, const Column&) = default;
     };
+    int dotsPerInch() override { return dpi; }
     int clientWidth() override { return width; }
     void insertColumn(int index, std::string_view heading, ColumnAlign align, int widthPixels) override {
         columns.push_back({index, std::string(heading), align, widthPixels});
     }
-    int appendRowIcon(int iconId) override {
+    int appendRowIcon(int iconId, int sizePixels) override {
         icons.push_back(iconId);
+        iconSizes.push_back(sizePixels);
         return static_cast<int>(icons.size()) - 1;
     }
     void attachRowIcons() override { attached = true; }
 
+    int dpi = 96;
     int width = 400;
     std::vector<Column> columns;
     std::vector<int> icons;
+    std::vector<int> iconSizes;
     bool attached = false;
 };
 
@@ -60,18 +64,17 @@ private:
 class FakeStartupHost final : public StartupHost {
 public:
     FakeStartupHost(FakeFileSystem& files, std::vector<std::string>& log) : log_(log), files_(files) {}
-    std::optional<std::filesystem::path> createTempFile(const std::filesystem::path& directory,
-                                                        std::string_view prefix) override {
-        log_.push_back("temp " + directory.string() + std::string(prefix));
+    std::optional<FilePath> createTempFile(const FilePath& directory, std::string_view prefix) override {
+        log_.push_back("temp " + directory.utf8() + std::string(prefix));
         if (!canCreateTemp) {
             return std::nullopt;
         }
-        const auto path = directory / (std::string(prefix) + "1A.tmp");
+        const auto path = FilePath::fromUtf8(directory.utf8() + std::string(prefix) + "1A.tmp");
         files_.files[path];
         return path;
     }
-    void removeFile(const std::filesystem::path& path) override {
-        log_.push_back("remove " + path.filename().string());
+    void removeFile(const FilePath& path) override {
+        log_.push_back("remove " + std::filesystem::path(path.native()).filename().string());
         files_.files.erase(path);
     }
     void setWindowTitle(std::string_view text) override { log_.push_back("title " + std::string(text)); }
@@ -89,7 +92,7 @@ class StartupTest : public ::testing::Test {
 protected:
     StartupTest() {
         files.module = "/game/trainer.exe";
-        files.temporary = kTemp;
+        files.temporary = FilePath::fromUtf8(kTemp);
     }
 
     void package(const std::vector<std::byte>& archive) {
@@ -118,6 +121,39 @@ protected:
 
 } // namespace
 
+// The column rule and the icon size are given at 100 % scaling (96 dots per
+// inch); the list's client width is already in the display's pixels.
+TEST(ListPreparation, ColumnsAndIconsGrowWithTheDisplayScale) {
+    struct Case {
+        int dpi;
+        int clientWidth;
+        std::vector<int> widths;
+        int iconSize;
+    };
+    const Case cases[] = {
+        {96, 400, {210, 70, 120}, 16},
+        {120, 500, {262, 88, 150}, 20}, // 125 %: 237.5, 87.5 round up
+        {144, 600, {315, 105, 180}, 24},
+        {192, 800, {420, 140, 240}, 32},
+        {288, 1200, {630, 210, 360}, 48},
+    };
+    for (const Case& c : cases) {
+        FakeListSetup list;
+        list.dpi = c.dpi;
+        list.width = c.clientWidth;
+        Trainer trainer;
+        prepareImages(trainer, list);
+        prepareColumns(list);
+        std::vector<int> widths;
+        for (const auto& column : list.columns) {
+            widths.push_back(column.width);
+        }
+        EXPECT_EQ(widths, c.widths) << c.dpi;
+        EXPECT_EQ(list.iconSizes, (std::vector<int>{c.iconSize, c.iconSize})) << c.dpi;
+        EXPECT_EQ(list.icons, (std::vector<int>{131, 133})) << c.dpi;
+    }
+}
+
 TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
     ArchiveBuilder a;
     a.info = {codePage->utf8ToAnsi("Тест"), "c", "game.exe", "1.0", "today", "me@x", "here", "Me", "XP"};
@@ -129,6 +165,7 @@ TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
     ASSERT_TRUE(start());
 
     EXPECT_EQ(listSetup.icons, (std::vector<int>{131, 133}));
+    EXPECT_EQ(listSetup.iconSizes, (std::vector<int>{16, 16}));
     EXPECT_TRUE(listSetup.attached);
     EXPECT_EQ(trainer.imageUnreachable, 0);
     EXPECT_EQ(trainer.imageReachable, 1);
@@ -150,7 +187,7 @@ TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
     // The information box first, the title after it, then the temporary file goes, then the threads start.
     EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Тест About", "title Тест - Searching...",
                                              "remove trn1A.tmp", "background"}));
-    EXPECT_EQ(files.files.count(kTemp + "trn1A.tmp"), 0u);
+    EXPECT_EQ(files.files.count(FilePath::fromUtf8(kTemp + "trn1A.tmp")), 0u);
 }
 
 TEST_F(StartupTest, EmptyInfoStringsLeaveTheLabelsBare) {

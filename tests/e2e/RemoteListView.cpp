@@ -116,4 +116,29 @@ int RemoteListView::selected() const {
     return static_cast<int>(static_cast<LRESULT>(row));
 }
 
+std::optional<RECT> RemoteListView::iconRect(int row) {
+    if (!usable()) {
+        return std::nullopt;
+    }
+    RECT rect{};
+    rect.left = LVIR_ICON;
+    DWORD_PTR ok = 0;
+    if (!WriteProcessMemory(process_.get(), buffer_, &rect, sizeof rect, nullptr) ||
+        !SendMessageTimeoutW(list_, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer_),
+                             SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &ok) ||
+        ok == 0 || !ReadProcessMemory(process_.get(), buffer_, &rect, sizeof rect, nullptr)) {
+        return std::nullopt;
+    }
+    return rect;
+}
+
+int RemoteListView::columnWidth(int column) const {
+    DWORD_PTR width = 0;
+    if (!SendMessageTimeoutW(list_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0, SMTO_ABORTIFHUNG,
+                             kAnswerTimeoutMs, &width)) {
+        return -1;
+    }
+    return static_cast<int>(width);
+}
+
 } // namespace e2e

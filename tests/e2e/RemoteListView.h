@@ -36,6 +36,10 @@ public:
     bool select(int row);
     // The first selected row, -1 for none.
     [[nodiscard]] int selected() const;
+    // Where the list draws `row`'s icon, in its client coordinates.
+    [[nodiscard]] std::optional<RECT> iconRect(int row);
+    // The width of `column` in pixels; -1 when the list did not answer.
+    [[nodiscard]] int columnWidth(int column) const;
 
 private:
     [[nodiscard]] std::optional<std::string> cellText(int row, int column);

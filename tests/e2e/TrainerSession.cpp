@@ -63,12 +63,14 @@ std::string foundTitlePrefix() {
 std::string expectedSystemText() {
     OSVERSIONINFOEXW version{};
     version.dwOSVersionInfoSize = sizeof version;
+    // Wine presents itself as 7 unless its prefix is told otherwise.
     if (!GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version)) || version.dwPlatformId != VER_PLATFORM_WIN32_NT ||
-        version.dwMajorVersion < 6 || version.wProductType != VER_NT_WORKSTATION) {
+        version.dwMajorVersion != 6 || version.dwMinorVersion != 1 || version.wProductType != VER_NT_WORKSTATION) {
         return {};
     }
     const std::string edition = (version.wSuiteMask & VER_SUITE_PERSONAL) != 0 ? "Home Edition " : "Professional ";
-    return edition + utf8(version.szCSDVersion) + " (Build " + std::to_string(version.dwBuildNumber & 0xFFFF) + ")";
+    return "Microsoft Windows 7 " + edition + utf8(version.szCSDVersion) + " (Build " +
+           std::to_string(version.dwBuildNumber & 0xFFFF) + ")";
 }
 
 std::set<std::wstring> leftoverTempFiles() {

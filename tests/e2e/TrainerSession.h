@@ -57,7 +57,8 @@ inline constexpr int kKeysBoxId = 1096;
 
 [[nodiscard]] std::string searchingTitle();
 // The title once the game is found; the system part only where the driver can
-// tell it (a workstation of version 6 or later, which Wine reports).
+// tell it (7 as a workstation, which Wine reports: "Microsoft Windows 7
+// Professional Service Pack 1 (Build 7601)").
 [[nodiscard]] std::string foundTitlePrefix();
 [[nodiscard]] std::string expectedSystemText();
 // Names of trn*.tmp files in the system's temporary directory.

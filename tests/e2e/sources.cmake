@@ -13,8 +13,10 @@ set(e2e_DRIVER
 set(e2e_TESTS
     ActionsE2eTest.cpp
     BrokenPackagesE2eTest.cpp
+    DisplayScaleE2eTest.cpp
     GameExitE2eTest.cpp
     HotkeysE2eTest.cpp
+    ManifestE2eTest.cpp
     StartupE2eTest.cpp
     WindowE2eTest.cpp
 )

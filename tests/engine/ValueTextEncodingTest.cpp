@@ -97,6 +97,9 @@ TEST_F(ValueTextEncoding, NumbersFillTheFirstBytesOfTheValue) {
                       {5, " -2.5e+1x", {0, 0, 0, 0, 0, 0, 0x39, 0xC0}},
                       {5, "1e", {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}}, // an E without digits is not an exponent
                       {5, ".5", {0, 0, 0, 0, 0, 0, 0xE0, 0x3F}},
+                      {5, "9007199254740993", {0, 0, 0, 0, 0, 0, 0x40, 0x43}},  // 2^53 + 1: a tie, to even
+                      {5, "9007199254740995", {2, 0, 0, 0, 0, 0, 0x40, 0x43}},  // 2^53 + 3: a tie, to even
+                      {5, "9007199254740993.0000000000000000000001", {1, 0, 0, 0, 0, 0, 0x40, 0x43}}, // above it
                       {5, "abc", {0, 0, 0, 0, 0, 0, 0, 0}},
                       {5, "inf", {0, 0, 0, 0, 0, 0, 0, 0}}, // only decimal digits make a real
                   });
@@ -122,6 +125,8 @@ TEST_F(ValueTextEncoding, NumbersOutOfRangeKeepTheirLowBitsOrBecomeInfinite) {
                       {5, "123456789e99999999999999999999", {0, 0, 0, 0, 0, 0, 0xF0, 0x7F}},
                       {5, "-0.000001e-999", {0, 0, 0, 0, 0, 0, 0, 0x80}},
                       {5, "4.9e-324", {1, 0, 0, 0, 0, 0, 0, 0}}, // the smallest subnormal
+                      {5, "2.4703282292062327e-324", {0, 0, 0, 0, 0, 0, 0, 0}}, // just below half of it
+                      {5, "2.4703282292062328e-324", {1, 0, 0, 0, 0, 0, 0, 0}}, // just above half of it
                   });
 }
 

@@ -60,7 +60,7 @@ private:
 // every open after the first `opensAllowed`.
 class FakeFileSystem final : public FileSystem {
 public:
-    std::unique_ptr<InputFile> openShared(const std::filesystem::path& path) override {
+    std::unique_ptr<InputFile> openShared(const FilePath& path) override {
         opened.push_back(path);
         const auto it = files.find(path);
         if (it == files.end() || opened.size() > opensAllowed) {
@@ -68,7 +68,7 @@ public:
         }
         return std::make_unique<FakeInputFile>(it->second);
     }
-    std::unique_ptr<OutputFile> create(const std::filesystem::path& path) override {
+    std::unique_ptr<OutputFile> create(const FilePath& path) override {
         if (unwritable.count(path) != 0) {
             return nullptr;
         }
@@ -76,23 +76,23 @@ public:
         bytes.clear();
         return std::make_unique<FakeOutputFile>(bytes, failsOnClose.count(path) != 0);
     }
-    std::filesystem::path modulePath() override { return module; }
-    std::filesystem::path temporaryPath() override { return temporary; }
-    bool createDirectory(const std::filesystem::path& path) override {
+    FilePath modulePath() override { return module; }
+    FilePath temporaryPath() override { return temporary; }
+    bool createDirectory(const FilePath& path) override {
         createdDirectories.push_back(path);
         return directoryCreated;
     }
     std::string lastErrorText() override { return errorText; }
 
-    std::map<std::filesystem::path, std::vector<std::byte>> files;
-    std::set<std::filesystem::path> unwritable;
-    std::set<std::filesystem::path> failsOnClose; // files whose close reports a failure
+    std::map<FilePath, std::vector<std::byte>> files;
+    std::set<FilePath> unwritable;
+    std::set<FilePath> failsOnClose; // files whose close reports a failure
     size_t opensAllowed = std::numeric_limits<size_t>::max();
-    std::filesystem::path module;
-    std::filesystem::path temporary;
+    FilePath module;
+    FilePath temporary;
     bool directoryCreated = true;
     std::string errorText;
 
-    std::vector<std::filesystem::path> opened;
-    std::vector<std::filesystem::path> createdDirectories;
+    std::vector<FilePath> opened;
+    std::vector<FilePath> createdDirectories;
 };

@@ -225,7 +225,7 @@ TEST_F(ExtractTest, CopiesAnEntryOfTheRunningExecutable) {
     EXPECT_EQ(reader.extract(0, "trn1.tmp"), PackageOk);
     EXPECT_EQ(files.files["trn1.tmp"], archive);
     // Once for the directory, once for the copy.
-    EXPECT_EQ(files.opened, (std::vector<std::filesystem::path>{files.module, files.module}));
+    EXPECT_EQ(files.opened, (std::vector<FilePath>{files.module, files.module}));
     EXPECT_TRUE(boxes.boxes.empty());
 }
 

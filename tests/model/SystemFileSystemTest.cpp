@@ -95,7 +95,7 @@ TEST_F(SystemFileSystemTest, MissingFileIsNoExeAndTheSystemSaysWhy) {
 }
 
 TEST_F(SystemFileSystemTest, TheTestProgramCarriesNoPackage) {
-    const fs::path self = modulePath(*files);
+    const fs::path self = modulePath(*files).native();
     EXPECT_TRUE(fs::is_regular_file(self)) << self;
     EXPECT_EQ(self.stem().string().rfind("trainer_tests", 0), 0u) << self;
     EXPECT_EQ(reader.extract(0, directory / "trn.tmp"), PackageNoMarker);
@@ -103,7 +103,7 @@ TEST_F(SystemFileSystemTest, TheTestProgramCarriesNoPackage) {
 }
 
 TEST_F(SystemFileSystemTest, TempDirectoryEndsInTheSeparatorAndExists) {
-    const fs::path temp = tempDirectory(*files);
+    const fs::path temp = tempDirectory(*files).native();
     const auto& text = temp.native();
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), fs::path::preferred_separator);

@@ -22,10 +22,10 @@ TEST(TempDirectory, EndsInTheSeparatorAndIsCreated) {
     };
     for (const Case& c : cases) {
         FakeFileSystem files;
-        files.temporary = c.system;
+        files.temporary = FilePath::fromUtf8(c.system);
         const auto directory = tempDirectory(files, c.style);
-        EXPECT_EQ(directory.string(), c.expected) << c.system;
-        EXPECT_EQ(files.createdDirectories, std::vector<std::filesystem::path>{directory}) << c.system;
+        EXPECT_EQ(directory.utf8(), c.expected) << c.system;
+        EXPECT_EQ(files.createdDirectories, std::vector<FilePath>{directory}) << c.system;
     }
 }
 
@@ -33,7 +33,7 @@ TEST(TempDirectory, DirectoryThatCannotBeCreatedIsStillReturned) {
     FakeFileSystem files;
     files.temporary = "Q:\\nowhere";
     files.directoryCreated = false;
-    EXPECT_EQ(tempDirectory(files, kWindowsPaths).string(), "Q:\\nowhere\\");
+    EXPECT_EQ(tempDirectory(files, kWindowsPaths).utf8(), "Q:\\nowhere\\");
 }
 
 } // namespace

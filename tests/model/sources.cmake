@@ -4,6 +4,7 @@ set(model_TESTS
     ArchiveReaderTest.cpp
     ConfirmedAdressTest.cpp
     EntryMapTest.cpp
+    FilePathTest.cpp
     TrainerArchiveTest.cpp
     PackageReaderTest.cpp
     PackageWriterTest.cpp

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kFound = "title Game - OK; Sys = Professional Service Pack 1 (Build 7601)";
+const std::string kFound = "title Game - OK; Sys = Microsoft Windows 7 Professional Service Pack 1 (Build 7601)";
 const std::string kSearching = "title Game - Searching...";
 
 // A machine, a main window and a trainer for one watcher thread. Pauses and

@@ -2,9 +2,11 @@
 # outside under Wine, and the check that it stands alone. Included from
 # tests/CMakeLists.txt when cross-compiling.
 
-# --- self-contained runtime: only system DLLs imported ---
+# --- self-contained runtime: only system DLLs imported, and small ---
 add_test(NAME runtime_imports
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-imports.sh $<TARGET_FILE:trainer>)
+add_test(NAME runtime_size
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-runtime-size.sh $<TARGET_FILE:trainer>)
 
 # --- end-to-end: the real trainer, the demo game and a driver of our own ---
 include(${CMAKE_CURRENT_SOURCE_DIR}/e2e/sources.cmake)
@@ -28,7 +30,7 @@ trainer_warnings(trainer_e2e)
 
 # Each group is one Wine start of the driver; the groups press real keys and
 # take the focus, so they never run beside each other or other Wine tests.
-foreach(group Startup Actions Hotkeys GameExit BrokenPackages Window)
+foreach(group Startup Actions Hotkeys GameExit BrokenPackages Window DisplayScale Manifest)
     add_test(NAME e2e_${group} COMMAND trainer_e2e --gtest_filter=${group}Test.*)
     set_tests_properties(e2e_${group} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endforeach()

@@ -1,5 +1,6 @@
 #include "app/win32/ListViewRows.h"
 
+#include "app/win32/WindowDpi.h"
 #include "common/win32/WideText.h"
 
 #include <commctrl.h>
@@ -100,6 +101,11 @@ uint32_t ListViewRows::itemKey(int row) const {
     return static_cast<uint32_t>(item.lParam);
 }
 
+int ListViewRows::dotsPerInch() {
+    dpi_ = windowDpi(list_);
+    return dpi_;
+}
+
 int ListViewRows::clientWidth() {
     RECT client{};
     GetClientRect(list_, &client);
@@ -117,17 +123,57 @@ void ListViewRows::insertColumn(int index, std::string_view heading, ColumnAlign
     SendMessageW(list_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
 }
 
-int ListViewRows::appendRowIcon(int iconId) {
-    if (images_ == nullptr) {
-        images_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1);
-    }
+namespace {
+
+// The icon resource's frame nearest in size, scaled to `sizePixels` if none fits.
+int appendIcon(HIMAGELIST images, int iconId, int sizePixels) {
     const auto icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId), IMAGE_ICON,
-                                                    16, 16, LR_DEFAULTCOLOR));
-    const int index = ImageList_ReplaceIcon(images_, -1, icon);
+                                                    sizePixels, sizePixels, LR_DEFAULTCOLOR));
+    const int index = ImageList_ReplaceIcon(images, -1, icon);
     if (icon != nullptr) {
         DestroyIcon(icon); // the image list keeps its own copy
     }
     return index;
+}
+
+HIMAGELIST createImages(int sizePixels) {
+    return ImageList_Create(sizePixels, sizePixels, ILC_COLOR32 | ILC_MASK, 1, 1);
+}
+
+} // namespace
+
+int ListViewRows::appendRowIcon(int iconId, int sizePixels) {
+    if (images_ == nullptr) {
+        images_ = createImages(sizePixels);
+        iconSize_ = sizePixels;
+    }
+    iconIds_.push_back(iconId);
+    return appendIcon(images_, iconId, iconSize_);
+}
+
+void ListViewRows::changeDpi(int dpi) {
+    if (dpi <= 0 || dpi == dpi_) {
+        return;
+    }
+    const int columns = Header_GetItemCount(ListView_GetHeader(list_));
+    for (int i = 0; i < columns; ++i) {
+        const int width = ListView_GetColumnWidth(list_, i);
+        ListView_SetColumnWidth(list_, i, MulDiv(width, dpi, dpi_));
+    }
+    iconSize_ = MulDiv(iconSize_, dpi, dpi_);
+    dpi_ = dpi;
+    if (!imagesAttached_) {
+        return;
+    }
+    // The same icons in the same order, so every row keeps its image index.
+    HIMAGELIST images = createImages(iconSize_);
+    for (const int id : iconIds_) {
+        appendIcon(images, id, iconSize_);
+    }
+    images_ = images;
+    if (HIMAGELIST old = ListView_SetImageList(list_, images_, LVSIL_SMALL)) {
+        ImageList_Destroy(old);
+    }
 }
 
 void ListViewRows::attachRowIcons() {

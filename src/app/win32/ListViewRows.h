@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <vector>
 
 // The main window's report list (control 1002) for the logic: rows, cells,
 // selection, columns and row icons.
@@ -35,10 +36,15 @@ public:
     void select(int row) override;
     void onOwnerThread(std::function<void()> work) override;
 
+    [[nodiscard]] int dotsPerInch() override;
     [[nodiscard]] int clientWidth() override;
     void insertColumn(int index, std::string_view heading, ColumnAlign align, int widthPixels) override;
-    int appendRowIcon(int iconId) override;
+    int appendRowIcon(int iconId, int sizePixels) override;
     void attachRowIcons() override;
+
+    // The window moved to a display of `dpi` dots per inch: the columns and
+    // the row icons take its scale (the system scales the dialog itself).
+    void changeDpi(int dpi);
 
     [[nodiscard]] int itemCount() const;
     [[nodiscard]] uint32_t itemKey(int row) const;
@@ -51,6 +57,9 @@ private:
     std::function<void(int)> showRow_;
     HIMAGELIST images_ = nullptr; // owned until the list takes it
     bool imagesAttached_ = false;
+    std::vector<int> iconIds_; // the row icons' resources, in image list order
+    int iconSize_ = 16;
+    int dpi_ = 96;             // the display's when the columns were sized
 
     std::mutex pendingMutex_; // guards pending_
     std::set<int> pending_;   // rows to show again, asked for by other threads

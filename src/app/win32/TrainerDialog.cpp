@@ -90,6 +90,11 @@ INT_PTR TrainerDialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     }
+    case WM_DPICHANGED:
+        if (entryList) {
+            entryList->changeDpi(LOWORD(wParam));
+        }
+        return FALSE; // the system still moves and scales the dialog itself
     case UiQueue::kMessage:
         queue_.drain();
         onItemChanged(); // a hotkey may have switched the selected row's entry

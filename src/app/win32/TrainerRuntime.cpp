@@ -5,14 +5,11 @@
 #include "engine/HotkeyThread.h"
 #include "model/SystemPaths.h"
 
-#include <filesystem>
-
 namespace {
 
 // The executable's base name: the caption of the keyboard's failure boxes.
 std::string moduleBaseName(FileSystem& files) {
-    const auto stem = modulePath(files).stem().u8string();
-    return {stem.begin(), stem.end()};
+    return modulePath(files).stem().utf8();
 }
 
 } // namespace

@@ -2,16 +2,15 @@
 
 #include "common/win32/WideText.h"
 
-std::optional<std::filesystem::path> Win32StartupHost::createTempFile(const std::filesystem::path& directory,
-                                                                      std::string_view prefix) {
+std::optional<FilePath> Win32StartupHost::createTempFile(const FilePath& directory, std::string_view prefix) {
     wchar_t name[MAX_PATH + 1] = {}; // 261 characters: the longest path and its terminator
     if (GetTempFileNameW(directory.c_str(), wide(prefix).c_str(), 0, name) == 0) {
         return std::nullopt;
     }
-    return std::filesystem::path(name);
+    return FilePath(std::wstring(name));
 }
 
-void Win32StartupHost::removeFile(const std::filesystem::path& path) {
+void Win32StartupHost::removeFile(const FilePath& path) {
     DeleteFileW(path.c_str());
 }
 

@@ -12,9 +12,8 @@ public:
     Win32StartupHost(HWND dialog, std::function<void()> startBackground)
         : dialog_(dialog), startBackground_(std::move(startBackground)) {}
 
-    [[nodiscard]] std::optional<std::filesystem::path> createTempFile(const std::filesystem::path& directory,
-                                                                    std::string_view prefix) override;
-    void removeFile(const std::filesystem::path& path) override;
+    [[nodiscard]] std::optional<FilePath> createTempFile(const FilePath& directory, std::string_view prefix) override;
+    void removeFile(const FilePath& path) override;
     void setWindowTitle(std::string_view text) override;
     void endProcess(int exitCode) override;
     void startBackground() override { startBackground_(); }

@@ -74,7 +74,7 @@ private:
 
 class PosixFileSystem final : public FileSystem {
 public:
-    std::unique_ptr<InputFile> openShared(const std::filesystem::path& path) override {
+    std::unique_ptr<InputFile> openShared(const FilePath& path) override {
         FilePtr file(std::fopen(path.c_str(), "rb"));
         if (!file) {
             lastError_ = errno;
@@ -82,7 +82,7 @@ public:
         }
         return std::make_unique<PosixInputFile>(std::move(file));
     }
-    std::unique_ptr<OutputFile> create(const std::filesystem::path& path) override {
+    std::unique_ptr<OutputFile> create(const FilePath& path) override {
         FilePtr file(std::fopen(path.c_str(), "wb"));
         if (!file) {
             lastError_ = errno;
@@ -90,21 +90,21 @@ public:
         }
         return std::make_unique<PosixOutputFile>(std::move(file), lastError_);
     }
-    std::filesystem::path modulePath() override {
+    FilePath modulePath() override {
         std::error_code ec;
         auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
         lastError_ = ec.value();
-        return ec ? std::filesystem::path() : path;
+        return ec ? FilePath() : FilePath(path);
     }
-    std::filesystem::path temporaryPath() override {
+    FilePath temporaryPath() override {
         std::error_code ec;
         auto path = std::filesystem::temp_directory_path(ec);
         lastError_ = ec.value();
-        return ec ? std::filesystem::path() : path;
+        return ec ? FilePath() : FilePath(path);
     }
-    bool createDirectory(const std::filesystem::path& path) override {
+    bool createDirectory(const FilePath& path) override {
         std::error_code ec;
-        const bool created = std::filesystem::create_directory(path, ec);
+        const bool created = std::filesystem::create_directory(path.native(), ec);
         lastError_ = ec.value();
         return created;
     }

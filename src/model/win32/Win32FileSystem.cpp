@@ -86,7 +86,7 @@ private:
 
 class Win32FileSystem final : public FileSystem {
 public:
-    std::unique_ptr<InputFile> openShared(const std::filesystem::path& path) override {
+    std::unique_ptr<InputFile> openShared(const FilePath& path) override {
         // Others keep reading and writing: the running executable is open already.
         HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -96,7 +96,7 @@ public:
         }
         return std::make_unique<Win32InputFile>(h);
     }
-    std::unique_ptr<OutputFile> create(const std::filesystem::path& path) override {
+    std::unique_ptr<OutputFile> create(const FilePath& path) override {
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
@@ -105,7 +105,7 @@ public:
         }
         return std::make_unique<Win32OutputFile>(h, lastError_);
     }
-    std::filesystem::path modulePath() override {
+    FilePath modulePath() override {
         // Grow the buffer until the name fits, rather than cut a long path at MAX_PATH.
         std::wstring buffer(MAX_PATH + 1, L'\0');
         for (;;) {
@@ -116,7 +116,7 @@ public:
             }
             if (n < buffer.size()) {
                 buffer.resize(n);
-                return buffer;
+                return FilePath(std::move(buffer));
             }
             if (buffer.size() >= 32768) {
                 lastError_ = ERROR_INSUFFICIENT_BUFFER;
@@ -125,7 +125,7 @@ public:
             buffer.resize(buffer.size() * 2);
         }
     }
-    std::filesystem::path temporaryPath() override {
+    FilePath temporaryPath() override {
         // First the length it needs (with the terminator), then the path.
         const DWORD needed = GetTempPathW(0, nullptr);
         if (needed == 0) {
@@ -139,9 +139,9 @@ public:
             return {};
         }
         buffer.resize(n);
-        return buffer;
+        return FilePath(std::move(buffer));
     }
-    bool createDirectory(const std::filesystem::path& path) override {
+    bool createDirectory(const FilePath& path) override {
         if (!CreateDirectoryW(path.c_str(), nullptr)) {
             lastError_ = GetLastError();
             return false;

@@ -4,6 +4,7 @@
 #include "common/win32/WindowsApi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -26,11 +27,34 @@ void copyBaseFields(const Info& info, VersionRecord& record) {
     record.servicePack = fieldText(info.szCSDVersion, sizeof info.szCSDVersion);
 }
 
+using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+
+// GetVersionExA answers at most the newest system the executable's manifest
+// declares (8 for a program that declares none), and so would name today's
+// systems after an older one. The kernel's own call tells the numbers as they
+// are; it is looked up at run time, so the runtime imports nothing from ntdll.
+void takeKernelNumbers(VersionRecord& record) {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const FARPROC found = ntdll != nullptr ? GetProcAddress(ntdll, "RtlGetVersion") : nullptr;
+    if (found == nullptr || record.platformId != VER_PLATFORM_WIN32_NT) {
+        return;
+    }
+    const auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<std::uintptr_t>(found));
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (rtlGetVersion(&info) != 0) { // an NTSTATUS: 0 is success
+        return;
+    }
+    record.majorVersion = info.dwMajorVersion;
+    record.minorVersion = info.dwMinorVersion;
+    record.buildNumber = info.dwBuildNumber;
+}
+
 } // namespace
 
 bool Win32SystemQuery::queryVersion(VersionRecordKind kind, VersionRecord& record) {
-    // GetVersionExA is deprecated because it may lie to programs without a
-    // manifest; the description only names the system, so that is acceptable.
+    // GetVersionExA is deprecated for the answer it gives programs without a
+    // manifest; the kernel's numbers replace its version and build below.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     if (kind == VersionRecordKind::Extended) {
@@ -42,6 +66,7 @@ bool Win32SystemQuery::queryVersion(VersionRecordKind kind, VersionRecord& recor
         record.suiteMask = info.wSuiteMask;
         record.productType = info.wProductType;
         copyBaseFields(info, record);
+        takeKernelNumbers(record);
         return true;
     }
     OSVERSIONINFOA info = {};
@@ -51,6 +76,7 @@ bool Win32SystemQuery::queryVersion(VersionRecordKind kind, VersionRecord& recor
     }
 #pragma GCC diagnostic pop
     copyBaseFields(info, record);
+    takeKernelNumbers(record);
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "process/SystemQuery.h"
 
-// GetVersionExA and the ANSI registry calls.
+// GetVersionExA with the kernel's own version numbers, and the ANSI registry calls.
 class Win32SystemQuery final : public SystemQuery {
 public:
     [[nodiscard]] bool queryVersion(VersionRecordKind kind, VersionRecord& record) override;

@@ -132,8 +132,8 @@ TEST(SystemDescriptionWineTest, NamesTheSystemAsWineReportsIt) {
     Win32SystemQuery system;
     Trainer trainer;
     const std::string text = trainer.describeSystem(system);
-    // Wine answers 6.1, build 7601, "Service Pack 1", a workstation: no product name.
-    EXPECT_EQ(text, "Professional Service Pack 1 (Build 7601)");
+    // Wine presents itself as 7: 6.1, build 7601, "Service Pack 1", a workstation.
+    EXPECT_EQ(text, "Microsoft Windows 7 Professional Service Pack 1 (Build 7601)");
     EXPECT_EQ(trainer.isNtFamily.load(), 1);
 }
 
@@ -166,7 +166,7 @@ TEST(WatcherGameTest, FollowsTheGameThroughItsExitAndRestart) {
     Trainer trainer;
     trainer.info.trainerTitle = "Demo";
     trainer.info.targetProgram = kGame;
-    const std::string found = "title Demo - OK; Sys = Professional Service Pack 1 (Build 7601)";
+    const std::string found = "title Demo - OK; Sys = Microsoft Windows 7 Professional Service Pack 1 (Build 7601)";
 
     auto game = startGame();
     ASSERT_NE(game, nullptr);

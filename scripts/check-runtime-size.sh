@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Checks that a built runtime stays small: at most 400 KB for x86_64 and
+# 350 KB for i686, and, by the link map beside it (trainer.map), without the
+# C++ locale and stream machinery, std::filesystem's path conversions or the
+# demangler, which together made it five times larger.
+#   scripts/check-runtime-size.sh build/win64/src/trainer.exe [more.exe ...]
+set -euo pipefail
+export LC_ALL=C
+
+(($#)) || { echo "usage: $0 EXE..." >&2; exit 2; }
+
+# The archive members that bring the bulk back; each pulls in many more.
+unwanted='\((locale_init|ios_init|locale-inst|wlocale-inst|fs_path|cp-demangle)\.o\)'
+
+status=0
+for exe in "$@"; do
+    format=$(x86_64-w64-mingw32-objdump -f "$exe" 2>/dev/null | sed -n 's/.*file format //p')
+    case "$format" in
+        pei-x86-64) limit=$((400 * 1024)) ;;
+        pei-i386) limit=$((350 * 1024)) ;;
+        *) echo "check-runtime-size: $exe: not a Windows executable ($format)" >&2; status=1; continue ;;
+    esac
+    size=$(stat -c %s "$exe")
+    if ((size > limit)); then
+        echo "check-runtime-size: $exe is $size bytes, more than $limit ($format)" >&2
+        status=1
+    else
+        echo "check-runtime-size: $exe: $size bytes of at most $limit ($format)"
+    fi
+    map="$(dirname "$exe")/trainer.map"
+    if [[ -f "$map" ]]; then
+        found=$(grep -oE "$unwanted" "$map" | sort -u | tr '\n' ' ' || true)
+        if [[ -n "$found" ]]; then
+            echo "check-runtime-size: $exe links $found(see $map for who asked for them)" >&2
+            status=1
+        fi
+    fi
+done
+exit $status
