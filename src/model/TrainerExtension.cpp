@@ -1,103 +1,275 @@
+// The trainer extension document, read with RapidJSON's SAX reader: the
+// runtime reads it at every start, and a document model (and its code) would
+// cost more than the document is worth.
 #include "model/TrainerExtension.h"
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
 
-#include <algorithm>
 #include <charconv>
 
 namespace {
 
-using Json = nlohmann::json;
+constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
 
-// Failures unwind to readTrainerExtension, which turns them into the message.
-struct Damaged {
-    std::string message;
+// Takes only "format" and "version" of the top-level object, whatever else the
+// document holds: a newer document is refused for its version, not for the
+// fields that version brought.
+class VersionReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, VersionReader> {
+public:
+    static constexpr int kMaxDepth = 32; // far deeper than any extension; stops hostile nesting early
+
+    std::optional<std::string> format;
+    std::optional<int64_t> version;
+    bool rootIsObject = false;
+    bool tooDeep = false;
+
+    bool Default() { return value(); }
+    bool Int(int v) { return Int64(v); }
+    bool Uint(unsigned v) { return Int64(v); }
+    bool Uint64(uint64_t v) { return v <= INT64_MAX ? Int64(static_cast<int64_t>(v)) : value(); }
+    bool Int64(int64_t v) {
+        if (depth_ == 1 && expect_ == Expect::Version) {
+            version = v;
+        }
+        return value();
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1 && expect_ == Expect::Format) {
+            format.emplace(text, length);
+        }
+        return value();
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        const std::string_view key(text, length);
+        expect_ = depth_ != 1 ? Expect::Nothing
+                  : key == "format" ? Expect::Format
+                  : key == "version" ? Expect::Version
+                                     : Expect::Nothing;
+        return true;
+    }
+    bool StartObject() {
+        rootIsObject = rootIsObject || depth_ == 0;
+        return open();
+    }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+private:
+    enum class Expect : uint8_t { Nothing, Format, Version };
+
+    bool value() {
+        expect_ = Expect::Nothing;
+        return true;
+    }
+    bool open() {
+        tooDeep = ++depth_ > kMaxDepth;
+        return value() && !tooDeep;
+    }
+    bool close() {
+        --depth_;
+        return value();
+    }
+
+    Expect expect_ = Expect::Nothing;
+    int depth_ = 0;
 };
 
-[[noreturn]] void damaged(std::string message) { throw Damaged{std::move(message)}; }
-
-uint32_t entryKey(const std::string& text) {
-    uint32_t key = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 10);
-    if (text.empty() || text[0] == '0' || ec != std::errc() || end != text.data() + text.size()) {
-        damaged("\"" + text + "\" is not an entry key (a whole number from 1)");
-    }
-    return key;
-}
-
-HotkeyBinding readHotkey(const Json& value, const std::string& where) {
-    if (!value.is_array() || value.empty() || value.size() > HotkeyBinding::kMaxKeys) {
-        damaged(where + ": \"hotkey\" must list 1 to " + std::to_string(HotkeyBinding::kMaxKeys) + " scan codes");
-    }
-    HotkeyBinding binding;
-    for (const Json& code : value) {
-        if (!code.is_number_unsigned() || code.get<uint64_t>() > 255) {
-            damaged(where + ": \"hotkey\" holds " + code.dump() + ", which is not a scan code (0 to 255)");
-        }
-        binding.keys[binding.count++] = static_cast<uint8_t>(code.get<uint64_t>());
-    }
-    return binding;
-}
-
-EntryExtension readEntry(const Json& value, const std::string& where) {
-    if (!value.is_object()) {
-        damaged(where + " is not an object");
-    }
-    EntryExtension entry;
-    for (const auto& [field, item] : value.items()) {
-        if (field == "address") {
-            if (!item.is_string()) {
-                damaged(where + ": \"address\" is not a string");
-            }
-            const auto& text = item.get_ref<const std::string&>();
-            auto parsed = parseAddressExpression(text);
-            if (const auto* error = std::get_if<AddressSyntaxError>(&parsed)) {
-                damaged(where + ": \"address\" column " + std::to_string(error->column) + ": " + error->message);
-            }
-            entry.addressText = text;
-            entry.address = std::get<AddressExpression>(std::move(parsed));
-        } else if (field == "hotkey") {
-            entry.hotkey = readHotkey(item, where);
-        } else {
-            damaged(where + ": unknown field \"" + field + "\"");
-        }
-    }
-    return entry;
-}
-
-TrainerExtension readDocument(const Json& root) {
-    if (!root.is_object()) {
-        damaged("the document is not a JSON object");
-    }
-    const auto format = root.find("format");
-    if (format == root.end() || !format->is_string() || *format != kTrainerExtensionFormat) {
-        damaged("the document is not a trainer extension (no \"format\": \"trainer-ext\")");
-    }
-    const auto version = root.find("version");
-    if (version == root.end() || !version->is_number_integer()) {
-        damaged("the document has no version number");
-    }
-    if (*version != kTrainerExtensionVersion) {
-        damaged("version " + version->dump() + " is not one this runtime reads (it reads version " +
-                std::to_string(kTrainerExtensionVersion) + "); a newer trainer-pack made it");
-    }
+// The whole document of the version this reader knows, as a small state
+// machine: any value where the document has no place for it stops the
+// reading with a message.
+class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentReader> {
+public:
     TrainerExtension extension;
-    for (const auto& [field, value] : root.items()) {
-        if (field == "format" || field == "version") {
-            continue;
+    std::string problem; // the first problem; the reader looks at nothing after it
+
+    bool Default() { return fail(unexpected()); }
+
+    bool Int(int v) { return v >= 0 ? Uint64(static_cast<uint64_t>(v)) : Int64(v); }
+    bool Uint(unsigned v) { return Uint64(v); }
+    bool Int64(int64_t v) {
+        if (state_ == State::Hotkey) {
+            return fail(where_ + ": \"hotkey\" holds " + std::to_string(v) + ", which is not a scan code (0 to 255)");
         }
-        if (field != "entries") {
-            damaged("unknown field \"" + field + "\"");
+        return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
+    }
+    bool Uint64(uint64_t v) {
+        if (state_ == State::Hotkey) {
+            HotkeyBinding& binding = *current().hotkey;
+            if (v > 255) {
+                return fail(where_ + ": \"hotkey\" holds " + std::to_string(v) + ", which is not a scan code (0 to 255)");
+            }
+            if (binding.count >= HotkeyBinding::kMaxKeys) {
+                return fail(hotkeyCountProblem());
+            }
+            binding.keys[binding.count++] = static_cast<uint8_t>(v);
+            return true;
         }
-        if (!value.is_object()) {
-            damaged("\"entries\" is not an object");
+        return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
+    }
+    bool Double(double) {
+        return state_ == State::Hotkey ? fail(where_ + ": \"hotkey\" holds a number that is not a scan code (0 to 255)")
+                                       : Default();
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (state_ == State::TopValue && field_ == "format") {
+            return next(State::Top);
         }
-        for (const auto& [key, entry] : value.items()) {
-            extension.entries[entryKey(key)] = readEntry(entry, "entry " + key);
+        if (state_ != State::EntryValue || field_ != "address") {
+            return Default();
+        }
+        std::string address(text, length);
+        auto parsed = parseAddressExpression(address);
+        if (const auto* error = std::get_if<AddressSyntaxError>(&parsed)) {
+            return fail(where_ + ": \"address\" column " + std::to_string(error->column) + ": " + error->message);
+        }
+        current().addressText = std::move(address);
+        current().address = std::get<AddressExpression>(std::move(parsed));
+        return next(State::Entry);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        field_.assign(text, length);
+        switch (state_) {
+        case State::Top:
+            if (field_ != "format" && field_ != "version" && field_ != "entries") {
+                return fail("unknown field \"" + field_ + "\"");
+            }
+            return next(State::TopValue);
+        case State::Entries:
+            if (!entryKey(field_, key_)) {
+                return fail("\"" + field_ + "\" is not an entry key (a whole number from 1)");
+            }
+            where_ = "entry " + field_;
+            return next(State::EntryStart);
+        case State::Entry:
+            if (field_ != "address" && field_ != "hotkey") {
+                return fail(where_ + ": unknown field \"" + field_ + "\"");
+            }
+            return next(State::EntryValue);
+        default:
+            return Default();
         }
     }
-    return extension;
-}
+    bool StartObject() {
+        switch (state_) {
+        case State::Start:
+            return next(State::Top);
+        case State::TopValue:
+            return field_ == "entries" ? next(State::Entries) : Default();
+        case State::EntryStart:
+            extension.entries[key_] = EntryExtension{};
+            return next(State::Entry);
+        default:
+            return Default();
+        }
+    }
+    bool EndObject(rapidjson::SizeType) {
+        switch (state_) {
+        case State::Top:
+            return next(State::Done);
+        case State::Entries:
+            return next(State::Top);
+        case State::Entry:
+            return next(State::Entries);
+        default:
+            return Default();
+        }
+    }
+    bool StartArray() {
+        if (state_ == State::EntryValue && field_ == "hotkey") {
+            current().hotkey = HotkeyBinding{};
+            return next(State::Hotkey);
+        }
+        return Default();
+    }
+    bool EndArray(rapidjson::SizeType) {
+        if (state_ != State::Hotkey) {
+            return Default();
+        }
+        return current().hotkey->count == 0 ? fail(hotkeyCountProblem()) : next(State::Entry);
+    }
+
+private:
+    enum class State : uint8_t { Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Done };
+
+    static bool entryKey(const std::string& text, uint32_t& key) {
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 10);
+        return !text.empty() && text[0] != '0' && ec == std::errc() && end == text.data() + text.size();
+    }
+
+    std::string unexpected() const {
+        switch (state_) {
+        case State::Start:
+            return "the document is not a JSON object";
+        case State::TopValue:
+            return field_ == "entries" ? "\"entries\" is not an object" : "\"" + field_ + "\" has a value of the wrong kind";
+        case State::EntryStart:
+            return where_ + " is not an object";
+        case State::EntryValue:
+            return where_ + ": \"" + field_ + "\" is " + (field_ == "hotkey" ? "not a list of scan codes" : "not a string");
+        case State::Hotkey:
+            return where_ + ": \"hotkey\" holds something that is not a scan code (0 to 255)";
+        default:
+            return "the document is damaged";
+        }
+    }
+    std::string hotkeyCountProblem() const {
+        return where_ + ": \"hotkey\" must list 1 to " + std::to_string(HotkeyBinding::kMaxKeys) + " scan codes";
+    }
+    EntryExtension& current() { return extension.entries[key_]; }
+    bool next(State state) {
+        state_ = state;
+        return true;
+    }
+    bool fail(std::string message) {
+        problem = std::move(message);
+        return false;
+    }
+
+    State state_ = State::Start;
+    std::string field_;
+    std::string where_;
+    uint32_t key_ = 0;
+};
+
+// Both readers in one pass (one instance of the parser in the executable): the
+// version reader sees every value; the document reader until its first problem.
+class ExtensionReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ExtensionReader> {
+public:
+    VersionReader header;
+    DocumentReader document;
+
+    bool Null() { return both([](auto& r) { return r.Null(); }); }
+    bool Bool(bool v) { return both([v](auto& r) { return r.Bool(v); }); }
+    bool Int(int v) { return both([v](auto& r) { return r.Int(v); }); }
+    bool Uint(unsigned v) { return both([v](auto& r) { return r.Uint(v); }); }
+    bool Int64(int64_t v) { return both([v](auto& r) { return r.Int64(v); }); }
+    bool Uint64(uint64_t v) { return both([v](auto& r) { return r.Uint64(v); }); }
+    bool Double(double v) { return both([v](auto& r) { return r.Double(v); }); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return both([&](auto& r) { return r.String(text, length, copy); });
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return both([&](auto& r) { return r.Key(text, length, copy); });
+    }
+    bool StartObject() { return both([](auto& r) { return r.StartObject(); }); }
+    bool EndObject(rapidjson::SizeType n) { return both([n](auto& r) { return r.EndObject(n); }); }
+    bool StartArray() { return both([](auto& r) { return r.StartArray(); }); }
+    bool EndArray(rapidjson::SizeType n) { return both([n](auto& r) { return r.EndArray(n); }); }
+
+private:
+    template <typename Event>
+    bool both(Event event) {
+        if (document.problem.empty()) {
+            (void)event(document);
+        }
+        return event(header);
+    }
+};
 
 } // namespace
 
@@ -105,38 +277,66 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
     if (json.size() > kMaxTrainerExtensionBytes) {
         return std::string("larger than ") + std::to_string(kMaxTrainerExtensionBytes >> 20) + " MB";
     }
-    const Json root = Json::parse(json.begin(), json.end(), nullptr, /*allow_exceptions=*/false);
-    if (root.is_discarded()) {
-        return std::string("not valid JSON");
+    ExtensionReader reader;
+    rapidjson::MemoryStream stream(json.data(), json.size());
+    rapidjson::Reader parser;
+    const VersionReader& header = reader.header;
+    if (const rapidjson::ParseResult result = parser.Parse<kParseFlags>(stream, reader); result.IsError()) {
+        if (header.tooDeep) {
+            return std::string("the document nests deeper than a trainer extension ever does");
+        }
+        return std::string("not valid JSON at byte ") + std::to_string(result.Offset()) + ": " +
+               rapidjson::GetParseError_En(result.Code());
     }
-    try {
-        return readDocument(root);
-    } catch (const Damaged& d) {
-        return d.message;
+    if (!header.rootIsObject) {
+        return std::string("the document is not a JSON object");
     }
+    if (header.format != kTrainerExtensionFormat) {
+        return std::string("the document is not a trainer extension (no \"format\": \"trainer-ext\")");
+    }
+    if (!header.version) {
+        return std::string("the document has no version number");
+    }
+    if (*header.version != kTrainerExtensionVersion) {
+        return "version " + std::to_string(*header.version) + " is not one this runtime reads (it reads version " +
+               std::to_string(kTrainerExtensionVersion) + "); a newer trainer-pack made it";
+    }
+    if (!reader.document.problem.empty()) {
+        return reader.document.problem;
+    }
+    return std::move(reader.document.extension);
 }
 
 std::string writeTrainerExtension(const TrainerExtension& extension) {
-    Json entries = Json::object();
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.SetIndent(' ', 2);
+    writer.StartObject();
+    writer.Key("format");
+    writer.String(kTrainerExtensionFormat.data(), static_cast<rapidjson::SizeType>(kTrainerExtensionFormat.size()));
+    writer.Key("version");
+    writer.Int(kTrainerExtensionVersion);
+    writer.Key("entries");
+    writer.StartObject();
     for (const auto& [key, entry] : extension.entries) {
-        Json item = Json::object();
-        if (entry.addressText) {
-            item["address"] = *entry.addressText;
-        } else if (entry.address) {
-            item["address"] = formatAddressExpression(*entry.address);
+        writer.Key(std::to_string(key).c_str());
+        writer.StartObject();
+        if (entry.addressText || entry.address) {
+            const std::string text = entry.addressText ? *entry.addressText : formatAddressExpression(*entry.address);
+            writer.Key("address");
+            writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
         }
         if (entry.hotkey) {
-            Json codes = Json::array();
+            writer.Key("hotkey");
+            writer.StartArray();
             for (uint8_t i = 0; i < entry.hotkey->count; ++i) {
-                codes.push_back(entry.hotkey->keys[i]);
+                writer.Uint(entry.hotkey->keys[i]);
             }
-            item["hotkey"] = std::move(codes);
+            writer.EndArray();
         }
-        entries[std::to_string(key)] = std::move(item);
+        writer.EndObject();
     }
-    Json root = Json::object();
-    root["format"] = kTrainerExtensionFormat;
-    root["version"] = kTrainerExtensionVersion;
-    root["entries"] = std::move(entries);
-    return root.dump(2) + "\n";
+    writer.EndObject();
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
 }
