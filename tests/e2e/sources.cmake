@@ -3,6 +3,8 @@
 set(e2e_DRIVER
     ChildProcess.cpp
     E2ePaths.cpp
+    ExtensionPackages.cpp
+    HeroTrainer.cpp
     KeyInput.cpp
     PngWriter.cpp
     RemoteListView.cpp
@@ -14,8 +16,10 @@ set(e2e_DRIVER
 set(e2e_TESTS
     ActionsE2eTest.cpp
     BrokenPackagesE2eTest.cpp
+    ExpressionsE2eTest.cpp
     GameExitE2eTest.cpp
     HotkeysE2eTest.cpp
+    OldPackagesE2eTest.cpp
     StartupE2eTest.cpp
     WindowE2eTest.cpp
 )
