@@ -4,7 +4,6 @@
 #include "model/AddressExpression.h"
 #include "model/PackageWriter.h"
 #include "model/TrainerExtension.h"
-#include "trainer-pack/Commands.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +12,9 @@
 namespace e2e {
 
 namespace {
+
+// The name trainer-pack gives package entry 0.
+constexpr std::string_view kArchiveEntry = "trainer.dat";
 
 // What the archive's own address field takes: a number, or 0x and hexadecimal digits.
 bool isArchiveAddress(const nlohmann::json& address) {
@@ -66,7 +68,7 @@ ExpressionTrainer expressionTrainerFor(std::string_view json, std::string& error
 std::vector<std::byte> packagedExpressionTrainer(std::span<const std::byte> runtime, const ExpressionTrainer& trainer,
                                                  ExtensionListed listed) {
     PackageWriter writer(runtime);
-    if (writer.add(kArchiveEntryName, trainer.archive) != PackageWriter::AddResult::Added) {
+    if (writer.add(kArchiveEntry, trainer.archive) != PackageWriter::AddResult::Added) {
         return {};
     }
     if (trainer.extension.empty()) {
