@@ -2,9 +2,10 @@
 // today's games, in heap objects reached through pointers, in a module of its
 // own and behind code found by its bytes (DemoGameLayout.h): the target of
 // the demo trainer and of our Wine tests.
-//   demogame.exe [--frozen] [--bank-later]
+//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS]
 //   --frozen      nothing changes by itself (health does not drain)
 //   --bank-later  demobank.dll loads only when L is pressed in the window
+//   --move-every  the hero object moves by itself every SECONDS, as if R were pressed
 #include "BankModule.h"
 #include "DemoGameLayout.h"
 #include "GameMemory.h"
@@ -27,6 +28,7 @@ namespace {
 using namespace demogame;
 
 constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT_PTR kMoveTimer = 2;
 
 // A fixed-address allocation, released when the game ends.
 class FixedAllocation {
@@ -79,6 +81,7 @@ HeroObjects hero;
 BankModule bank;
 bool frozen = false;
 bool bankLater = false;
+UINT moveEveryMs = 0; // 0: only when R is pressed
 
 void tick() {
     hero.drain();
@@ -181,6 +184,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 tick();
             }
             InvalidateRect(window, nullptr, TRUE);
+        } else if (wParam == kMoveTimer) {
+            hero.moveHero();
         }
         return 0;
     case WM_KEYDOWN:
@@ -199,6 +204,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_DESTROY:
         KillTimer(window, kTickTimer);
+        KillTimer(window, kMoveTimer);
         PostQuitMessage(0);
         return 0;
     default:
@@ -217,6 +223,8 @@ void parseArguments() {
             frozen = true;
         } else if (std::wcscmp(arguments[i], L"--bank-later") == 0) {
             bankLater = true;
+        } else if (std::wcscmp(arguments[i], L"--move-every") == 0 && i + 1 < count) {
+            moveEveryMs = static_cast<UINT>(std::wcstoul(arguments[++i], nullptr, 10) * 1000);
         }
     }
     LocalFree(arguments);
@@ -276,6 +284,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         return fail("cannot create the window");
     }
     SetTimer(window, kTickTimer, kTickMs, nullptr);
+    if (moveEveryMs != 0 && !frozen) {
+        SetTimer(window, kMoveTimer, moveEveryMs, nullptr);
+    }
     ShowWindow(window, showCommand);
     UpdateWindow(window);
 
