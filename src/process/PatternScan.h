@@ -9,7 +9,8 @@
 
 class ProcessMemory;
 
-// Offset of the first match of `pattern` in `haystack`, or none.
+// Offset of the first match of `pattern` in `haystack`, or none. A pattern of
+// wildcards only, or whose flags do not fit its bytes, matches nothing.
 [[nodiscard]] std::optional<size_t> findPattern(std::span<const uint8_t> haystack, const BytePattern& pattern);
 
 // Address of the first match of `pattern` that lies wholly in [begin, begin + size)

@@ -61,6 +61,7 @@ public:
     bool refuseProtect = false;
     std::set<uint64_t> refuseWritesAt; // write calls at these addresses fail
     size_t shortenBy = 0;              // successful transfers move this many bytes fewer
+    bool readsFailWhole = false;       // a read that runs into unmapped memory fails, as on Windows
 
     bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override {
         std::lock_guard lock(mutex_);
@@ -84,6 +85,10 @@ public:
         const size_t wanted = out.size() - std::min(shortenBy, out.size());
         for (; moved < wanted; ++moved) {
             const auto it = bytes_.find(address + moved);
+            if (it == bytes_.end() && readsFailWhole) {
+                moved = 0;
+                return false;
+            }
             if (it == bytes_.end()) {
                 break; // ran into unmapped memory: a short read
             }

@@ -3,6 +3,7 @@ set(process_TESTS
     TrainerMemoryTest.cpp
     ProcessEnumeratorTest.cpp
     ProcessFinderTest.cpp
+    PatternScanTest.cpp
     ProcessWatcherTest.cpp
     ProcessWatcherThreadedTest.cpp
     SystemDescriptionTest.cpp
