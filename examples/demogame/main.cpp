@@ -8,6 +8,7 @@
 //   --move-every  the hero object moves by itself every SECONDS, as if R were pressed
 #include "BankModule.h"
 #include "DemoGameLayout.h"
+#include "DrainCode.h"
 #include "GameMemory.h"
 #include "HeroObjects.h"
 
@@ -126,7 +127,8 @@ std::vector<std::wstring> heroText() {
                   static_cast<unsigned>(at<uint32_t>(hero.hero() + kHeroGoldOffset)),
                   static_cast<double>(at<float>(hero.hero() + kHeroEnergyOffset)),
                   static_cast<unsigned>(at<uint32_t>(hero.bag() + kBagGemsOffset)));
-    const uint64_t code = at<uint64_t>(kDrainCodeAddress);
+    // The game's own symbol, not the published copy a trainer could overwrite.
+    const uint64_t code = reinterpret_cast<uintptr_t>(demoDrainTag);
     bool patched = true;
     for (uint32_t i = 0; i < kDrainSubSize; ++i) {
         patched = patched && at<uint8_t>(code + kDrainSubOffset + i) == kNop;
