@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds trainer-pack (Release), packs examples/demo-trainer.json into a bare
-# trainer archive and into a packaged trainer, and inspects both.
+# Builds trainer-pack (Release), packs examples/demo-trainer.json without a
+# runtime (a bare trainer archive, or when entries have address expressions a
+# package of the archive and the trainer extension) and into a packaged
+# trainer, and inspects both.
 #   scripts/demo-pack.sh                      # the win64 runtime if built, else a stand-in
 #   RUNTIME=path/to/trainer.exe scripts/demo-pack.sh
 set -euo pipefail
@@ -26,16 +28,21 @@ fi
 
 step() { printf '\n=== %s\n' "$*"; }
 
-step "build the bare archive"
+step "build without a runtime"
 "$tool" build examples/demo-trainer.json -o "$out/demo-trainer.trn"
 step "build the packaged trainer (runtime: $runtime)"
 "$tool" build examples/demo-trainer.json --runtime "$runtime" -o "$out/demo-trainer.exe"
 
-step "inspect the bare archive"
+step "inspect what was built without a runtime"
 "$tool" inspect "$out/demo-trainer.trn"
 step "inspect the packaged trainer"
 "$tool" inspect "$out/demo-trainer.exe"
 
-step "extract entry 0 again: the same bytes as the bare archive"
+step "extract entry 0 again: the same archive as without a runtime"
 "$tool" extract "$out/demo-trainer.exe" -o "$out/extracted.trn"
-cmp "$out/demo-trainer.trn" "$out/extracted.trn" && echo "identical"
+archive="$out/demo-trainer.trn"
+# With address expressions the build without a runtime is a package too.
+if "$tool" extract "$out/demo-trainer.trn" -o "$out/archive-alone.trn" 2>/dev/null; then
+    archive="$out/archive-alone.trn"
+fi
+cmp "$archive" "$out/extracted.trn" && echo "identical"

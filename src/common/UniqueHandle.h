@@ -34,6 +34,9 @@ public:
     [[nodiscard]] bool valid() const noexcept { return isValid(handle_); }
     explicit operator bool() const noexcept { return valid(); }
 
+    // Gives up the handle without closing it: for a close whose result matters.
+    [[nodiscard]] Handle release() noexcept { return std::exchange(handle_, Handle{}); }
+
     // Closes the handle held (if any) and takes `handle` instead.
     void reset(Handle handle = Handle{}) noexcept {
         const Handle old = std::exchange(handle_, handle);

@@ -6,6 +6,7 @@ set(common_POSIX
     posix/ThreadName.cpp
 )
 set(common_WIN32
+    win32/SystemErrorText.cpp
     win32/ThreadName.cpp
     win32/WideText.cpp
 )

@@ -5,20 +5,35 @@
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Flips a swap entry: switching on saves the target's bytes into the slot and
-// writes the patch; switching off writes the saved bytes back.
+bool succeeded(int32_t result) {
+    return result != 0 && result != -10;
+}
+
+// Flips a swap entry. Switching on saves the target's bytes into the slot and
+// then writes the patch; switching off writes the saved bytes back. When the
+// save fails (no target, an unreadable page, a short read) nothing is written,
+// the slot keeps what it held and the entry stays off: otherwise the slot would
+// hold the patch and switching off could never put the game's bytes back.
 void swapEntry(Trainer& trainer, ConfirmedAdress& entry, ConfirmedAdress& slot) {
     if (entry.active != 0) {
         (void)trainer.writeMemory(slot);
-    } else {
-        (void)trainer.readMemory(slot, slot);
-        (void)trainer.writeMemory(entry);
+        entry.active = 0;
+        return;
     }
-    entry.active = entry.active != 0 ? 0 : 1;
+    // Read into a copy: a short read would leave the slot half overwritten.
+    ConfirmedAdress saved = slot;
+    if (!succeeded(trainer.readMemory(slot, saved))) {
+        entry.reachable = 0; // the row's red cross says why nothing happened
+        return;
+    }
+    slot = std::move(saved);
+    (void)trainer.writeMemory(entry);
+    entry.active = 1;
 }
 
 } // namespace

@@ -7,5 +7,6 @@ class Trainer;
 // set-value button) and on the hotkey thread (a row hotkey).
 void applyRowAction(Trainer& trainer, int row);
 
-// Gives the first selected row, or row 0 if none, the selected state.
+// Gives the first selected row, or row 0 if none, the selected state; decided
+// on the list's own thread whichever thread calls it.
 void ensureSelection(Trainer& trainer);

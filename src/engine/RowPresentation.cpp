@@ -31,9 +31,15 @@ void Trainer::refreshRow(int row) {
 }
 
 void ensureSelection(Trainer& trainer) {
-    if (trainer.list == nullptr) {
+    RowList* list = trainer.list;
+    if (list == nullptr) {
         return;
     }
-    const int selected = trainer.list->nextSelected(-1);
-    trainer.list->select(selected < 0 ? 0 : selected);
+    // Decided on the list's thread: a selection read on the hotkey thread may be
+    // stale by the time it is applied, and would put the selection back on the
+    // row the user has just left.
+    list->onOwnerThread([list] {
+        const int selected = list->nextSelected(-1);
+        list->select(selected < 0 ? 0 : selected);
+    });
 }

@@ -56,7 +56,7 @@ public:
             if (peek() == ']') {
                 fail("']' without a matching '['");
             }
-            fail(std::string("unexpected '") + peek() + "' after the expression; terms are joined with + or -");
+            fail("unexpected '" + characterHere() + "' after the expression; terms are joined with + or -");
         }
         return expression;
     }
@@ -111,7 +111,12 @@ private:
             return t;
         }
         if (!isWordChar(c)) {
-            fail(std::string("unexpected '") + c + "'; expected a number, a module name, '[' or aob( )");
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                fail("unexpected '" + characterHere() +
+                     "'; a module name with other characters than letters, digits, '.' and '_' is written in "
+                     "double quotes (\"my game.exe\"+10)");
+            }
+            fail("unexpected '" + characterHere() + "'; expected a number, a module name, '[' or aob( )");
         }
         const size_t start = pos_;
         const std::string_view word = takeWhile(isWordChar);
@@ -185,7 +190,7 @@ private:
             const size_t start = pos_;
             const std::string_view token = takeWhile([](char c) { return isHexDigit(c) || c == '?'; });
             if (token.empty()) {
-                fail(std::string("unexpected '") + peek() + "' in the bytes of aob( ); write bytes like 48 8B ?? 05");
+                fail("unexpected '" + characterHere() + "' in the bytes of aob( ); write bytes like 48 8B ?? 05");
             }
             if (token == "?") {
                 p.bytes.push_back(0);
@@ -264,6 +269,14 @@ private:
         while (!atEnd() && isSpace(peek())) {
             ++pos_;
         }
+    }
+    // The whole UTF-8 character at the position, so that a message never cuts one.
+    [[nodiscard]] std::string characterHere() const {
+        size_t end = pos_ + 1;
+        while (end < text_.size() && end - pos_ < 4 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        return std::string(text_.substr(pos_, end - pos_));
     }
     [[nodiscard]] bool atEnd() const { return pos_ >= text_.size(); }
     [[nodiscard]] char peek() const { return text_[pos_]; }

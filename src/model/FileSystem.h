@@ -21,12 +21,16 @@ public:
     [[nodiscard]] virtual size_t read(std::span<std::byte> out) = 0;
 };
 
-// A file created (or emptied) for writing; closed when destroyed.
+// A file created (or emptied) for writing. A failing call records the system's
+// error with the file system that made the file, which outlives it.
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
-    // True when every byte was written.
+    // True when every byte was written (or, where the system buffers, taken for writing).
     [[nodiscard]] virtual bool write(std::span<const std::byte> in) = 0;
+    // Writes out what is buffered and closes the file; true when both worked (a
+    // full disk may show only here). A file destroyed unclosed is closed unchecked.
+    [[nodiscard]] virtual bool close() = 0;
 };
 
 // What the package reader and the temporary directory need of the system.

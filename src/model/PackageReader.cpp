@@ -128,6 +128,10 @@ PackageStatus PackageReader::copyEntry(InputFile& source, int32_t index, const s
         }
         copied += got;
     }
+    // The last buffered bytes reach the disk only now: a full disk may show here alone.
+    if (!dest->close()) {
+        return PackageWriteFailed;
+    }
     return PackageOk;
 }
 

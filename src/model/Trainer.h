@@ -57,8 +57,13 @@ public:
     // --- Loading (user-interface thread, before the background threads) ---
 
     // Reads a trainer archive into this empty model; true when it was accepted.
-    // A wrong signature or version, or damaged data, shows an error box and gives false.
+    // A wrong signature or version, damaged data, more than kMaxEntries entries or
+    // an archive too large for memory shows an error box and gives false.
     [[nodiscard]] bool loadArchive(ArchiveReader& archive);
+    // The most entries an archive may hold: ten times the 10,000 rows of the largest
+    // trainer we try. An entry costs some 220 bytes in the model (22 MB at the limit)
+    // besides its list item; millions would exhaust a 32-bit process.
+    static constexpr int32_t kMaxEntries = 100000;
     // A modal error box owned by the main window.
     void showError(std::string_view text, std::string_view caption);
 

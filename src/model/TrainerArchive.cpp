@@ -4,6 +4,7 @@
 #include "model/WindowServices.h"
 
 #include <array>
+#include <new>
 
 namespace {
 
@@ -36,6 +37,9 @@ bool Trainer::loadArchive(ArchiveReader& archive) {
         info = std::move(read);
 
         const int32_t count = archive.readI32();
+        if (count > kMaxEntries) {
+            throw ArchiveError("more entries than the trainer loads");
+        }
         if (count > 0) {
             // Refuse a count the rest of the data cannot hold before reading any record.
             archive.requireRoomFor(static_cast<uint64_t>(count), kMinStoredRecordBytes);
@@ -71,6 +75,10 @@ bool Trainer::loadArchive(ArchiveReader& archive) {
                 backupKeys.push_back(static_cast<uint32_t>(entryCount) + 1);
                 record.backupSlot = slot;
                 record.active = 0;
+            } else if (record.kind() == EntryKind::Swap) {
+                // A swap without a slot of its own cannot be switched off (its action
+                // does nothing), so it must not start switched on and be enforced for ever.
+                record.active = 0;
             }
 
             ++entryCount;
@@ -90,6 +98,10 @@ bool Trainer::loadArchive(ArchiveReader& archive) {
         }
         return true;
     } catch (const ArchiveError&) {
+        showError(kTextDamaged, kCaptionError);
+        return false;
+    } catch (const std::bad_alloc&) {
+        // An archive too large for memory is refused like a damaged one.
         showError(kTextDamaged, kCaptionError);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,15 @@ public:
     // One cell; column 0 also takes an image index.
     virtual void setItem(int row, int column, std::string_view text, std::optional<int> image) = 0;
     // The next selected row after `start` (-1 = before the first), or -1.
+    // Asked on the list's own thread (see onOwnerThread).
     [[nodiscard]] virtual int nextSelected(int start) const = 0;
     // Gives `row` the selected state.
     virtual void select(int row) = 0;
+    // Runs `work` on the thread that owns the list: at once when called there,
+    // else later, without waiting. A change that depends on the list's state
+    // (which row is selected) is decided inside it, so that what the user did
+    // in the meantime is not undone. A list with no thread of its own runs it at once.
+    virtual void onOwnerThread(std::function<void()> work) { work(); }
 };
 
 enum class MessageIcon : uint8_t { None, Error, Information };

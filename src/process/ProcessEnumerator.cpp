@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <utility>
 
 namespace {
 
 constexpr uint32_t kSnapProcess = 0x2;
 constexpr uint32_t kQueryAndRead = 0x410; // PROCESS_QUERY_INFORMATION | PROCESS_VM_READ
+constexpr uint32_t kQueryLimited = 0x1000; // PROCESS_QUERY_LIMITED_INFORMATION, Vista and later
 
 // Closes a snapshot or process handle of the walk on every way out.
 class WalkHandle {
@@ -30,6 +32,34 @@ public:
 private:
     ProcessSystem& system_;
     OsHandle handle_;
+};
+
+// The executable's path through QueryFullProcessImageNameA (KERNEL32.DLL, Vista
+// and later), looked up the first time a walk needs it. It names the processes
+// whose modules this program cannot list (a 64-bit one, seen from a 32-bit
+// program: the module calls fail with ERROR_PARTIAL_COPY) and those that grant
+// only the limited query right (one that runs elevated, or is protected).
+// Without it such processes are left out of the walk, as on older systems.
+class ImageNameQuery {
+public:
+    explicit ImageNameQuery(ProcessSystem& system) : system_(system) {}
+
+    [[nodiscard]] bool available() {
+        if (!lookedUp_) {
+            lookedUp_ = true;
+            entry_ = system_.entryPoint(system_.moduleHandle("KERNEL32.DLL"), "QueryFullProcessImageNameA");
+        }
+        return entry_ != EntryPoint::None;
+    }
+    // The length of the path written, 0 when it cannot be had.
+    [[nodiscard]] uint32_t path(OsHandle process, std::span<char> path) {
+        return available() ? system_.processImageName(entry_, process, path) : 0;
+    }
+
+private:
+    ProcessSystem& system_;
+    bool lookedUp_ = false;
+    EntryPoint entry_ = EntryPoint::None;
 };
 
 // The executable field is NUL-terminated only when shorter than the field.
@@ -126,17 +156,27 @@ bool ProcessEnumerator::walkPsapi() {
 
     std::array<OsModule, kMaxModules> modules{};
     std::array<char, kMaxPath> path{};
+    ImageNameQuery imageName(system_);
     for (size_t i = 0; i < count; ++i) {
         const WalkHandle process(system_, system_.openProcess(kQueryAndRead, ids[i]));
-        if (!process) {
-            continue;
+        uint32_t length = 0;
+        if (process) {
+            uint32_t bytesNeeded = 0;
+            modules[0] = OsModule::None;
+            if (system_.enumProcessModules(enumModules, process.get(), modules, bytesNeeded)) {
+                length = system_.moduleFileName(fileName, process.get(), modules[0], path);
+            }
+            if (length == 0) {
+                length = imageName.path(process.get(), path);
+            }
         }
-        uint32_t bytesNeeded = 0;
-        modules[0] = OsModule::None;
-        if (!system_.enumProcessModules(enumModules, process.get(), modules, bytesNeeded)) {
-            continue;
+        // One that refuses query and read rights may still grant the limited query right.
+        const WalkHandle limited(system_, !process && imageName.available()
+                                              ? system_.openProcess(kQueryLimited, ids[i])
+                                              : OsHandle::None);
+        if (limited) {
+            length = imageName.path(limited.get(), path);
         }
-        const uint32_t length = system_.moduleFileName(fileName, process.get(), modules[0], path);
         if (length == 0) {
             continue;
         }

@@ -10,7 +10,8 @@ class SystemQuery;
 
 // Walks the running processes and reports each one's executable path and id
 // to onProcess: through Toolhelp on the 95/98/Me family, through PSAPI on the
-// NT family. Belongs to the one thread that made it.
+// NT family (with the process's image name where its modules cannot be listed).
+// Belongs to the one thread that made it.
 class ProcessEnumerator {
 public:
     static constexpr size_t kMaxProcessIds = 1024;

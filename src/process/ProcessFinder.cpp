@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-ProcessFinder::ProcessFinder(ProcessSystem& system, SystemQuery& version, Trainer& trainer)
-    : ProcessEnumerator(system, version), system_(system), trainer_(trainer) {}
+ProcessFinder::ProcessFinder(ProcessSystem& system, SystemQuery& version, Trainer& trainer, unsigned pointerBytes)
+    : ProcessEnumerator(system, version), system_(system), trainer_(trainer), pointerBytes_(pointerBytes) {}
 
 std::string_view fileNameOf(std::string_view path) {
     const size_t slash = path.rfind('\\');
@@ -20,9 +20,17 @@ bool ProcessFinder::onProcess(std::string_view path, uint32_t processId) {
     if (name != trainer_.info.targetProgram) {
         return true;
     }
-    std::shared_ptr<TargetProcess> opened = system_.openTarget(kAllAccess, processId);
-    if (!opened) {
-        return true; // looked at again in the next walk
+    TargetOpening opening = system_.openTarget(kAllAccess, processId);
+    if (!opening.process) {
+        // Looked at again in the next walk.
+        missed_ = MissedTarget{.reason = MissedTarget::Reason::Refused, .refusal = std::move(opening.refusal)};
+        return true;
+    }
+    std::shared_ptr<TargetProcess> opened = std::move(opening.process);
+    // This trainer could not name the target's addresses: its handle closes here.
+    if (const unsigned width = opened->pointerBytes(); width > pointerBytes_) {
+        missed_ = MissedTarget{.reason = MissedTarget::Reason::TooWide, .pointerBytes = width};
+        return true;
     }
     // Both references to an earlier match of this walk go here, so its handle closes.
     target_ = opened;

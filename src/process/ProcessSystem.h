@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 class TargetProcess;
 
@@ -17,6 +18,19 @@ enum class EntryPoint : std::uintptr_t { None = 0 }; // a function of a library,
 struct ToolhelpRecord {
     uint32_t processId = 0;
     std::array<char, 260> exeFile{};
+};
+
+// Why the system refused a call: its error code, and its message for that code
+// (UTF-8, without the line break it ends with; empty when the system has none).
+struct SystemError {
+    uint32_t code = 0;
+    std::string text{};
+};
+
+// The answer to opening the target: the process, or why the system refused it.
+struct TargetOpening {
+    std::shared_ptr<TargetProcess> process{}; // null when refused
+    SystemError refusal{};                    // set when refused
 };
 
 // The OS services behind the process walk and the opening of the target. Each
@@ -49,9 +63,12 @@ public:
     // GetModuleFileNameExA through `fileName`: the length of the path written, 0 on failure.
     [[nodiscard]] virtual uint32_t moduleFileName(EntryPoint fileName, OsHandle process, OsModule module,
                                                   std::span<char> path) = 0;
+    // QueryFullProcessImageNameA through `query`, Win32 path form: the length of
+    // the path written, 0 on failure (a path longer than the buffer fails).
+    [[nodiscard]] virtual uint32_t processImageName(EntryPoint query, OsHandle process, std::span<char> path) = 0;
     virtual void closeHandle(OsHandle handle) = 0;
 
-    // Opens a process to follow as the target; null when refused. The handle
-    // closes when the last owner lets go of the object.
-    [[nodiscard]] virtual std::shared_ptr<TargetProcess> openTarget(uint32_t access, uint32_t processId) = 0;
+    // Opens a process to follow as the target, or tells why the system refused
+    // it. The handle closes when the last owner lets go of the object.
+    [[nodiscard]] virtual TargetOpening openTarget(uint32_t access, uint32_t processId) = 0;
 };

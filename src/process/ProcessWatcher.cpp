@@ -8,11 +8,15 @@
 #include "process/WalkPause.h"
 #include "process/WatcherWindow.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 ProcessWatcher::ProcessWatcher(WatcherServices services) : services_(services) {}
 
 void ProcessWatcher::run(std::stop_token stop) {
+    // The startup sequence shows the searching title before this thread starts.
+    shownTitle_ = titleText(kSearchingTitle);
     while (!stop.stop_requested()) {
         state_ = WatcherState::Searching;
         std::shared_ptr<TargetProcess> target = search(stop);
@@ -40,17 +44,22 @@ void ProcessWatcher::run(std::stop_token stop) {
 
 std::shared_ptr<TargetProcess> ProcessWatcher::search(std::stop_token stop) {
     // A fresh finder probes the version and loads the libraries again on every search.
-    ProcessFinder finder(services_.system, services_.systemQuery, services_.trainer);
+    ProcessFinder finder(services_.system, services_.systemQuery, services_.trainer, services_.pointerBytes);
     finder.loadLibraries(); // a missing library shows as walks that find nothing
     for (;;) {
         // A walk that cannot be made is simply tried again after the pause.
         static_cast<void>(finder.enumerateProcesses());
         std::shared_ptr<TargetProcess> target = finder.takeTarget();
+        const std::optional<MissedTarget> missed = finder.takeMissed();
         if (target) {
             // Module bases and byte patterns of the address expressions, looked up
             // once the target is open; the sensing passes retry what is missing.
             (void)services_.trainer.refreshPlaces();
-            setTitle(kFoundTitle, services_.trainer.describeSystem(services_.systemQuery));
+            setTitle(std::string(kFoundTitle) + services_.trainer.describeSystem(services_.systemQuery));
+        } else if (missed) {
+            showMissed(*missed);
+        } else {
+            setTitle(kSearchingTitle); // back from a missed target that has gone
         }
         if (!services_.pause.pause(kWalkInterval, stop)) {
             return nullptr;
@@ -59,6 +68,24 @@ std::shared_ptr<TargetProcess> ProcessWatcher::search(std::stop_token stop) {
             return target;
         }
     }
+}
+
+void ProcessWatcher::showMissed(const MissedTarget& missed) {
+    std::string ansi = " - ";
+    ansi += services_.trainer.info.targetProgram; // the walk's name for it, byte for byte
+    if (missed.reason == MissedTarget::Reason::TooWide) {
+        const std::string bits = std::to_string(missed.pointerBytes * 8);
+        ansi += " is a " + bits + "-bit game: use the " + bits + "-bit trainer";
+        setTitle(ansi);
+        return;
+    }
+    ansi += kRefusedTitle;
+    const SystemError& refusal = missed.refusal;
+    std::string reason = refusal.text.empty() ? "system error " + std::to_string(refusal.code) : refusal.text;
+    if (refusal.code == kAccessDenied) {
+        reason += kRunAsAdministrator; // it runs elevated (or is protected, where nothing helps)
+    }
+    setTitle(ansi, reason);
 }
 
 void ProcessWatcher::showExitBox(std::stop_token stop) {
@@ -77,10 +104,20 @@ void ProcessWatcher::showExitBox(std::stop_token stop) {
     }
 }
 
-void ProcessWatcher::setTitle(std::string_view suffix, std::string_view description) {
+void ProcessWatcher::setTitle(std::string_view ansiSuffix, std::string_view utf8Tail) {
+    std::string text = titleText(ansiSuffix, utf8Tail);
+    if (text == shownTitle_) {
+        return;
+    }
+    services_.title.setTitle(text);
+    shownTitle_ = std::move(text);
+}
+
+std::string ProcessWatcher::titleText(std::string_view ansiSuffix, std::string_view utf8Tail) const {
     std::string ansi = services_.trainer.info.trainerTitle;
-    ansi += suffix;
-    ansi += description; // the OS's texts are ANSI too
+    ansi += ansiSuffix; // the system description is ANSI too
     const CodePage* codePage = services_.trainer.codePage;
-    services_.title.setTitle(codePage != nullptr ? codePage->ansiToUtf8(ansi) : ansi);
+    std::string text = codePage != nullptr ? codePage->ansiToUtf8(ansi) : ansi;
+    text += utf8Tail;
+    return text;
 }

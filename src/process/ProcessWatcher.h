@@ -10,6 +10,7 @@
 
 class BoxCloser;
 class MessageBoxes;
+struct MissedTarget;
 class ProcessSystem;
 class SystemQuery;
 class TargetProcess;
@@ -28,10 +29,12 @@ struct WatcherServices {
     MessageBoxes& boxes;
     BoxCloser* boxCloser; // null: a stop while the exit box is up waits for the user
     WalkPause& pause;
+    unsigned pointerBytes = sizeof(void*); // of this trainer: a target with wider pointers is not taken
 };
 
 // Finds the target by file name, hands it to the trainer, waits for it to
 // exit, tells the user and searches again, for as long as no stop is requested.
+// While the target runs but cannot be taken, the title says why.
 class ProcessWatcher {
 public:
     static constexpr std::chrono::milliseconds kWalkInterval{500};
@@ -39,6 +42,10 @@ public:
     static constexpr std::string_view kSearchingTitle = " - Searching...";
     static constexpr std::string_view kExitText = "Process was closed! Searching...\nПроцесс закрыт! Идет поиск...";
     static constexpr std::string_view kExitCaption = "Error!";
+    // " - game.exe found, but it cannot be opened: <the system's reason>"
+    static constexpr std::string_view kRefusedTitle = " found, but it cannot be opened: ";
+    static constexpr std::string_view kRunAsAdministrator = " Run the trainer as administrator.";
+    static constexpr uint32_t kAccessDenied = 5; // ERROR_ACCESS_DENIED
 
     explicit ProcessWatcher(WatcherServices services);
 
@@ -52,8 +59,15 @@ private:
     // Walks every kWalkInterval until the target is open; null when stopped first.
     std::shared_ptr<TargetProcess> search(std::stop_token stop);
     void showExitBox(std::stop_token stop);
-    void setTitle(std::string_view suffix, std::string_view description = {});
+    // Why the target that runs cannot be followed, in the title.
+    void showMissed(const MissedTarget& missed);
+    // Sets the title to titleText(...) unless it shows that text already: each
+    // title goes to the window's thread, so none is sent per walk.
+    void setTitle(std::string_view ansiSuffix, std::string_view utf8Tail = {});
+    // trainerTitle + `ansiSuffix` (ANSI, like the title) in UTF-8, + `utf8Tail`.
+    [[nodiscard]] std::string titleText(std::string_view ansiSuffix, std::string_view utf8Tail = {}) const;
 
     WatcherServices services_;
     std::atomic<WatcherState> state_{WatcherState::Searching};
+    std::string shownTitle_; // the title's text as the watcher last set it (watcher thread only)
 };

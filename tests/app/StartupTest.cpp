@@ -41,13 +41,28 @@ public:
     bool attached = false;
 };
 
-// Everything the sequence asks of the system, as one ordered log.
+// The boxes of the main window: kept, and logged with the host's calls so that
+// their order among those calls is checked too.
+class LoggedMessageBoxes final : public MessageBoxes {
+public:
+    explicit LoggedMessageBoxes(std::vector<std::string>& log) : log_(log) {}
+    void show(std::string_view text, std::string_view caption, MessageIcon icon) override {
+        boxes.push_back({std::string(text), std::string(caption), icon});
+        log_.push_back("box " + std::string(caption));
+    }
+    std::vector<FakeMessageBoxes::Box> boxes;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// Everything the sequence asks of the system, into the same log.
 class FakeStartupHost final : public StartupHost {
 public:
-    explicit FakeStartupHost(FakeFileSystem& files) : files_(files) {}
+    FakeStartupHost(FakeFileSystem& files, std::vector<std::string>& log) : log_(log), files_(files) {}
     std::optional<std::filesystem::path> createTempFile(const std::filesystem::path& directory,
                                                         std::string_view prefix) override {
-        log.push_back("temp " + directory.string() + std::string(prefix));
+        log_.push_back("temp " + directory.string() + std::string(prefix));
         if (!canCreateTemp) {
             return std::nullopt;
         }
@@ -56,17 +71,17 @@ public:
         return path;
     }
     void removeFile(const std::filesystem::path& path) override {
-        log.push_back("remove " + path.filename().string());
+        log_.push_back("remove " + path.filename().string());
         files_.files.erase(path);
     }
-    void setWindowTitle(std::string_view text) override { log.push_back("title " + std::string(text)); }
-    void endProcess(int exitCode) override { log.push_back("exit " + std::to_string(exitCode)); }
-    void startBackground() override { log.push_back("background"); }
+    void setWindowTitle(std::string_view text) override { log_.push_back("title " + std::string(text)); }
+    void endProcess(int exitCode) override { log_.push_back("exit " + std::to_string(exitCode)); }
+    void startBackground() override { log_.push_back("background"); }
 
     bool canCreateTemp = true;
-    std::vector<std::string> log;
 
 private:
+    std::vector<std::string>& log_;
     FakeFileSystem& files_;
 };
 
@@ -91,11 +106,12 @@ protected:
     }
 
     std::unique_ptr<CodePage> codePage = codePageFor(1251);
+    std::vector<std::string> log; // host calls and boxes, in the order they came
     FakeFileSystem files;
-    FakeStartupHost host{files};
+    FakeStartupHost host{files, log};
     FakeListSetup listSetup;
     FakeRowList rows;
-    FakeMessageBoxes boxes;
+    LoggedMessageBoxes boxes{log};
     FakeMessageBoxes unownedBoxes;
     Trainer trainer;
 };
@@ -131,9 +147,9 @@ TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
     EXPECT_EQ(boxes.boxes[0].text,
               "Program:\t\tgame.exe\nVersion:\t\t1.0\nComment:\tc\n\n\t-----Author-----\nName:\t\tMe\nEmail:\t\tme@x\n"
               "Location:\t\there\nDate:\t\ttoday\nSystem:\t\tXP\n");
-    // The title after the box, then the temporary file goes, then the threads start.
-    EXPECT_EQ(host.log, (std::vector<std::string>{"temp " + kTemp + "trn", "title Тест - Searching...", "remove trn1A.tmp",
-                                                  "background"}));
+    // The information box first, the title after it, then the temporary file goes, then the threads start.
+    EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Тест About", "title Тест - Searching...",
+                                             "remove trn1A.tmp", "background"}));
     EXPECT_EQ(files.files.count(kTemp + "trn1A.tmp"), 0u);
 }
 
@@ -152,7 +168,7 @@ TEST_F(StartupTest, NoPackageEndsTheProcessWithExitCodeZero) {
     EXPECT_EQ(boxes.boxes[0].text, "Ошибка при инициализации трейнера");
     EXPECT_EQ(boxes.boxes[0].caption, "Ошибка");
     EXPECT_EQ(boxes.boxes[0].icon, MessageIcon::Error);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"temp " + kTemp + "trn", "remove trn1A.tmp", "exit 0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Ошибка", "remove trn1A.tmp", "exit 0"}));
 }
 
 TEST_F(StartupTest, NoTemporaryFileIsAsFatalAsNoPackage) {
@@ -160,7 +176,7 @@ TEST_F(StartupTest, NoTemporaryFileIsAsFatalAsNoPackage) {
     host.canCreateTemp = false;
     EXPECT_FALSE(start());
     EXPECT_EQ(boxes.boxes.at(0).text, "Ошибка при инициализации трейнера");
-    EXPECT_EQ(host.log.back(), "exit 0");
+    EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Ошибка", "exit 0"}));
 }
 
 TEST_F(StartupTest, ARejectedArchiveShowsBothMessagesAndStartsNothing) {
@@ -171,7 +187,23 @@ TEST_F(StartupTest, ARejectedArchiveShowsBothMessagesAndStartsNothing) {
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, "Внутренняя структура трейнера повреждена!");
     EXPECT_EQ(boxes.boxes[1].text, "Ошибка загрузки трейнера");
-    EXPECT_EQ(host.log, (std::vector<std::string>{"temp " + kTemp + "trn", "remove trn1A.tmp"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Ошибка", "box Ошибка", "remove trn1A.tmp"}));
+}
+
+// Far more entries than a trainer holds (and than memory may hold): refused as
+// damaged before any record is read, and nothing starts.
+TEST_F(StartupTest, AnArchiveWithTooManyEntriesIsRejectedWithBothMessages) {
+    ArchiveBuilder a;
+    a.countOverride = Trainer::kMaxEntries + 1;
+    auto bytes = a.build();
+    bytes.resize(bytes.size() + static_cast<size_t>(Trainer::kMaxEntries + 1) * kMinStoredRecordBytes);
+    package(bytes);
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, "Внутренняя структура трейнера повреждена!");
+    EXPECT_EQ(boxes.boxes[1].text, "Ошибка загрузки трейнера");
+    EXPECT_TRUE(rows.rows.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Ошибка", "box Ошибка", "remove trn1A.tmp"}));
 }
 
 TEST_F(StartupTest, ATruncatedArchiveIsRejectedLikeADamagedOne) {
@@ -192,5 +224,5 @@ TEST_F(StartupTest, AnUnreadableTemporaryFileNamesItAndTheReason) {
     EXPECT_FALSE(start());
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Файл <" + kTemp + "trn1A.tmp> не может быть открыт по причине:\n\nAccess denied.");
-    EXPECT_EQ(host.log.back(), "remove trn1A.tmp");
+    EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Ошибка", "remove trn1A.tmp"}));
 }

@@ -2,4 +2,6 @@ set(app_TESTS
     ExtensionSetupTest.cpp
     StartupTest.cpp
 )
-set(app_WIN32_TESTS)
+set(app_WIN32_TESTS
+    win32/UiQueueTest.cpp
+)

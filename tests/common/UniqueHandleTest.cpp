@@ -97,6 +97,14 @@ TEST_F(UniqueHandleTest, MovingHandsOverOwnershipWithoutClosing) {
     EXPECT_EQ(closedHandles.size(), 1u);
 }
 
+TEST_F(UniqueHandleTest, ReleaseHandsTheHandleOutWithoutClosingIt) {
+    Handle handle(fake(0x60));
+    EXPECT_EQ(handle.release(), fake(0x60));
+    EXPECT_FALSE(handle.valid());
+    handle.reset();
+    EXPECT_TRUE(closedHandles.empty());
+}
+
 // Integer handles (file descriptors, sockets) use the same rule: 0 and all bits set are empty.
 std::vector<int> closedDescriptors;
 int fakeCloseDescriptor(int descriptor) {

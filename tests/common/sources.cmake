@@ -1,4 +1,6 @@
 set(common_TESTS
     UniqueHandleTest.cpp
 )
-set(common_WIN32_TESTS)
+set(common_WIN32_TESTS
+    win32/SystemErrorTextTest.cpp
+)

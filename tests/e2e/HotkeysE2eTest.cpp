@@ -83,12 +83,27 @@ TEST_F(HotkeysTest, CapturedBindingShowsAndFiresWhileTheGameHasTheFocus) {
 TEST_F(HotkeysTest, CancelKeepsTheOldBinding) {
     ASSERT_NO_FATAL_FAILURE(openTrainer(false));
     ASSERT_NO_FATAL_FAILURE(selectRow(kRowMoney));
+    // First a binding, kept with OK.
     ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(""));
     EXPECT_EQ(captureHolding({kScanF6}), " F6 ");
-    // The close box: the dialog's Cancel.
+    ASSERT_TRUE(clickButton(GetDlgItem(dialog_, IDOK)));
+    ASSERT_TRUE(waitGone(dialog_, kPatience));
+    const auto bound = waitRows([](const std::vector<ListRow>& r) { return r[kRowMoney].hotkey == "F6 "; });
+    ASSERT_EQ(bound.at(kRowMoney).hotkey, "F6 ");
+
+    // Then another, dropped with the close box: the dialog's Cancel.
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog("F6 "));
+    EXPECT_EQ(captureHolding({kScanF5}), " F5 ");
     ASSERT_TRUE(PostMessageW(dialog_, WM_CLOSE, 0, 0));
     ASSERT_TRUE(waitGone(dialog_, kPatience));
-    EXPECT_EQ(rows()[kRowMoney].hotkey, "");
+    // The row is shown again after the dialog, by a message: watch it for a while
+    // rather than read it once, so that a late change of binding is seen.
+    const auto changed = pollFor(1500ms, [&] {
+        const auto r = rows();
+        return r.size() > static_cast<size_t>(kRowMoney) && r[kRowMoney].hotkey != "F6 ";
+    });
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(rows().at(kRowMoney).hotkey, "F6 ");
 }
 
 TEST_F(HotkeysTest, ClosingWhileAHotkeyFiresEndsTheProgram) {

@@ -1,28 +1,49 @@
 #include "e2e/TrainerPackages.h"
 
 #include "trainer-pack/ArchiveAssembly.h"
-#include "trainer-pack/Commands.h"
 #include "trainer-pack/TrainerDescription.h"
+#include "trainer-pack/TrainerPackaging.h"
 #include "model/CodePage.h"
 #include "model/PackageWriter.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace e2e {
 
-std::vector<std::byte> archiveFor(std::string_view json, std::string& error) {
+namespace {
+
+std::optional<TrainerDescription> describe(std::string_view json, std::string& error) {
     constexpr unsigned kCyrillic = 1251;
     const auto codePage = codePageFor(kCyrillic);
-    const DescriptionResult parsed = parseDescription(json, kCyrillic, *codePage);
-    if (!parsed.description) {
-        for (const std::string& line : parsed.errors) {
-            error += line + "\n";
-        }
+    DescriptionResult parsed = parseDescription(json, kCyrillic, *codePage);
+    for (const std::string& line : parsed.errors) {
+        error += line + "\n";
+    }
+    return std::move(parsed.description);
+}
+
+} // namespace
+
+std::vector<std::byte> archiveFor(std::string_view json, std::string& error) {
+    const auto description = describe(json, error);
+    return description ? assembleArchive(*description) : std::vector<std::byte>{};
+}
+
+std::vector<std::byte> packagedTrainer(std::span<const std::byte> runtime, std::string_view json,
+                                       std::string& error) {
+    const auto description = describe(json, error);
+    if (!description) {
         return {};
     }
-    return assembleArchive(*parsed.description);
+    auto package = packagePayloads(runtime, assemblePayloads(*description));
+    if (!package) {
+        error += "the runtime and the trainer are too large for a package\n";
+        return {};
+    }
+    return std::move(*package);
 }
 
 std::vector<std::byte> packagedTrainer(std::span<const std::byte> runtime, std::span<const std::byte> archive) {

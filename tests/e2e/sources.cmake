@@ -6,7 +6,6 @@ set(e2e_DRIVER
     ExtensionPackages.cpp
     HeroTrainer.cpp
     KeyInput.cpp
-    PngWriter.cpp
     RemoteListView.cpp
     RemoteWindows.cpp
     Screenshot.cpp

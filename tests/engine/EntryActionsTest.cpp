@@ -41,16 +41,53 @@ TEST_F(EntryActions, SwapSavesTheTargetBytesPatchesAndRestores) {
     EXPECT_EQ(list.rows[0].cells[1], "");
 }
 
-TEST_F(EntryActions, SwapOnWithoutTargetThenOffWritesThePatchAgain) {
+namespace {
+
+struct FailedSave {
+    const char* what;
+    bool target;
+    std::vector<uint8_t> mapped; // the game's bytes at 0x1000 while the save fails
+    friend void PrintTo(const FailedSave& save, std::ostream* out) { *out << save.what; }
+};
+
+class SwapSaveFails : public EngineFixture, public ::testing::WithParamInterface<FailedSave> {};
+
+} // namespace
+
+// When the game's bytes cannot be saved, switching on writes nothing and the
+// entry stays off with a red cross; the slot keeps what it held. Once the
+// bytes can be read, on and off put the game's own bytes back.
+TEST_P(SwapSaveFails, WritesNothingAndTheEntryStaysOff) {
     load({patch(GroupRole::Solo, 0x1000, {0x90, 0x90})});
-    applyRowAction(trainer, 0); // no target: nothing saved, still switched on
-    EXPECT_EQ(entry(1).active, 1);
+    trainer.entries.at(1).reachable = 1;
+    if (GetParam().target) {
+        attach();
+        memory->map(0x1000, GetParam().mapped);
+    }
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(entry(1).active, 0);
+    EXPECT_TRUE(writes().empty());
+    const auto* slot = reinterpret_cast<const uint8_t*>(trainer.backups[0].bytes->data());
+    EXPECT_EQ(std::vector<uint8_t>(slot, slot + 2), (std::vector<uint8_t>{0x90, 0x90})); // as loaded
+    EXPECT_EQ(list.rows[0].cells[1], "");
+    EXPECT_EQ(list.rows[0].image, kRed);
+
     attach();
     memory->map(0x1000, {0x29, 0x05});
     applyRowAction(trainer, 0);
+    EXPECT_EQ(entry(1).active, 1);
     EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x90, 0x90}));
+    applyRowAction(trainer, 0);
     EXPECT_EQ(entry(1).active, 0);
+    EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x29, 0x05}));
 }
+
+INSTANTIATE_TEST_SUITE_P(EntryActions, SwapSaveFails,
+                         ::testing::Values(FailedSave{"NoTarget", false, {0x29, 0x05}},
+                                           FailedSave{"UnreadablePage", true, {}},
+                                           // the second byte lies on an unmapped page
+                                           FailedSave{"ShortRead", true, {0x29}}),
+                         [](const ::testing::TestParamInfo<FailedSave>& param) { return std::string(param.param.what); });
 
 TEST_F(EntryActions, SwapWithoutASlotOfItsOwnDoesNothing) {
     ConfirmedAdress outOfRange = patch(GroupRole::Loose, 0x1000, {0x90});
@@ -128,6 +165,23 @@ TEST_F(EntryActions, AnActionLeavesARowSelected) {
     list.rows[2].selected = true;
     applyRowAction(trainer, 1);
     EXPECT_EQ(list.selectCalls.back(), 2);
+}
+
+// A hotkey fires on the hotkey thread while the user selects another row: the
+// selection is decided when the list's thread gets to it, so the user's row stays.
+TEST_F(EntryActions, ARowSelectedWhileAHotkeyActsStaysSelected) {
+    load({record(EntryKind::Toggle, GroupRole::Solo, 0x1000), record(EntryKind::Toggle, GroupRole::Solo, 0x1004),
+          record(EntryKind::Toggle, GroupRole::Solo, 0x1008)});
+    list.select(0);
+    list.selectCalls.clear();
+    list.offOwnerThread = true;
+    applyRowAction(trainer, 1); // the hotkey thread
+    list.rows[0].selected = false; // meanwhile the user clicks row 2
+    list.rows[2].selected = true;
+    list.runOwnerWork();
+    EXPECT_EQ(list.selectCalls, (std::vector<int>{2}));
+    EXPECT_EQ(list.nextSelected(-1), 2);
+    EXPECT_EQ(entry(2).active, 1);
 }
 
 TEST_F(EntryActions, ActionsOnRowsThatDoNotExistDoNothing) {

@@ -92,11 +92,25 @@ TEST_F(PeriodicPasses, AnUnchangedResultMakesNoListRequest) {
     EXPECT_EQ(list.setCalls.size(), afterFirst);
 }
 
-TEST_F(PeriodicPasses, SetRowReachableChangesOnlyReachable) {
-    load({record(EntryKind::Toggle, GroupRole::Solo, 0x1000)});
-    applyRowAction(trainer, 0); // on
+// The row's icon and its state text both come from the entry; only `reachable`
+// changes. (That a concurrent action is never undone: EngineThreadedTest.)
+TEST_F(PeriodicPasses, SetRowReachableShowsTheRowsIconAndStateFromItsEntry) {
+    load({record(EntryKind::Toggle, GroupRole::Solo, 0x1000), record(EntryKind::Toggle, GroupRole::Solo, 0x1004)});
+    applyRowAction(trainer, 1); // row 1 on
+    list.setCalls.clear();
+    using Call = FakeRowList::SetCall;
+
+    trainer.setRowReachable(1, 1);
+    EXPECT_EQ(list.setCalls, (std::vector<Call>{{1, 0, "Entry", kGreen}, {1, 1, "Активно", std::nullopt}}));
+    list.setCalls.clear();
     trainer.setRowReachable(0, 1);
-    EXPECT_EQ(entry(1).active, 1);
+    EXPECT_EQ(list.setCalls, (std::vector<Call>{{0, 0, "Entry", kGreen}, {0, 1, "", std::nullopt}}));
+    list.setCalls.clear();
+    trainer.setRowReachable(1, 0);
+    EXPECT_EQ(list.setCalls, (std::vector<Call>{{1, 0, "Entry", kRed}, {1, 1, "Активно", std::nullopt}}));
+
     EXPECT_EQ(entry(1).reachable, 1);
-    EXPECT_EQ(list.rows[0].cells[1], "Активно");
+    EXPECT_EQ(entry(2).reachable, 0);
+    EXPECT_EQ(entry(1).active, 0);
+    EXPECT_EQ(entry(2).active, 1);
 }

@@ -40,17 +40,20 @@ private:
     uint64_t position_ = 0;
 };
 
-// A file that appends what it is given to a byte vector.
+// A file that appends what it is given to a byte vector; its close can be made
+// to fail, as a full disk fails the last write of a buffered file.
 class FakeOutputFile final : public OutputFile {
 public:
-    explicit FakeOutputFile(std::vector<std::byte>& bytes) : bytes_(bytes) {}
+    FakeOutputFile(std::vector<std::byte>& bytes, bool closeFails) : bytes_(bytes), closeFails_(closeFails) {}
     bool write(std::span<const std::byte> in) override {
         bytes_.insert(bytes_.end(), in.begin(), in.end());
         return true;
     }
+    bool close() override { return !closeFails_; }
 
 private:
     std::vector<std::byte>& bytes_;
+    bool closeFails_;
 };
 
 // Files in memory by path. Opens of paths it does not hold fail, and so does
@@ -71,7 +74,7 @@ public:
         }
         auto& bytes = files[path];
         bytes.clear();
-        return std::make_unique<FakeOutputFile>(bytes);
+        return std::make_unique<FakeOutputFile>(bytes, failsOnClose.count(path) != 0);
     }
     std::filesystem::path modulePath() override { return module; }
     std::filesystem::path temporaryPath() override { return temporary; }
@@ -83,6 +86,7 @@ public:
 
     std::map<std::filesystem::path, std::vector<std::byte>> files;
     std::set<std::filesystem::path> unwritable;
+    std::set<std::filesystem::path> failsOnClose; // files whose close reports a failure
     size_t opensAllowed = std::numeric_limits<size_t>::max();
     std::filesystem::path module;
     std::filesystem::path temporary;

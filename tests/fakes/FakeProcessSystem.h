@@ -21,7 +21,8 @@
 // exit or a stop is requested.
 class FakeTargetProcess final : public TargetProcess {
 public:
-    FakeTargetProcess(uint32_t id, EventLog& events) : id_(id), events_(events) {}
+    FakeTargetProcess(uint32_t id, unsigned pointerBytes, EventLog& events)
+        : id_(id), pointerBytes_(pointerBytes), events_(events) {}
     ~FakeTargetProcess() override { events_.add("close " + std::to_string(id_)); }
 
     void markExited() {
@@ -50,7 +51,7 @@ public:
         return exited_ ? TargetWait::Exited : TargetWait::Stopped;
     }
     std::optional<std::vector<TargetModule>> modules() override { return std::nullopt; }
-    unsigned pointerBytes() override { return 4; }
+    unsigned pointerBytes() override { return pointerBytes_; }
     bool protect(uint64_t, uint32_t, uint32_t& previous) override {
         previous = 0x04;
         return true;
@@ -67,6 +68,7 @@ public:
 
 private:
     const uint32_t id_;
+    const unsigned pointerBytes_;
     EventLog& events_;
     std::mutex mutex_;
     std::condition_variable exitChanged_;
@@ -82,10 +84,15 @@ public:
     struct Process {
         uint32_t id = 0;
         std::string path{};
-        bool refusesQuery = false;   // OpenProcess with query and read rights fails
-        bool noModules = false;      // EnumProcessModules fails
+        bool refusesQuery = false;   // OpenProcess fails for every query right, the limited one too
+        bool refusesRead = false;    // OpenProcess with query and read rights fails, the limited query
+                                     // right is granted (the process runs elevated)
+        bool noModules = false;      // EnumProcessModules fails (a 64-bit process seen from a 32-bit one)
         bool noPath = false;         // GetModuleFileNameExA fails
-        bool refusesTarget = false;  // OpenProcess with all rights fails
+        bool noImageName = false;    // QueryFullProcessImageNameA fails
+        bool refusesTarget = false;  // OpenProcess with all rights fails, with `refusal`
+        SystemError refusal{5, "Access is denied."};
+        unsigned pointerBytes = 4;   // of the opened target
     };
 
     explicit FakeProcessSystem(EventLog& events) : events_(events) {}
@@ -206,7 +213,7 @@ public:
         std::lock_guard lock(mutex_);
         calls_.push_back("OpenProcess " + hex(access) + " " + std::to_string(processId));
         const Process* p = find(processId);
-        if (p == nullptr || p->refusesQuery) {
+        if (p == nullptr || p->refusesQuery || (p->refusesRead && access != kQueryLimited)) {
             return OsHandle::None;
         }
         return newHandle("process", processId);
@@ -240,6 +247,18 @@ public:
         }
         return static_cast<uint32_t>(copied);
     }
+    uint32_t processImageName(EntryPoint query, OsHandle process, std::span<char> path) override {
+        std::lock_guard lock(mutex_);
+        const uint32_t id = handles_.at(process).second;
+        calls_.push_back(nameOf(query) + " " + std::to_string(id) + " " + std::to_string(path.size()));
+        const Process* p = find(id);
+        // Like the real call: a path that does not fit with its terminator fails.
+        if (p == nullptr || p->noImageName || p->path.size() >= path.size()) {
+            return 0;
+        }
+        std::memcpy(path.data(), p->path.c_str(), p->path.size() + 1);
+        return static_cast<uint32_t>(p->path.size());
+    }
     void closeHandle(OsHandle handle) override {
         std::lock_guard lock(mutex_);
         const auto& [kind, id] = handles_.at(handle);
@@ -247,24 +266,28 @@ public:
         snapshots_.erase(handle);
         handles_.erase(handle);
     }
-    std::shared_ptr<TargetProcess> openTarget(uint32_t access, uint32_t processId) override {
+    TargetOpening openTarget(uint32_t access, uint32_t processId) override {
         std::shared_ptr<FakeTargetProcess> target;
         {
             std::lock_guard lock(mutex_);
             calls_.push_back("OpenProcess " + hex(access) + " " + std::to_string(processId));
             const Process* p = find(processId);
-            if (p == nullptr || p->refusesTarget) {
-                return nullptr;
+            if (p == nullptr) {
+                return {.refusal = {87, "The parameter is incorrect."}}; // what a gone process answers
             }
-            target = std::make_shared<FakeTargetProcess>(processId, events_);
+            if (p->refusesTarget) {
+                return {.refusal = p->refusal};
+            }
+            target = std::make_shared<FakeTargetProcess>(processId, p->pointerBytes, events_);
             targets_.push_back(target);
         }
         events_.add("open " + std::to_string(processId));
-        return target;
+        return {.process = target};
     }
 
 private:
     static constexpr OsModule kKernel = static_cast<OsModule>(0x10);
+    static constexpr uint32_t kQueryLimited = 0x1000;
     struct Snapshot {
         std::vector<Process> processes;
         size_t next = 0;

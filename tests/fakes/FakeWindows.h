@@ -2,8 +2,10 @@
 
 #include "model/WindowServices.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Records what the logic asks of the main window's list.
@@ -20,6 +22,7 @@ public:
         int column;
         std::string text;
         std::optional<int> image;
+        friend bool operator==(const SetCall&, const SetCall&) = default;
     };
 
     void insertItem(int row, std::string_view text, uint32_t key) override {
@@ -42,16 +45,43 @@ public:
         }
         return -1;
     }
+    // A single-selection list: the row selected is the only one.
     void select(int row) override {
+        if (offOwnerThread) {
+            ownerWork.push_back([this, row] { select(row); });
+            return;
+        }
         selectCalls.push_back(row);
         if (row >= 0 && row < static_cast<int>(rows.size())) {
+            for (auto& r : rows) {
+                r.selected = false;
+            }
             rows[row].selected = true;
         }
+    }
+    void onOwnerThread(std::function<void()> work) override {
+        if (offOwnerThread) {
+            ownerWork.push_back(std::move(work));
+        } else {
+            work();
+        }
+    }
+    // The owner thread's turn: runs what calls from elsewhere left for it.
+    void runOwnerWork() {
+        const bool wasOff = std::exchange(offOwnerThread, false);
+        for (auto& work : std::exchange(ownerWork, {})) {
+            work();
+        }
+        offOwnerThread = wasOff;
     }
 
     std::vector<Row> rows;
     std::vector<SetCall> setCalls;
     std::vector<int> selectCalls;
+    // Calls come from another thread: a selection and owner-thread work wait
+    // for runOwnerWork(), as the Win32 list posts them to its thread.
+    bool offOwnerThread = false;
+    std::vector<std::function<void()>> ownerWork;
 };
 
 // Records every message box.

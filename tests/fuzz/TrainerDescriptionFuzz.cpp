@@ -1,8 +1,9 @@
 // Any bytes as a trainer description: trainer-pack either reports errors or
-// builds an archive that the runtime's loader accepts, entry for entry.
-#include "trainer-pack/ArchiveAssembly.h"
+// builds an archive, and a trainer extension for the entries with address
+// expressions, that the runtime's loader accepts, entry for entry.
 #include "trainer-pack/Inspection.h"
 #include "trainer-pack/TrainerDescription.h"
+#include "trainer-pack/TrainerPackaging.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"
 
@@ -19,10 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!result.description) {
         return 0;
     }
-    const auto archive = assembleArchive(*result.description);
-    MemorySource source(archive);
-    const Inspection loaded = inspectArchive(source, *codePage);
-    if (!loaded.loaded || loaded.entries.size() != result.description->entries.size()) {
+    const TrainerPayloads payloads = assemblePayloads(*result.description);
+    if (payloads.extension.has_value() == result.description->extension.entries.empty()) {
+        __builtin_trap(); // an extension exactly when an entry has an expression
+    }
+    MemorySource source(payloads.archive);
+    const Inspection loaded = inspectTrainer(source, payloads.extension, *codePage);
+    if (!loaded.loaded || loaded.entries.size() != result.description->entries.size() ||
+        (payloads.extension && !(loaded.extension && loaded.extension->applied))) {
         __builtin_trap();
     }
     for (size_t i = 0; i < loaded.entries.size(); ++i) {
@@ -30,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& e = loaded.entries[i];
         if (e.address != described.address || e.flags != described.flags || e.valueType != described.valueType ||
             e.name != codePage->ansiToUtf8(described.name)) {
+            __builtin_trap();
+        }
+        // An entry with an expression holds 0 in the archive and gets its place from the extension.
+        if (e.expressionText.has_value() != (e.place != 0) || (e.expressionText && e.address != 0)) {
             __builtin_trap();
         }
     }

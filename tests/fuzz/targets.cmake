@@ -6,7 +6,7 @@ trainer_fuzz_target(fuzz_address_expression ${CMAKE_CURRENT_SOURCE_DIR}/AddressE
 # trainer-pack reads descriptions and archives from anyone; the fuzz build has
 # no tools, so it builds trainer-pack's library here.
 include(${PROJECT_SOURCE_DIR}/tools/trainer-pack/sources.cmake)
-add_library(trainer_pack_fuzz_lib STATIC ${TRAINER_PACK_LIB_SOURCES})
+add_library(trainer_pack_fuzz_lib STATIC ${TRAINER_PACK_LIB_SOURCES} ${TRAINER_PACK_POSIX_SOURCES})
 target_include_directories(trainer_pack_fuzz_lib PUBLIC ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(trainer_pack_fuzz_lib PUBLIC trainer_platform)
 trainer_warnings(trainer_pack_fuzz_lib)

@@ -114,6 +114,8 @@ TEST(AddressExpressionTest, NamesTheColumnOfEachFault) {
         {"aob(game.exe, ?? ?\?)", 14, "fixed byte"},
         {"aob(game.exe, )", 14, "at least one byte"},
         {"aob(game.exe, 90 ZZ)", 18, "unexpected 'Z'"},
+        {"игра.exe+10", 1, "unexpected 'и'; a module name with other characters"}, // the whole character
+        {"game.exe+10ж", 12, "unexpected 'ж' after"},
         {"aob(game.exe, 90", 17, "')'"},
         {"[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]", 17, "nested"},
     };

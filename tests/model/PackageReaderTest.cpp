@@ -183,6 +183,16 @@ TEST_F(CopyEntryTest, DestinationThatCannotBeCreated) {
     EXPECT_EQ(files.files.count("missing/out.bin"), 0u);
 }
 
+// A full disk may refuse only the last buffered bytes, when the file is closed.
+TEST_F(CopyEntryTest, ADestinationThatFailsToCloseIsAFailedWrite) {
+    const auto data = payload(10);
+    FakeInputFile source(data);
+    files.failsOnClose.insert("full/out.bin");
+    entry(0, 10);
+    EXPECT_EQ(reader.copyEntry(source, 0, "full/out.bin"), PackageWriteFailed);
+    EXPECT_EQ(reader.copyEntry(source, 0, "out.bin"), PackageOk);
+}
+
 TEST_F(CopyEntryTest, RefusesIndexesAndFieldsOutsideTheDirectory) {
     FakeInputFile source(payload(10));
     entry(0, 10);

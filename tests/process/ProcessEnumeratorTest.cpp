@@ -155,12 +155,14 @@ TEST_F(ProcessEnumeratorTest, AWalkThatCannotBeMadeReportsNothing) {
     }
 }
 
-TEST_F(ProcessEnumeratorTest, NtProcessesThatCannotBeReadAreLeftOut) {
+TEST_F(ProcessEnumeratorTest, NtProcessesThatCannotBeReadAreLeftOutWithoutTheImageNameCall) {
     useFamily(2);
+    system.missingEntries = {"QueryFullProcessImageNameA"}; // before Vista
     system.start({.id = 1, .path = "C:\\system.exe", .refusesQuery = true});
     system.start({.id = 2, .path = "C:\\nomodules.exe", .noModules = true});
     system.start({.id = 3, .path = "C:\\nopath.exe", .noPath = true});
     system.start({.id = 4, .path = "C:\\game.exe"});
+    system.start({.id = 5, .path = "C:\\elevated.exe", .refusesRead = true});
     RecordingEnumerator walk(system, version);
     walk.loadLibraries();
     EXPECT_TRUE(walk.enumerateProcesses());
@@ -170,6 +172,66 @@ TEST_F(ProcessEnumeratorTest, NtProcessesThatCannotBeReadAreLeftOut) {
     for (const char* closed : {"CloseHandle process 2", "CloseHandle process 3", "CloseHandle process 4"}) {
         EXPECT_EQ(std::count(calls.begin(), calls.end(), closed), 1) << closed;
     }
+    // Looked up once, when process 2 first needed it; no limited open without it.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GetProcAddress KERNEL32.DLL QueryFullProcessImageNameA"), 1);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.starts_with("OpenProcess 0x1000"); }),
+              0);
+}
+
+TEST_F(ProcessEnumeratorTest, NtWalkNamesByImageNameTheProcessesItsModuleCallsCannotName) {
+    useFamily(2);
+    system.start({.id = 1, .path = "C:\\system.exe", .refusesQuery = true});
+    system.start({.id = 2, .path = "C:\\x64\\game.exe", .noModules = true}); // 64-bit, seen from 32-bit
+    system.start({.id = 3, .path = "C:\\nopath.exe", .noPath = true});
+    system.start({.id = 4, .path = "C:\\admin\\game.exe", .refusesRead = true}); // runs elevated
+    system.start({.id = 5, .path = "C:\\hidden.exe", .noModules = true, .noImageName = true});
+    system.start({.id = 6, .path = "C:\\" + std::string(300, 'a') + ".exe", .noModules = true}); // does not fit
+    system.start({.id = 7, .path = "C:\\plain.exe"});
+    RecordingEnumerator walk(system, version);
+    walk.loadLibraries();
+    static_cast<void>(system.takeCalls()); // the loads
+    EXPECT_TRUE(walk.enumerateProcesses());
+    EXPECT_EQ(walk.reports, (Reports{{"C:\\x64\\game.exe", 2},
+                                     {"C:\\nopath.exe", 3},
+                                     {"C:\\admin\\game.exe", 4},
+                                     {"C:\\plain.exe", 7}}));
+    EXPECT_EQ(system.openHandles(), 0u);
+    const Calls calls = system.takeCalls();
+    ASSERT_GT(calls.size(), 5u);
+    const Calls afterLookups(calls.begin() + 5, calls.end()); // the five lookups of every walk come first
+    EXPECT_EQ(afterLookups, (Calls{
+                        "EnumProcesses 4096",
+                        "OpenProcess 0x410 1",
+                        "GetModuleHandleA KERNEL32.DLL",
+                        "GetProcAddress KERNEL32.DLL QueryFullProcessImageNameA",
+                        "OpenProcess 0x1000 1",
+                        "OpenProcess 0x410 2",
+                        "EnumProcessModules 2 1024",
+                        "QueryFullProcessImageNameA 2 260",
+                        "CloseHandle process 2",
+                        "OpenProcess 0x410 3",
+                        "EnumProcessModules 3 1024",
+                        "GetModuleFileNameExA 3 260",
+                        "QueryFullProcessImageNameA 3 260",
+                        "CloseHandle process 3",
+                        "OpenProcess 0x410 4",
+                        "OpenProcess 0x1000 4",
+                        "QueryFullProcessImageNameA 4 260",
+                        "CloseHandle process 4",
+                        "OpenProcess 0x410 5",
+                        "EnumProcessModules 5 1024",
+                        "QueryFullProcessImageNameA 5 260",
+                        "CloseHandle process 5",
+                        "OpenProcess 0x410 6",
+                        "EnumProcessModules 6 1024",
+                        "QueryFullProcessImageNameA 6 260",
+                        "CloseHandle process 6",
+                        "OpenProcess 0x410 7",
+                        "EnumProcessModules 7 1024",
+                        "GetModuleFileNameExA 7 260",
+                        "CloseHandle process 7",
+                    }));
 }
 
 TEST_F(ProcessEnumeratorTest, OnProcessAnsweringFalseEndsTheWalkWithEveryHandleClosed) {

@@ -1,6 +1,9 @@
 #include "trainer-pack/InspectReport.h"
 #include "trainer-pack/TrainerDescription.h"
 #include "model/CodePage.h"
+#include "model/Trainer.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,17 @@ TEST_F(TrainerDescriptionTest, AMemberWithoutAHeadIsAWarning) {
     EXPECT_EQ(result.warnings[0], R"(entries[0] "M": a Member of group 4, which has no Head: nothing can trigger it)");
 }
 
+TEST_F(TrainerDescriptionTest, MoreEntriesThanTheRuntimeLoadsAreRefused) {
+    std::string entries;
+    for (int32_t i = 0; i <= Trainer::kMaxEntries; ++i) {
+        entries += i == 0 ? "{}" : ",{}";
+    }
+    const auto result = parse(R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [)" + entries + "]}");
+    EXPECT_FALSE(result.description);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0], R"(description: field "entries": 100001 entries is more than the runtime loads (100000))");
+}
+
 TEST_F(TrainerDescriptionTest, BrokenJsonSaysWhere) {
     const auto result = parse("{\"info\": {}\n,,}");
     ASSERT_EQ(result.errors.size(), 1u);
@@ -164,4 +178,114 @@ TEST_F(TrainerDescriptionTest, BrokenJsonSaysWhere) {
     const auto overflow = parse(R"({"info": 1e999})");
     ASSERT_EQ(overflow.errors.size(), 1u);
     EXPECT_EQ(overflow.errors[0], "not valid JSON: number overflow parsing '1e999'");
+}
+
+TEST_F(TrainerDescriptionTest, AnAddressIsAFixedAddressOrAnExpressionForTheExtension) {
+    struct Case {
+        const char* address;     // the JSON value
+        uint32_t archive;        // the address the archive holds
+        bool expression;         // the extension holds the text as written
+    };
+    const Case cases[] = {
+        // What the archive holds by itself, as ever.
+        {"4198400", 0x401000, false},
+        {R"("0x00401000")", 0x401000, false},
+        {R"("0X401000")", 0x401000, false},
+        {R"("0xFFFFFFFF")", 0xFFFFFFFF, false},
+        {"4294967295", 0xFFFFFFFF, false},
+        // One number of at most 32 bits, written as in an expression.
+        {R"("401000")", 0x401000, false},
+        {R"(" 401000 ")", 0x401000, false},
+        {R"("0")", 0, false},
+        // Everything else.
+        {R"("game.exe+1A2B3C")", 0, true},
+        {R"("[[game.exe+0x1A2B3C]+10]+8")", 0, true},
+        {R"("7FF6A0001000")", 0, true},
+        {R"("0x100000000")", 0, true}, // more than 32 bits: an absolute 64-bit address
+        {R"("aob(game.exe, 89 83 ?? ?? ?? ?? 8B 45)+2")", 0, true},
+        {R"("[aob(game.exe, 48 8B 05 ?? ?? ?? ??)+3]")", 0, true},
+        {R"("401000-10")", 0, true},
+        {R"("-10")", 0, true},
+        {R"("[401000]")", 0, true},
+        {R"("\"my game.exe\"+10")", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto result = parse(oneEntry(std::string(R"("name": "N", "kind": "SetValue", "valueType": "Dword", "address": )") +
+                                           c.address));
+        ASSERT_TRUE(result.description) << result.errors[0];
+        EXPECT_EQ(result.description->entries[0].address, c.archive);
+        const auto& extension = result.description->extension.entries;
+        ASSERT_EQ(extension.size(), c.expression ? 1u : 0u);
+        if (c.expression) {
+            const auto& entry = extension.at(1);
+            EXPECT_EQ(nlohmann::json(*entry.addressText).dump(), c.address); // the text as written
+            ASSERT_TRUE(entry.address);
+            EXPECT_EQ(*entry.address, std::get<AddressExpression>(parseAddressExpression(*entry.addressText)));
+            EXPECT_FALSE(entry.hotkey);
+        }
+    }
+}
+
+TEST_F(TrainerDescriptionTest, ABadAddressNamesTheColumnInCharacters) {
+    struct Case {
+        const char* address; // the JSON value
+        const char* message; // after `entries[0] "Health": field "address": `
+    };
+    const Case cases[] = {
+        {R"("game.exe+")", "column 10: the expression ends"},
+        {R"("[game.exe+10")", "column 13: expected ']' to close the '[' at column 1"},
+        {R"("game.exe+10]")", "column 12: ']' without a matching '['"},
+        {R"("")", "column 1: the expression ends"},
+        {R"("0x12G")", "column 1: \"0x12G\" is not a hexadecimal number"},
+        {R"x("aob(game.exe, 8 9)")x", "column 15: \"8\" is not a whole number of bytes"},
+        {R"("1+10000000000000000")", "column 3: the number 10000000000000000 does not fit in 64 bits"},
+        {R"("игра.exe+10")", "column 1: unexpected 'и'; a module name with other characters"},
+        // Columns count characters, not the bytes of their UTF-8.
+        {R"("\"игра.exe\"+*")", "column 12: unexpected '*'"},
+        {"-1", "-1 is out of range (0 to 4294967295)"},
+        {"4294967296", "4294967296 is out of range (0 to 4294967295)"},
+        {"1.5", "expected a whole number, got 1.5"},
+        {"true", "expected a number or an address text like \"0x00401000\" or \"game.exe+1A2B3C\", got boolean"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto result = parse(oneEntry(
+            std::string(R"("name": "Health", "kind": "SetValue", "valueType": "Dword", "address": )") + c.address));
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(result.errors[0].rfind(std::string(R"(entries[0] "Health": field "address": )") + c.message, 0), 0u)
+            << result.errors[0];
+        EXPECT_FALSE(result.description);
+    }
+}
+
+TEST_F(TrainerDescriptionTest, IndirectGoesWithAFixedAddressOnly) {
+    const auto refused = parse(
+        oneEntry(R"("name": "Lives", "address": "[game.exe+10]+4", "kind": "SetValue", "valueType": "Dword", "indirect": true)"));
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_EQ(refused.errors[0], R"(entries[0] "Lives": field "indirect": true cannot go with an address expression; )"
+                                 R"(write the pointer as [ ] in the expression: "[[game.exe+10]+4]")");
+
+    const auto fixed = parse(
+        oneEntry(R"("name": "Lives", "address": "401000", "kind": "SetValue", "valueType": "Dword", "indirect": true)"));
+    ASSERT_TRUE(fixed.description);
+    EXPECT_TRUE(fixed.description->entries[0].indirect());
+    EXPECT_EQ(fixed.description->entries[0].address, 0x401000u);
+    const auto notIndirect = parse(
+        oneEntry(R"("name": "Lives", "address": "game.exe+10", "kind": "SetValue", "valueType": "Dword", "indirect": false)"));
+    EXPECT_TRUE(notIndirect.description);
+}
+
+TEST_F(TrainerDescriptionTest, TheExtensionIsKeyedByArchiveOrder) {
+    const auto result = parse(R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [
+        {"name": "A", "address": 1, "valueType": "Byte", "kind": "Inert"},
+        {"name": "B", "address": "game.exe+8", "valueType": "Byte", "kind": "Toggle"},
+        {"name": "C", "address": "0x10", "valueType": "Byte", "kind": "Toggle"},
+        {"name": "D", "address": "[GAME.EXE+8]", "valueType": "Byte", "kind": "Toggle"}
+    ]})");
+    ASSERT_TRUE(result.description);
+    const auto& extension = result.description->extension.entries;
+    ASSERT_EQ(extension.size(), 2u);
+    EXPECT_EQ(extension.at(2).addressText, "game.exe+8");
+    EXPECT_EQ(extension.at(4).addressText, "[GAME.EXE+8]");
 }

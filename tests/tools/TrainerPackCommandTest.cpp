@@ -1,13 +1,19 @@
 #include "trainer-pack/Commands.h"
 #include "trainer-pack/Utf8Path.h"
 #include "model/PackageWriter.h"
+#include "model/TrainerExtension.h"
 
 #include <nlohmann/json.hpp>
+
+#include "fakes/FakeWindows.h"
+#include "model/FileSystem.h"
+#include "model/PackageReader.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -37,6 +43,47 @@ std::vector<std::byte> bytesOf(std::string_view text) {
 }
 
 size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+std::vector<std::byte> fromHex(std::string_view hex) {
+    std::vector<std::byte> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<std::byte>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// The entries of the package at the end of `path`, by name, read as the runtime reads them.
+std::map<std::string, std::vector<std::byte>> packageEntries(const fs::path& path) {
+    const auto files = systemFileSystem();
+    FakeMessageBoxes boxes;
+    PackageReader reader(*files, boxes);
+    std::map<std::string, std::vector<std::byte>> entries;
+    if (reader.readDirectory(path) != PackageOk) {
+        return entries;
+    }
+    const auto input = files->openShared(path);
+    for (int32_t i = 0; i < reader.entryCount; ++i) {
+        std::vector<std::byte> bytes;
+        EXPECT_EQ(reader.readEntry(*input, i, 1u << 20, bytes), PackageOk);
+        entries[reader.entries[static_cast<size_t>(i)].name] = bytes;
+    }
+    return entries;
+}
+
+std::string textOf(const std::vector<std::byte>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Three entries: a fixed address, a module and offset, and a pointer chain on a Swap.
+constexpr std::string_view kExpressionTrainer = R"({
+    "info": {"trainerTitle": "Expr", "targetProgram": "game.exe"},
+    "entries": [
+        {"name": "Fixed", "address": "0x00401000", "valueType": "Dword", "value": "1", "kind": "SetValue"},
+        {"name": "Health", "address": "game.exe+1A2B3C", "valueType": "Dword", "value": "100", "kind": "Toggle"},
+        {"name": "Patch", "address": "[[Game.exe+0x10]+10]-8", "valueType": "ByteString", "value": "9090",
+         "kind": "Swap"},
+        {"name": "Code", "address": "aob(game.exe, 89 83 ?? ?? 8B)+2", "valueType": "Byte", "kind": "SetValue"}
+    ]})";
 
 struct Outcome {
     ExitCode code;
@@ -179,8 +226,8 @@ TEST_F(TrainerPackCommandTest, ADescriptionErrorNamesEntryAndFieldAndLeavesNoOut
         {good + R"(, "indirect": "yes")", R"(entries[0] "Health": field "indirect": expected true or false, got string)"},
         {R"("name": "Health", "address": 1, "valueType": "Dwrod", "kind": "SetValue")",
          R"(entries[0] "Health": field "valueType": unknown type "Dwrod")"},
-        {R"("name": "Health", "address": "0x100000000", "valueType": "Dword", "kind": "SetValue")",
-         R"(entries[0] "Health": field "address": "0x100000000" is out of range)"},
+        {R"("name": "Health", "address": "0x1000+", "valueType": "Dword", "kind": "SetValue")",
+         R"(entries[0] "Health": field "address": column 8: the expression ends)"},
         {R"("name": "Health", "address": 4294967296, "valueType": "Dword", "kind": "SetValue")",
          R"(entries[0] "Health": field "address": 4294967296 is out of range)"},
         {R"("address": 1, "valueType": "Dword", "kind": "SetValue")", R"(entries[0]: field "name": missing)"},
@@ -262,6 +309,35 @@ TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
     EXPECT_EQ(files(), std::vector<std::string>{"bare.trn"});
 }
 
+// A full disk: the bytes fit into the stream's buffer and are refused when it
+// is written out at the close. /dev/full refuses every write that reaches it.
+TEST_F(TrainerPackCommandTest, AFullDiskIsAFileErrorEvenWhenOnlyTheCloseFails) {
+    const fs::path full = "/dev/full";
+    if (!fs::is_character_file(full)) {
+        GTEST_SKIP() << "this system has no /dev/full";
+    }
+    const auto runtime = makeRuntime();
+    ASSERT_EQ(run({"build", utf8Of(kSample), "--runtime", runtime, "-o", path("demo.exe")}).code, ExitCode::Ok);
+    const std::vector<std::vector<std::string>> commands = {
+        {"build", utf8Of(kSample), "-o", utf8Of(full)},
+        {"build", utf8Of(kSample), "--runtime", runtime, "-o", utf8Of(full)},
+        {"extract", path("demo.exe"), "-o", utf8Of(full)},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0] + (command.size() > 4 ? " --runtime" : ""));
+        const Outcome r = run(command);
+        EXPECT_EQ(r.code, ExitCode::FileError);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "trainer-pack: /dev/full: cannot write: No space left on device\n");
+        // Written in place: the device is still the device, and nothing was left beside it.
+        EXPECT_TRUE(fs::is_character_file(full));
+        for (const auto& e : fs::directory_iterator("/dev")) {
+            EXPECT_EQ(utf8Of(e.path().filename()).rfind(".full.partial-", 0), std::string::npos) << e.path();
+        }
+    }
+    EXPECT_EQ(files(), (std::vector<std::string>{"demo.exe", "runtime.exe"}));
+}
+
 TEST_F(TrainerPackCommandTest, ARuntimeThatCarriesAPackageAlreadyIsRefused) {
     const auto runtime = makeRuntime();
     ASSERT_EQ(run({"build", utf8Of(kSample), "--runtime", runtime, "-o", path("demo.exe")}).code, ExitCode::Ok);
@@ -286,6 +362,10 @@ TEST_F(TrainerPackCommandTest, CommandLineMistakesAreUsageErrorsAndMissingFilesF
         {{"inspect", "a", "--codepage", "12x"}, ExitCode::Usage, "--codepage takes a number"},
         {{"inspect", "a", "--frobnicate"}, ExitCode::Usage, "unknown option --frobnicate"},
         {{"extract", "a", "-o", "b", "--json"}, ExitCode::Usage, "--json is for inspect"},
+        {{"build", "a.json", "-o", "b", "--resolve", "5"}, ExitCode::Usage, "--resolve is for inspect"},
+        {{"inspect", "a", "--resolve", "x5"}, ExitCode::Usage, "--resolve takes a process id"},
+        {{"inspect", "a", "--resolve", "0"}, ExitCode::Usage, "--resolve takes a process id"},
+        {{"inspect", "a", "--resolve"}, ExitCode::Usage, "--resolve needs a value"},
         {{"inspect", utf8Of(kSample), "--codepage=999"}, ExitCode::Usage, "code page 999 is not one trainer-pack knows"},
         {{"inspect", "/nonexistent/trainer.exe"}, ExitCode::FileError, "/nonexistent/trainer.exe"},
         {{"build", "/nonexistent/t.json", "-o", "x"}, ExitCode::FileError, "/nonexistent/t.json"},
@@ -301,3 +381,200 @@ TEST_F(TrainerPackCommandTest, CommandLineMistakesAreUsageErrorsAndMissingFilesF
     EXPECT_EQ(help.code, ExitCode::Ok);
     EXPECT_NE(help.out.find("trainer-pack build TRAINER.json"), std::string::npos);
 }
+
+TEST_F(TrainerPackCommandTest, ADescriptionWithoutExpressionsPacksByteForByteAsBefore) {
+    // Built before trainer-pack knew address expressions: a Toggle at "0x00401000"
+    // and an indirect Byte at 4198404, after a 19-byte stand-in runtime.
+    const auto expected = fromHex(
+        "4d5a207374616e642d696e2072756e74696d65154b65737472656c56616e74616765547261696e657201000000034f6c6400"
+        "0867616d652e657865000000000000020000000000000000104000064865616c74680064000000000000000200010000000000"
+        "000000000000000000000000000004104000054c697665730009000000000000000000100000000000000000000000000000"
+        "001300000085000000747261696e65722e6461740b00000001000000215a454c515f53465821");
+    writeText(dir / "old.json", R"({"info": {"trainerTitle": "Old", "targetProgram": "game.exe"}, "entries": [
+ {"name": "Health", "address": "0x00401000", "valueType": "Dword", "value": "100", "kind": "Toggle"},
+ {"name": "Lives", "address": 4198404, "valueType": "Byte", "value": "9", "kind": "SetValue", "indirect": true}
+]})");
+    const auto runtime = makeRuntime();
+    const Outcome packaged = run({"build", path("old.json"), "--runtime", runtime, "-o", path("old.exe")});
+    ASSERT_EQ(packaged.code, ExitCode::Ok) << packaged.err;
+    EXPECT_EQ(packaged.out, path("old.exe") + ": trainer archive, 2 entries, 133 bytes, packaged as entry 0 after " +
+                                runtime + " (189 bytes)\n");
+    EXPECT_EQ(readBytes(dir / "old.exe"), expected);
+
+    ASSERT_EQ(run({"build", path("old.json"), "-o", path("old.trn")}).code, ExitCode::Ok);
+    const std::vector<std::byte> archive(expected.begin() + 19, expected.begin() + 19 + 133);
+    EXPECT_EQ(readBytes(dir / "old.trn"), archive); // bare, no package
+}
+
+TEST_F(TrainerPackCommandTest, ExpressionsGoIntoTheExtensionWhileTheArchiveHoldsZero) {
+    writeText(dir / "expr.json", kExpressionTrainer);
+    const auto runtime = makeRuntime();
+    const Outcome built = run({"build", path("expr.json"), "--runtime", runtime, "-o", path("expr.exe")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    EXPECT_NE(built.out.find(", packaged as entry 0 after " + runtime +
+                             ", with the trainer extension of 3 address expressions as entry 1 ("),
+              std::string::npos)
+        << built.out;
+
+    const auto entries = packageEntries(dir / "expr.exe");
+    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_TRUE(entries.contains("trainer.dat"));
+    ASSERT_TRUE(entries.contains("trainer-ext.json"));
+    const auto read = readTrainerExtension(textOf(entries.at("trainer-ext.json")));
+    ASSERT_TRUE(std::holds_alternative<TrainerExtension>(read)) << std::get<std::string>(read);
+    const auto& extension = std::get<TrainerExtension>(read);
+    ASSERT_EQ(extension.entries.size(), 3u);
+    EXPECT_EQ(extension.entries.at(2).addressText, "game.exe+1A2B3C");
+    EXPECT_EQ(extension.entries.at(3).addressText, "[[Game.exe+0x10]+10]-8");
+    EXPECT_EQ(extension.entries.at(4).addressText, "aob(game.exe, 89 83 ?? ?? 8B)+2");
+
+    // The archive alone, as an older runtime reads it: the expression entries write nowhere.
+    ASSERT_EQ(run({"extract", path("expr.exe"), "-o", path("expr.trn")}).code, ExitCode::Ok);
+    EXPECT_EQ(readBytes(dir / "expr.trn"), entries.at("trainer.dat"));
+    const Outcome archive = run({"inspect", path("expr.trn"), "--json"});
+    ASSERT_EQ(archive.code, ExitCode::Ok) << archive.err;
+    const auto report = nlohmann::json::parse(archive.out);
+    const std::vector<std::string> addresses = {"0x00401000", "0x00000000", "0x00000000", "0x00000000"};
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        EXPECT_EQ(report["entries"][i]["address"], addresses[i]);
+        EXPECT_EQ(report["entries"][i]["expression"], nullptr);
+    }
+    EXPECT_EQ(report["extension"], nullptr);
+}
+
+TEST_F(TrainerPackCommandTest, WithoutARuntimeExpressionsMakeAPackageWithNothingInFront) {
+    writeText(dir / "expr.json", kExpressionTrainer);
+    const Outcome built = run({"build", path("expr.json"), "-o", path("expr.pkg")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    EXPECT_NE(built.out.find("and a trainer extension of 3 address expressions: packaged without a runtime as "
+                             "entries 0 and 1"),
+              std::string::npos)
+        << built.out;
+
+    const Outcome inspected = run({"inspect", path("expr.pkg")});
+    ASSERT_EQ(inspected.code, ExitCode::Ok) << inspected.err;
+    EXPECT_NE(inspected.out.find("package: 2 entries, no runtime in front\n  [0] \"trainer.dat\"  offset 0  size "),
+              std::string::npos)
+        << inspected.out;
+    EXPECT_NE(inspected.out.find("(the trainer extension)\nextension: 3 address expressions\n"), std::string::npos)
+        << inspected.out;
+
+    // The same two entries as behind a runtime.
+    const auto runtime = makeRuntime();
+    ASSERT_EQ(run({"build", path("expr.json"), "--runtime", runtime, "-o", path("expr.exe")}).code, ExitCode::Ok);
+    EXPECT_EQ(packageEntries(dir / "expr.pkg"), packageEntries(dir / "expr.exe"));
+}
+
+TEST_F(TrainerPackCommandTest, InspectShowsEachExpressionAsWrittenAndAsTerms) {
+    writeText(dir / "expr.json", kExpressionTrainer);
+    ASSERT_EQ(run({"build", path("expr.json"), "--runtime", makeRuntime(), "-o", path("expr.exe")}).code, ExitCode::Ok);
+
+    const Outcome text = run({"inspect", path("expr.exe")});
+    ASSERT_EQ(text.code, ExitCode::Ok) << text.err;
+    EXPECT_NE(text.out.find("entry 1 \"Fixed\"\n  SetValue, Solo, group 0\n  address 0x00401000\n"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("entry 3 \"Patch\"\n  Swap, Solo, group 0\n  address [[Game.exe+0x10]+10]-8 (an address "
+                            "expression; the archive holds 0x00000000)\n"),
+              std::string::npos)
+        << text.out;
+
+    const Outcome json = run({"inspect", path("expr.exe"), "--json"});
+    ASSERT_EQ(json.code, ExitCode::Ok) << json.err;
+    const auto report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["extension"], nlohmann::json::parse(R"({"entry": 1, "applied": true, "problem": null,
+                                                             "addressExpressions": 3, "hotkeys": 0})"));
+    EXPECT_EQ(report["entries"][0]["expression"], nullptr);
+    EXPECT_EQ(report["entries"][2]["address"], "0x00000000");
+    EXPECT_EQ(report["entries"][2]["expression"], nlohmann::json::parse(R"({
+        "text": "[[Game.exe+0x10]+10]-8",
+        "terms": [
+            {"op": "+", "kind": "pointer", "terms": [
+                {"op": "+", "kind": "pointer", "terms": [
+                    {"op": "+", "kind": "module", "module": "Game.exe"},
+                    {"op": "+", "kind": "number", "value": "0x10"}]},
+                {"op": "+", "kind": "number", "value": "0x10"}]},
+            {"op": "-", "kind": "number", "value": "0x8"}]})"));
+    EXPECT_EQ(report["entries"][3]["expression"]["terms"], nlohmann::json::parse(R"([
+        {"op": "+", "kind": "pattern", "module": "game.exe", "pattern": "89 83 ?? ?? 8B"},
+        {"op": "+", "kind": "number", "value": "0x2"}])"));
+}
+
+TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsReason) {
+    // A Swap head with one member: entry 2 has no row of its own.
+    writeText(dir / "group.json", R"({"info": {"trainerTitle": "G", "targetProgram": "game.exe"}, "entries": [
+        {"name": "Head", "address": 1, "valueType": "Byte", "kind": "Toggle", "groupRole": "Head", "groupId": 1},
+        {"name": "Member", "address": 2, "valueType": "Byte", "kind": "Toggle", "groupRole": "Member", "groupId": 1}
+    ]})");
+    ASSERT_EQ(run({"build", path("group.json"), "-o", path("group.trn")}).code, ExitCode::Ok);
+    const auto archive = readBytes(dir / "group.trn");
+    struct Case {
+        std::string document;
+        const char* problem; // none: the runtime takes it
+    };
+    const Case cases[] = {
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "game.exe+10", "hotkey": [29, 59]}}})",
+         nullptr},
+        {R"({"format": "trainer-ext", "version": 2, "entries": {}})", "version 2 is not one this runtime reads"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"3": {"address": "game.exe+10"}}})",
+         "entry 3 is not in the archive, which has 2 entries"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"2": {"hotkey": [30]}}})",
+         "entry 2 has a hotkey but no row (it is a group member)"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "game.exe+"}}})",
+         "entry 1: \"address\" column 10: the expression ends"},
+        {"{\"format\": \"trainer-ext\", ", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        PackageWriter writer(bytesOf("MZ"));
+        ASSERT_EQ(writer.add("trainer.dat", archive), PackageWriter::AddResult::Added);
+        ASSERT_EQ(writer.add("trainer-ext.json", bytesOf(c.document)), PackageWriter::AddResult::Added);
+        writeBytes(dir / "t.exe", writer.finish());
+
+        const Outcome text = run({"inspect", path("t.exe")});
+        const Outcome json = run({"inspect", path("t.exe"), "--json"});
+        const auto report = nlohmann::json::parse(json.out);
+        if (c.problem == nullptr) {
+            ASSERT_EQ(text.code, ExitCode::Ok) << text.err;
+            EXPECT_NE(text.out.find("extension: 1 address expression, 1 author's hotkey\n"), std::string::npos)
+                << text.out;
+            EXPECT_NE(text.out.find("  address game.exe+10 (an address expression; the archive holds 0x00000001)\n"),
+                      std::string::npos)
+                << text.out;
+            EXPECT_NE(text.out.find("  author's hotkey: scan codes 29 59\n"), std::string::npos) << text.out;
+            EXPECT_EQ(report["entries"][0]["hotkey"], nlohmann::json({29, 59}));
+            EXPECT_EQ(report["extension"]["applied"], true);
+            continue;
+        }
+        EXPECT_EQ(text.code, ExitCode::BadInput);
+        EXPECT_EQ(json.code, ExitCode::BadInput);
+        EXPECT_EQ(lineCount(text.err), 1u) << text.err;
+        EXPECT_EQ(text.err.rfind("trainer-pack: " + path("t.exe") + ": the trainer extension is rejected: ", 0), 0u)
+            << text.err;
+        EXPECT_NE(text.err.find(c.problem), std::string::npos) << text.err;
+        // The report still shows the archive as the runtime runs it.
+        EXPECT_NE(text.out.find(std::string("extension: rejected: ") + c.problem), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("entry 2 \"Member\""), std::string::npos) << text.out;
+        EXPECT_EQ(report["extension"]["applied"], false);
+        EXPECT_NE(report["extension"]["problem"].get<std::string>().find(c.problem), std::string::npos);
+        EXPECT_EQ(report["entries"][0]["expression"], nullptr);
+    }
+}
+
+#ifdef _WIN32
+TEST_F(TrainerPackCommandTest, ResolveOfAProcessThatIsNotThereIsAFileError) {
+    ASSERT_EQ(run({"build", utf8Of(kSample), "-o", path("bare.trn")}).code, ExitCode::Ok);
+    const Outcome r = run({"inspect", path("bare.trn"), "--resolve", "4294967292"});
+    EXPECT_EQ(r.code, ExitCode::FileError);
+    EXPECT_NE(r.err.find("process 4294967292 cannot be opened for reading"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+#else
+TEST_F(TrainerPackCommandTest, ResolveSaysItNeedsTheWindowsBuild) {
+    ASSERT_EQ(run({"build", utf8Of(kSample), "-o", path("bare.trn")}).code, ExitCode::Ok);
+    const Outcome r = run({"inspect", path("bare.trn"), "--resolve", "1234"});
+    EXPECT_EQ(r.code, ExitCode::Usage);
+    EXPECT_EQ(r.err, "trainer-pack: --resolve needs the Windows build of trainer-pack: run trainer-pack.exe (under "
+                     "Wine, in the game's Wine prefix)\n");
+    EXPECT_EQ(r.out, "");
+}
+#endif

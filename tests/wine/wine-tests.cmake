@@ -12,7 +12,8 @@ list(TRANSFORM e2e_DRIVER PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/)
 list(TRANSFORM e2e_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/)
 add_library(trainer_e2e_driver STATIC ${e2e_DRIVER})
 target_include_directories(trainer_e2e_driver PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples)
-target_link_libraries(trainer_e2e_driver PUBLIC trainer_pack_lib GTest::gtest)
+# Screenshots are encoded by the Windows Imaging Component (windowscodecs, through COM).
+target_link_libraries(trainer_e2e_driver PUBLIC trainer_pack_lib GTest::gtest windowscodecs ole32 uuid)
 set(E2E_ARTIFACTS_DIR ${CMAKE_BINARY_DIR}/artifacts)
 target_compile_definitions(trainer_e2e_driver PUBLIC
     E2E_TRAINER_EXE="$<TARGET_FILE:trainer>"

@@ -19,21 +19,37 @@ unsigned codePageNumber(const std::string& text) {
     return v;
 }
 
+uint32_t processId(const std::string& text) {
+    uint32_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v == 0) {
+        usageError("--resolve takes a process id (a number from 1), not \"" + text + "\"");
+    }
+    return v;
+}
+
 } // namespace
 
 std::string usageText() {
     return "usage:\n"
            "  trainer-pack build TRAINER.json [--runtime RUNTIME.exe] -o OUT [--codepage N]\n"
            "      packs the description into a trainer archive; with --runtime, appends it\n"
-           "      as package entry 0 to a copy of the runtime\n"
-           "  trainer-pack inspect FILE [--json] [--codepage N]\n"
-           "      shows a packaged trainer or a bare archive as the runtime loads it\n"
+           "      as package entry 0 to a copy of the runtime. Entries whose address is an\n"
+           "      expression (game.exe+1A2B3C, [[game.exe+10]+8]+4, aob(game.exe, 8B ?? 05))\n"
+           "      go into the trainer extension, package entry 1 \"trainer-ext.json\"; without\n"
+           "      --runtime such a trainer is written as a package with no runtime in front\n"
+           "  trainer-pack inspect FILE [--json] [--codepage N] [--resolve PID]\n"
+           "      shows a packaged trainer or a bare archive as the runtime loads it, with\n"
+           "      the address expressions of its extension; --resolve PID also shows what\n"
+           "      each expression gives in the running process PID (Windows build only:\n"
+           "      run trainer-pack.exe, under Wine too)\n"
            "  trainer-pack extract FILE -o ARCHIVE\n"
            "      writes package entry 0 (the trainer archive)\n"
            "options:\n"
            "  --codepage N   single-byte code page of the archive's texts (default 1251)\n"
-           "exit codes: 0 done, 1 bad description, archive or package, 2 bad command line,\n"
-           "            3 a file cannot be read or written, 4 trainer-pack itself failed\n";
+           "exit codes: 0 done, 1 bad description, archive, package or trainer extension,\n"
+           "            2 bad command line, 3 a file (or the process of --resolve) cannot be\n"
+           "            read or written, 4 trainer-pack itself failed\n";
 }
 
 CommandLine parseCommandLine(std::span<const std::string> args) {
@@ -86,6 +102,8 @@ CommandLine parseCommandLine(std::span<const std::string> args) {
             haveCodePage = true;
         } else if (arg == "--json" && !inlineValue) {
             line.json = true;
+        } else if (arg == "--resolve") {
+            line.resolveProcess = processId(value());
         } else if (arg.starts_with("-") && arg != "-") {
             usageError("unknown option " + arg);
         } else if (haveInput) {
@@ -112,6 +130,9 @@ CommandLine parseCommandLine(std::span<const std::string> args) {
     }
     if (!inspect && line.json) {
         usageError("--json is for inspect");
+    }
+    if (!inspect && line.resolveProcess) {
+        usageError("--resolve is for inspect");
     }
     if (line.command == CommandLine::Command::Extract && haveCodePage) {
         usageError("extract copies bytes; --codepage is for build and inspect");

@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@ struct CommandLine {
     std::optional<std::filesystem::path> output;
     unsigned codePage = 1251;
     bool json = false;
+    std::optional<uint32_t> resolveProcess; // inspect --resolve PID
 };
 
 // The arguments after the program name, UTF-8. Throws CommandFailure (Usage).

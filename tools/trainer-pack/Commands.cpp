@@ -1,17 +1,17 @@
 #include "Commands.h"
 
-#include "ArchiveAssembly.h"
 #include "CommandLine.h"
+#include "FileInspection.h"
 #include "InspectReport.h"
 #include "OutputFiles.h"
 #include "RecordingWindows.h"
+#include "TargetAccess.h"
 #include "TrainerDescription.h"
+#include "TrainerPackaging.h"
 #include "Utf8Path.h"
+#include "model/ByteSource.h"
 #include "model/CodePage.h"
-#include "model/FileSource.h"
-#include "model/InputFileSource.h"
 #include "model/PackageReader.h"
-#include "model/PackageWriter.h"
 
 #include <memory>
 #include <new>
@@ -34,54 +34,16 @@ std::unique_ptr<CodePage> codePageOrFail(unsigned number) {
     return codePage;
 }
 
-std::string packageProblem(PackageStatus status) {
-    switch (status) {
-    case PackageNoMarker:
-        return "no package: the file does not end in the package marker";
-    case PackageEmpty:
-        return "the package holds no entries";
-    case PackageDamaged:
-        return "the package directory is damaged (a field out of range, or an entry past the end of the file)";
-    default:
-        return "the package cannot be read (status " + std::to_string(static_cast<int>(status)) + ")";
-    }
-}
-
-// The package directory of `path`; none when the file has no marker at the end.
-std::optional<std::vector<PackageEntryView>> readPackage(FileSystem& files, PackageReader& reader,
-                                                         const std_fs::path& path, const CodePage& codePage) {
+// A directory or a device is no trainer: say so before the package reader tries it.
+void requireRegularFile(const std_fs::path& path) {
     std::error_code ec;
     if (!std_fs::is_regular_file(path, ec)) {
         fail(ExitCode::FileError, utf8Of(path) + ": " + (ec ? ec.message() : std::string("not a regular file")));
     }
-    const PackageStatus status = reader.readDirectory(path);
-    if (status == PackageNoExe) {
-        fail(ExitCode::FileError, utf8Of(path) + ": cannot open: " + files.lastErrorText());
-    }
-    if (status == PackageNoMarker) {
-        return std::nullopt;
-    }
-    if (status != PackageOk) {
-        fail(ExitCode::BadInput, utf8Of(path) + ": " + packageProblem(status));
-    }
-    std::vector<PackageEntryView> entries;
-    for (int32_t i = 0; i < reader.entryCount; ++i) {
-        const auto& e = reader.entries[static_cast<size_t>(i)];
-        entries.push_back({codePage.ansiToUtf8(e.name), e.offset, e.size});
-    }
-    return entries;
 }
 
-// `what` names the file and what it is not ("FILE: package entry 0 is not an archive").
-[[noreturn]] void reportRejected(const std::string& what, const Inspection& inspection) {
-    std::string message = what + " the runtime accepts";
-    for (size_t i = 0; i < inspection.messages.size(); ++i) {
-        message += (i == 0 ? ": " : "; ") + inspection.messages[i];
-    }
-    if (!inspection.entries.empty()) {
-        message += " (it stopped after " + std::to_string(inspection.entries.size()) + " entries)";
-    }
-    fail(ExitCode::BadInput, message);
+std::string plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 ExitCode runBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -99,36 +61,56 @@ ExitCode runBuild(const CommandLine& line, std::ostream& out, std::ostream& err)
         }
         fail(ExitCode::BadInput, descriptionName + ": " + parsed.errors.back());
     }
-    const auto archive = assembleArchive(*parsed.description);
+    const TrainerDescription& description = *parsed.description;
+    const TrainerPayloads payloads = assemblePayloads(description);
 
     // What we write must be what the runtime accepts: load it as the runtime would.
-    MemorySource check(archive);
-    const Inspection loaded = inspectArchive(check, *codePage);
-    if (!loaded.loaded || loaded.entries.size() != parsed.description->entries.size()) {
+    MemorySource check(payloads.archive);
+    const Inspection loaded = inspectTrainer(check, payloads.extension, *codePage);
+    if (!loaded.loaded || loaded.entries.size() != description.entries.size() ||
+        (payloads.extension && !(loaded.extension && loaded.extension->applied))) {
         fail(ExitCode::Internal, "the archive built from " + descriptionName + " does not load back");
     }
 
     std::string summary = utf8Of(*line.output) + ": trainer archive, " +
-                          std::to_string(parsed.description->entries.size()) + " entries, " +
-                          std::to_string(archive.size()) + " bytes";
+                          std::to_string(description.entries.size()) + " entries, " +
+                          std::to_string(payloads.archive.size()) + " bytes";
+    const std::string expressions =
+        plural(description.extension.entries.size(), "address expression", "address expressions");
     if (!line.runtime) {
-        writeFileAtomically(*line.output, archive);
+        if (!payloads.extension) {
+            writeFileAtomically(*line.output, payloads.archive);
+        } else {
+            // A bare archive would lose the expressions: keep both in a package
+            // that inspect reads and build --runtime can remake into a trainer.
+            const auto package = packagePayloads({}, payloads);
+            if (!package) {
+                fail(ExitCode::BadInput, descriptionName + ": too large for a package (offsets are 32-bit)");
+            }
+            writeFileAtomically(*line.output, *package);
+            summary += ", and a trainer extension of " + expressions +
+                       ": packaged without a runtime as entries 0 and 1 (" + std::to_string(package->size()) +
+                       " bytes); build with --runtime for a trainer that runs";
+        }
     } else {
         const auto files = systemFileSystem();
         RecordingMessageBoxes boxes;
         PackageReader reader(*files, boxes);
+        requireRegularFile(*line.runtime);
         if (readPackage(*files, reader, *line.runtime, *codePage)) {
             fail(ExitCode::BadInput, utf8Of(*line.runtime) + ": already carries a package; give the bare runtime");
         }
         const auto runtime = readWholeFile(*line.runtime, kMaxRuntimeBytes);
-        PackageWriter writer(runtime);
-        if (writer.add(kArchiveEntryName, archive) != PackageWriter::AddResult::Added) {
+        const auto package = packagePayloads(runtime, payloads);
+        if (!package) {
             fail(ExitCode::BadInput, utf8Of(*line.runtime) + ": too large to carry a package (offsets are 32-bit)");
         }
-        const auto package = writer.finish();
-        writeFileAtomically(*line.output, package, *line.runtime);
-        summary += ", packaged as entry 0 after " + utf8Of(*line.runtime) + " (" + std::to_string(package.size()) +
-                   " bytes)";
+        writeFileAtomically(*line.output, *package, *line.runtime);
+        summary += ", packaged as entry 0 after " + utf8Of(*line.runtime);
+        if (payloads.extension) {
+            summary += ", with the trainer extension of " + expressions + " as entry 1";
+        }
+        summary += " (" + std::to_string(package->size()) + " bytes)";
     }
     out << summary << "\n";
     return ExitCode::Ok;
@@ -136,39 +118,27 @@ ExitCode runBuild(const CommandLine& line, std::ostream& out, std::ostream& err)
 
 ExitCode runInspect(const CommandLine& line, std::ostream& out) {
     const auto codePage = codePageOrFail(line.codePage);
+    // Before reading anything: a build that cannot resolve says so at once.
+    std::optional<ReadableTarget> target;
+    if (line.resolveProcess) {
+        target = openTargetForReading(*line.resolveProcess);
+    }
+    requireRegularFile(line.input);
     const auto files = systemFileSystem();
-    RecordingMessageBoxes boxes;
-    PackageReader reader(*files, boxes);
-
-    InspectedFile file;
-    file.path = utf8Of(line.input);
-    file.codePage = line.codePage;
-    file.package = readPackage(*files, reader, line.input, *codePage);
-    if (file.package) {
-        const auto input = files->openShared(line.input);
-        const PackageEntry& entry = reader.entries[0];
-        if (!input || !input->seek(static_cast<uint64_t>(entry.offset))) {
-            fail(ExitCode::FileError, file.path + ": cannot read package entry 0: " + files->lastErrorText());
-        }
-        InputFileSource source(*input, static_cast<uint64_t>(entry.size));
-        file.archive = inspectArchive(source, *codePage);
-        if (!file.archive.loaded) {
-            reportRejected(file.path + ": package entry 0 is not an archive", file.archive);
-        }
-    } else {
-        const auto source = FileSource::open(line.input);
-        if (!source) {
-            fail(ExitCode::FileError, file.path + ": cannot open");
-        }
-        file.archive = inspectArchive(*source, *codePage);
-        if (!file.archive.loaded) {
-            reportRejected(file.path + ": neither a package (no marker at the end) nor an archive", file.archive);
-        }
+    InspectedFile file = inspectFile(*files, line.input, line.codePage, *codePage);
+    const auto& extension = file.archive.extension;
+    const bool rejected = extension && !extension->applied;
+    if (target && !rejected) {
+        file.resolution = resolvePlaces(file.archive, *line.resolveProcess, *target->memory, target->modules);
     }
     if (line.json) {
         printInspectionJson(file, out);
     } else {
         printInspection(file, out);
+    }
+    if (rejected) {
+        // The runtime refuses it with an error box: the trainer is not what its author meant.
+        fail(ExitCode::BadInput, file.path + ": the trainer extension is rejected: " + extension->problem);
     }
     return ExitCode::Ok;
 }
@@ -179,6 +149,7 @@ ExitCode runExtract(const CommandLine& line, std::ostream& out) {
     RecordingMessageBoxes boxes;
     PackageReader reader(*files, boxes);
     const std::string name = utf8Of(line.input);
+    requireRegularFile(line.input);
     if (!readPackage(*files, reader, line.input, *codePage)) {
         fail(ExitCode::BadInput, name + ": " + packageProblem(PackageNoMarker));
     }

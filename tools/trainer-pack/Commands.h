@@ -9,6 +9,3 @@
 // Runs trainer-pack on the arguments after the program name (UTF-8): results
 // go to `out`, diagnostics (one line each) to `err`. Never throws.
 [[nodiscard]] ExitCode runTrainerPack(std::span<const std::string> args, std::ostream& out, std::ostream& err);
-
-// The name of package entry 0 in the packages that build writes.
-inline constexpr const char* kArchiveEntryName = "trainer.dat";

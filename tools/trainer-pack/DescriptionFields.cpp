@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -30,6 +29,17 @@ std::string_view nextCharacter(std::string_view text, size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     return text.substr(i, length);
+}
+
+// The 1-based column, in characters, of the 1-based byte column `byteColumn` of UTF-8 `text`.
+size_t characterColumn(std::string_view text, size_t byteColumn) {
+    size_t column = 1;
+    for (size_t i = 0; i + 1 < byteColumn && i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return column;
 }
 
 } // namespace
@@ -101,34 +111,33 @@ std::optional<uint32_t> FieldReader::number(const std::string& where, std::strin
     return std::nullopt;
 }
 
-std::optional<uint32_t> FieldReader::address(const std::string& where, std::string_view field,
+std::optional<EntryPlace> FieldReader::place(const std::string& where, std::string_view field,
                                              const DescriptionJson& value) {
-    if (!value.is_string()) {
-        if (value.is_number()) {
-            return number(where, field, value);
+    if (value.is_number()) { // decimal, as always
+        if (const auto fixed = number(where, field, value)) {
+            return EntryPlace{*fixed, std::nullopt, std::nullopt};
         }
+        return std::nullopt;
+    }
+    if (!value.is_string()) {
         error(where, field,
-              std::string("expected a number or hexadecimal text like \"0x00401000\", got ") + value.type_name());
+              std::string("expected a number or an address text like \"0x00401000\" or \"game.exe+1A2B3C\", got ") +
+                  value.type_name());
         return std::nullopt;
     }
-    const auto& s = value.get_ref<const std::string&>();
-    std::string_view digits = s;
-    if (digits.size() < 3 || digits[0] != '0' || (digits[1] != 'x' && digits[1] != 'X') ||
-        !std::all_of(digits.begin() + 2, digits.end(), [](unsigned char c) { return std::isxdigit(c) != 0; })) {
-        error(where, field, "\"" + s + "\" is not hexadecimal text like \"0x00401000\"");
+    const auto& text = value.get_ref<const std::string&>();
+    auto parsed = parseAddressExpression(text);
+    if (const auto* fault = std::get_if<AddressSyntaxError>(&parsed)) {
+        error(where, field, "column " + std::to_string(characterColumn(text, fault->column)) + ": " + fault->message);
         return std::nullopt;
     }
-    digits.remove_prefix(2);
-    while (digits.size() > 1 && digits[0] == '0') {
-        digits.remove_prefix(1);
+    auto& expression = std::get<AddressExpression>(parsed);
+    // "0x00401000" and "401000" are what the archive holds by itself: older
+    // runtimes keep working with them.
+    if (uint32_t fixed = 0; isPlainAddress(expression, fixed)) {
+        return EntryPlace{fixed, std::nullopt, std::nullopt};
     }
-    uint64_t v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
-    if (ec != std::errc() || v > 0xFFFFFFFFu) {
-        error(where, field, "\"" + s + "\" is out of range (0x0 to 0xFFFFFFFF)");
-        return std::nullopt;
-    }
-    return static_cast<uint32_t>(v);
+    return EntryPlace{0, text, std::move(expression)};
 }
 
 std::optional<uint8_t> FieldReader::code(const std::string& where, std::string_view field,

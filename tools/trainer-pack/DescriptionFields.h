@@ -2,6 +2,7 @@
 
 #include "EntryNames.h"
 #include "TrainerDescription.h"
+#include "model/AddressExpression.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,14 @@
 #include <string_view>
 
 class CodePage;
+
+// Where an entry's value lies, as its "address" field says: a fixed address
+// the archive holds, or an address expression (the archive then holds 0).
+struct EntryPlace {
+    uint32_t archiveAddress = 0;
+    std::optional<std::string> expressionText; // as written
+    std::optional<AddressExpression> expression;
+};
 
 using DescriptionJson = nlohmann::ordered_json;
 
@@ -36,8 +45,10 @@ public:
     // A whole number from 0 to 0xFFFFFFFF.
     [[nodiscard]] std::optional<uint32_t> number(const std::string& where, std::string_view field,
                                                  const DescriptionJson& value);
-    // A number, or hexadecimal text "0x...".
-    [[nodiscard]] std::optional<uint32_t> address(const std::string& where, std::string_view field,
+    // An entry's place: a number (decimal), or a text that is an address
+    // expression; one that is a single number of at most 32 bits ("0x00401000",
+    // "401000") is a fixed address.
+    [[nodiscard]] std::optional<EntryPlace> place(const std::string& where, std::string_view field,
                                                   const DescriptionJson& value);
     // A code by its name, e.g. "Dword"; `what` names the kind of name in the message.
     [[nodiscard]] std::optional<uint8_t> code(const std::string& where, std::string_view field,

@@ -1,6 +1,7 @@
 #include "InspectReport.h"
 
 #include "EntryNames.h"
+#include "ExpressionJson.h"
 #include "InfoFields.h"
 
 #include <nlohmann/json.hpp>
@@ -59,6 +60,77 @@ Json numberJson(const InspectedEntry& e) {
         *e.number);
 }
 
+std::string packageEntryRole(const InspectedFile& file, size_t index) {
+    if (index == 0) {
+        return "  (the trainer archive)";
+    }
+    if (static_cast<int32_t>(index) == file.extensionEntry) {
+        return "  (the trainer extension)";
+    }
+    return {};
+}
+
+std::string extensionLine(const ExtensionInspection& x) {
+    if (!x.applied) {
+        return "extension: rejected: " + x.problem +
+               " (the runtime shows an error box and runs the archive alone: its expression entries stay unreachable)";
+    }
+    std::string parts;
+    if (x.addresses > 0) {
+        parts = plural(x.addresses, "address expression", "address expressions");
+    }
+    if (x.hotkeys > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.hotkeys, "author's hotkey", "author's hotkeys");
+    }
+    return "extension: " + (parts.empty() ? std::string("nothing for any entry") : parts);
+}
+
+std::string addressLine(const InspectedEntry& e) {
+    if (e.expressionText) {
+        return "  address " + *e.expressionText + " (an address expression; the archive holds " + hex32(e.address) +
+               (e.indirect ? ", and its indirect flag does not apply" : "") + ")";
+    }
+    return "  address " + hex32(e.address) + (e.indirect ? " (indirect: the pointer there gives the address)" : "");
+}
+
+std::string scanCodes(const HotkeyBinding& binding) {
+    std::string out;
+    for (uint8_t i = 0; i < binding.count; ++i) {
+        out += (i == 0 ? "" : " ") + std::to_string(binding.keys[i]);
+    }
+    return out;
+}
+
+Json hotkeyJson(const InspectedEntry& e) {
+    if (!e.hotkey) {
+        return nullptr;
+    }
+    Json codes = Json::array();
+    for (uint8_t i = 0; i < e.hotkey->count; ++i) {
+        codes.push_back(e.hotkey->keys[i]);
+    }
+    return codes;
+}
+
+Json expressionJson(const InspectedEntry& e) {
+    if (!e.expressionText || !e.expression) {
+        return nullptr;
+    }
+    return {{"text", *e.expressionText}, {"terms", expressionTermsJson(e.expression->terms)}};
+}
+
+Json extensionJson(const InspectedFile& file) {
+    if (!file.archive.extension) {
+        return nullptr;
+    }
+    const ExtensionInspection& x = *file.archive.extension;
+    return {{"entry", file.extensionEntry},
+            {"applied", x.applied},
+            {"problem", x.applied ? Json(nullptr) : Json(x.problem)},
+            {"addressExpressions", x.addresses},
+            {"hotkeys", x.hotkeys}};
+}
+
 } // namespace
 
 std::string hexBytes(const std::vector<uint8_t>& bytes) {
@@ -101,11 +173,15 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
     const Inspection& a = file.archive;
     out << "file: " << file.path << "\n";
     if (file.package) {
-        out << "package: " << plural(file.package->size(), "entry", "entries") << "\n";
+        out << "package: " << plural(file.package->size(), "entry", "entries")
+            << (!file.package->empty() && file.package->front().offset == 0 ? ", no runtime in front" : "") << "\n";
         for (size_t i = 0; i < file.package->size(); ++i) {
             const auto& p = (*file.package)[i];
             out << "  [" << i << "] \"" << p.name << "\"  offset " << p.offset << "  size " << p.size
-                << (i == 0 ? "  (the trainer archive)" : "") << "\n";
+                << packageEntryRole(file, i) << "\n";
+        }
+        if (a.extension) {
+            out << extensionLine(*a.extension) << "\n";
         }
     } else {
         out << "package: none (a bare trainer archive)\n";
@@ -122,8 +198,7 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
         out << "entry " << e.key << " \"" << e.name << "\"\n";
         out << "  " << nameOfCode(kindNames(), e.kind) << ", " << nameOfCode(groupRoleNames(), e.groupRole)
             << ", group " << e.groupId << "\n";
-        out << "  address " << hex32(e.address) << (e.indirect ? " (indirect: the pointer there gives the address)" : "")
-            << "\n";
+        out << addressLine(e) << "\n";
         out << "  value " << nameOfCode(valueTypeNames(), e.valueType);
         if (e.valueType == static_cast<uint8_t>(ValueType::Text)) {
             out << " " << nameOfCode(textEncodingNames(), e.textEncoding);
@@ -143,6 +218,12 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
             out << "  flags " << hex32(e.flags) << ", stored backup slot " << e.storedBackupSlot << ", reserved "
                 << hex32(e.reserved) << "\n";
         }
+        if (e.hotkey) {
+            out << "  author's hotkey: scan codes " << scanCodes(*e.hotkey) << "\n";
+        }
+    }
+    if (file.resolution) {
+        printResolution(*file.resolution, out);
     }
 }
 
@@ -177,6 +258,7 @@ void printInspectionJson(const InspectedFile& file, std::ostream& out) {
         j["indirect"] = e.indirect;
         j["flags"] = e.flags;
         j["address"] = hex32(e.address);
+        j["expression"] = expressionJson(e);
         j["valueType"] = nameOfCode(valueTypeNames(), e.valueType);
         j["textEncoding"] = nameOfCode(textEncodingNames(), e.textEncoding);
         j["active"] = e.active;
@@ -186,10 +268,15 @@ void printInspectionJson(const InspectedFile& file, std::ostream& out) {
         j["storedBackupSlot"] = e.storedBackupSlot;
         j["row"] = e.row ? Json(*e.row) : Json(nullptr);
         j["reserved"] = e.reserved;
+        j["hotkey"] = hotkeyJson(e);
         entries.push_back(std::move(j));
     }
     root["entries"] = std::move(entries);
     root["rows"] = a.rowKeys;
     root["backupSlots"] = a.backupCount;
+    root["extension"] = extensionJson(file);
+    if (file.resolution) {
+        root["resolve"] = resolutionJson(*file.resolution);
+    }
     out << root.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }

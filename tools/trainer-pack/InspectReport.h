@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Inspection.h"
+#include "PlaceReport.h"
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,7 +15,9 @@ struct InspectedFile {
     std::string path; // UTF-8
     unsigned codePage = 1251;
     std::optional<std::vector<PackageEntryView>> package;
+    int32_t extensionEntry = -1; // the package entry the runtime reads the trainer extension from; -1: none
     Inspection archive;
+    std::optional<Resolution> resolution; // inspect --resolve
 };
 
 // For people: one block per entry.

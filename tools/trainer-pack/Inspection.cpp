@@ -2,9 +2,11 @@
 
 #include "InfoFields.h"
 #include "RecordingWindows.h"
+#include "app/ExtensionSetup.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
+#include "model/TrainerExtension.h"
 
 #include <array>
 #include <bit>
@@ -90,9 +92,40 @@ void describeValue(const ConfirmedAdress& record, InspectedEntry& out, const Cod
     }
 }
 
+const EntryExtension* extensionOf(const TrainerExtension& extension, uint32_t key) {
+    const auto it = extension.entries.find(key);
+    return it == extension.entries.end() ? nullptr : &it->second;
+}
+
+// Reads `document` and puts it into the loaded `trainer` as the runtime's start does.
+std::optional<TrainerExtension> applyExtension(Trainer& trainer, std::string_view document,
+                                               ExtensionInspection& out) {
+    auto read = readTrainerExtension(document);
+    if (auto* problem = std::get_if<std::string>(&read)) {
+        out.problem = std::move(*problem);
+        return std::nullopt;
+    }
+    auto& extension = std::get<TrainerExtension>(read);
+    if (auto problem = applyTrainerExtension(trainer, extension)) {
+        out.problem = std::move(*problem);
+        return std::nullopt;
+    }
+    out.applied = true;
+    for (const auto& [key, entry] : extension.entries) {
+        out.addresses += entry.address ? 1 : 0;
+        out.hotkeys += entry.hotkey ? 1 : 0;
+    }
+    return std::move(extension);
+}
+
 } // namespace
 
 Inspection inspectArchive(ByteSource& archive, const CodePage& codePage) {
+    return inspectTrainer(archive, std::nullopt, codePage);
+}
+
+Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> extensionDocument,
+                          const CodePage& codePage) {
     RecordingRowList list;
     RecordingMessageBoxes boxes;
     Trainer trainer;
@@ -114,6 +147,12 @@ Inspection inspectArchive(ByteSource& archive, const CodePage& codePage) {
         result.rowKeys.push_back(row.key);
     }
     result.backupCount = trainer.backups.size();
+    std::optional<TrainerExtension> extension;
+    if (result.loaded && extensionDocument) {
+        result.extension.emplace();
+        extension = applyExtension(trainer, *extensionDocument, *result.extension);
+        result.places = trainer.places;
+    }
     for (int32_t k = 1; k <= trainer.entryCount; ++k) {
         const auto key = static_cast<uint32_t>(k);
         const ConfirmedAdress* record = trainer.entries.lookup(key);
@@ -147,6 +186,12 @@ Inspection inspectArchive(ByteSource& archive, const CodePage& codePage) {
                 e.row = static_cast<int>(r);
                 break;
             }
+        }
+        e.place = record->place;
+        if (const auto* more = extension ? extensionOf(*extension, key) : nullptr) {
+            e.expressionText = more->addressText;
+            e.expression = more->address;
+            e.hotkey = more->hotkey;
         }
         result.entries.push_back(std::move(e));
     }

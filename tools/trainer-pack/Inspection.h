@@ -1,13 +1,18 @@
 #pragma once
 
+#include "model/AddressExpression.h"
+#include "model/EntryTypes.h"
 #include "model/InfoStrings.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+class AddressPlaces;
 class ByteSource;
 class CodePage;
 
@@ -38,6 +43,19 @@ struct InspectedEntry {
     int32_t storedBackupSlot = 0;                                       // the record's field as it stands
     std::optional<int> row;                                             // its list row; members have none
     uint32_t reserved = 0;
+    // From the trainer extension, when the runtime accepts it:
+    uint32_t place = 0;                         // the address expression's place; 0: the fixed address
+    std::optional<std::string> expressionText;  // as the author wrote it
+    std::optional<AddressExpression> expression;
+    std::optional<HotkeyBinding> hotkey;        // the author's binding
+};
+
+// What the runtime makes of a package's trainer extension.
+struct ExtensionInspection {
+    bool applied = false;
+    std::string problem; // why the runtime refuses it; it then shows an error box and runs the archive alone
+    size_t addresses = 0; // entries with an address expression
+    size_t hotkeys = 0;   // entries with an author's hotkey
 };
 
 struct Inspection {
@@ -47,8 +65,15 @@ struct Inspection {
     std::vector<InspectedEntry> entries;
     std::vector<uint32_t> rowKeys; // item data of each list row
     size_t backupCount = 0;
+    std::optional<ExtensionInspection> extension; // none when there is no extension
+    std::shared_ptr<const AddressPlaces> places;  // the entries' address expressions; null when none
 };
 
 // Runs the runtime's archive loader on `archive` with recording windows and
 // describes the model it built. Texts are decoded from `codePage` to UTF-8.
 [[nodiscard]] Inspection inspectArchive(ByteSource& archive, const CodePage& codePage);
+
+// The same, then the trainer extension `extension` (a package's
+// trainer-ext.json) read and put into the model as the runtime does at start.
+[[nodiscard]] Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> extension,
+                                        const CodePage& codePage);

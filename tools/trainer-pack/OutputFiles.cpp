@@ -2,6 +2,7 @@
 
 #include "ExitCode.h"
 #include "Utf8Path.h"
+#include "model/FileSystem.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,8 +55,16 @@ std::vector<std::byte> readWholeFile(const std_fs::path& path, uint64_t maxBytes
 void replaceFile(const std_fs::path& target,
                  const std::function<void(const std_fs::path& temporary)>& fill) {
     std::error_code ec;
-    if (std_fs::is_directory(target, ec)) {
+    const auto type = std_fs::status(target, ec).type();
+    if (type == std_fs::file_type::directory) {
         fileError(utf8Of(target) + ": is a directory");
+    }
+    // A device or a pipe (/dev/stdout, /dev/full) is written in place: renaming
+    // a file over it would replace the device itself.
+    if (type != std_fs::file_type::not_found && type != std_fs::file_type::regular &&
+        type != std_fs::file_type::none) {
+        fill(target);
+        return;
     }
     const std_fs::path temporary = temporaryBeside(target);
     // Whatever happens below, the temporary file does not outlive this call.
@@ -80,21 +89,19 @@ void replaceFile(const std_fs::path& target,
 
 void writeFileAtomically(const std_fs::path& target, std::span<const std::byte> bytes,
                          const std::optional<std_fs::path>& permissionsOf) {
+    const auto files = systemFileSystem();
     replaceFile(
         target,
         [&](const std_fs::path& temporary) {
-            {
-                std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-                if (!out) {
-                    fileError(utf8Of(target) + ": cannot create a file beside it: " + systemText(errno));
-                }
-                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-                out.close();
-                if (!out) {
-                    fileError(utf8Of(target) + ": cannot write: " + systemText(errno));
-                }
+            const auto out = files->create(temporary);
+            if (!out) {
+                fileError(utf8Of(target) + ": cannot create a file beside it: " + files->lastErrorText());
             }
-            if (permissionsOf) {
+            // A full disk may take the bytes into the buffer and refuse them only at the close.
+            if (!out->write(bytes) || !out->close()) {
+                fileError(utf8Of(target) + ": cannot write: " + files->lastErrorText());
+            }
+            if (permissionsOf && temporary != target) {
                 std::error_code ec;
                 const auto status = std_fs::status(*permissionsOf, ec);
                 if (!ec) {

@@ -5,6 +5,7 @@
 #include "InfoFields.h"
 #include "ValueTextCheck.h"
 #include "model/CodePage.h"
+#include "model/Trainer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,7 +56,8 @@ const Json* optional(const Json& entry, std::string_view field) {
 
 void setBits(uint32_t& flags, uint32_t mask, uint32_t bits) { flags = (flags & ~mask) | bits; }
 
-ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::string& where) {
+ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::string& where,
+                          std::optional<EntryPlace>& place) {
     ConfirmedAdress record;
     reader.rejectUnknownFields(where, entry, kEntryFields);
 
@@ -65,7 +67,8 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
         }
     }
     if (const auto* v = required(reader, where, entry, "address")) {
-        record.address = reader.address(where, "address", *v).value_or(0);
+        place = reader.place(where, "address", *v);
+        record.address = place ? place->archiveAddress : 0;
     }
     if (const auto* v = required(reader, where, entry, "kind")) {
         if (const auto c = reader.code(where, "kind", *v, kindNames(), "kind")) {
@@ -81,7 +84,14 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
         record.groupId = reader.number(where, "groupId", *v).value_or(0);
     }
     if (const auto* v = optional(entry, "indirect")) {
-        setBits(record.flags, kIndirectFlag, reader.flag(where, "indirect", *v).value_or(false) ? kIndirectFlag : 0);
+        const bool indirect = reader.flag(where, "indirect", *v).value_or(false);
+        setBits(record.flags, kIndirectFlag, indirect ? kIndirectFlag : 0);
+        if (indirect && place && place->expression) {
+            // The runtime follows an expression's own pointers and ignores the flag.
+            reader.error(where, "indirect",
+                         "true cannot go with an address expression; write the pointer as [ ] in the expression: \"[" +
+                             *place->expressionText + "]\"");
+        }
     }
     if (const auto* v = optional(entry, "active")) {
         record.active = reader.flag(where, "active", *v).value_or(false) ? 1 : 0;
@@ -193,7 +203,11 @@ DescriptionResult parseDescription(std::string_view json, unsigned codePageNumbe
         }
     }
     if (const auto* entries = required(reader, top, root, "entries")) {
-        if (entries->is_array()) {
+        if (entries->is_array() && entries->size() > static_cast<size_t>(Trainer::kMaxEntries)) {
+            reader.error(top, "entries",
+                         std::to_string(entries->size()) + " entries is more than the runtime loads (" +
+                             std::to_string(Trainer::kMaxEntries) + ")");
+        } else if (entries->is_array()) {
             for (size_t i = 0; i < entries->size(); ++i) {
                 const Json& entry = (*entries)[i];
                 const std::string where = entryWhere(i, entry);
@@ -201,7 +215,13 @@ DescriptionResult parseDescription(std::string_view json, unsigned codePageNumbe
                     result.errors.push_back(where + ": expected an object, got " + entry.type_name());
                     continue;
                 }
-                description.entries.push_back(readEntry(reader, entry, where));
+                std::optional<EntryPlace> place;
+                description.entries.push_back(readEntry(reader, entry, where, place));
+                if (place && place->expression) {
+                    EntryExtension& extension = description.extension.entries[static_cast<uint32_t>(i + 1)];
+                    extension.addressText = std::move(place->expressionText);
+                    extension.address = std::move(place->expression);
+                }
             }
             if (result.errors.empty()) {
                 warnAboutHeadlessMembers(description.entries, *entries, result.warnings);

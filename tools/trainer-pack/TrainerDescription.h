@@ -2,6 +2,7 @@
 
 #include "model/ConfirmedAdress.h"
 #include "model/InfoStrings.h"
+#include "model/TrainerExtension.h"
 
 #include <optional>
 #include <string>
@@ -11,10 +12,13 @@
 class CodePage;
 
 // A trainer as its author describes it in JSON: the nine info strings and the
-// entries in archive order, texts already in the archive's code page.
+// entries in archive order, texts already in the archive's code page; and what
+// the archive cannot hold, by entry key (the entry's index + 1): the address
+// expressions, whose entries hold address 0 in the archive.
 struct TrainerDescription {
     InfoStrings info;
     std::vector<ConfirmedAdress> entries;
+    TrainerExtension extension; // empty when every entry has a fixed address
 };
 
 struct DescriptionResult {

@@ -1,5 +1,6 @@
 # The sources of trainer-pack's library (everything but main and the console
-# seam); the fuzz targets build them too.
+# seam); the fuzz targets build them too. Opening a running game (inspect
+# --resolve) is a seam of its own: the Windows build does it, others refuse.
 set(TRAINER_PACK_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/ArchiveAssembly.cpp
@@ -7,10 +8,16 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/Commands.cpp
     ${TRAINER_PACK_DIR}/DescriptionFields.cpp
     ${TRAINER_PACK_DIR}/EntryNames.cpp
+    ${TRAINER_PACK_DIR}/ExpressionJson.cpp
+    ${TRAINER_PACK_DIR}/FileInspection.cpp
     ${TRAINER_PACK_DIR}/Inspection.cpp
     ${TRAINER_PACK_DIR}/InspectReport.cpp
     ${TRAINER_PACK_DIR}/OutputFiles.cpp
+    ${TRAINER_PACK_DIR}/PlaceReport.cpp
     ${TRAINER_PACK_DIR}/RecordingWindows.cpp
     ${TRAINER_PACK_DIR}/TrainerDescription.cpp
+    ${TRAINER_PACK_DIR}/TrainerPackaging.cpp
     ${TRAINER_PACK_DIR}/ValueTextCheck.cpp
 )
+set(TRAINER_PACK_POSIX_SOURCES ${TRAINER_PACK_DIR}/posix/TargetAccess.cpp)
+set(TRAINER_PACK_WIN32_SOURCES ${TRAINER_PACK_DIR}/win32/TargetAccess.cpp)

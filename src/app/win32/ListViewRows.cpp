@@ -59,9 +59,10 @@ void ListViewRows::showQueuedRows() {
 }
 
 int ListViewRows::nextSelected(int start) const {
+    // Another thread would have to wait for the user-interface thread's answer,
+    // and the answer could be stale when used: such questions go through onOwnerThread.
     if (!queue_.onUiThread()) {
-        const int selected = selected_.load();
-        return selected > start ? selected : -1;
+        return -1;
     }
     return static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(start), LVNI_SELECTED));
 }
@@ -75,11 +76,14 @@ void ListViewRows::select(int row) {
     item.stateMask = LVIS_SELECTED;
     item.state = LVIS_SELECTED;
     SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    selectionChanged();
 }
 
-void ListViewRows::selectionChanged() {
-    selected_ = static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+void ListViewRows::onOwnerThread(std::function<void()> work) {
+    if (queue_.onUiThread()) {
+        work();
+    } else {
+        queue_.post(std::move(work));
+    }
 }
 
 int ListViewRows::itemCount() const {

@@ -8,7 +8,6 @@
 
 #include <commctrl.h>
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -19,8 +18,9 @@
 // On the user-interface thread every call goes straight to the list. From
 // another thread (the hotkey thread) nothing waits for the user-interface
 // thread: a cell change becomes a request to show that row again from the
-// model (so a late request can never show stale data), a selection is posted,
-// and the selected row is answered from a copy the list keeps up to date.
+// model (so a late request can never show stale data), and work that reads
+// and changes the selection is posted whole (onOwnerThread), so that it sees
+// the selection as it is when it runs.
 class ListViewRows final : public RowList, public ListSetup {
 public:
     // `showRow` shows a row anew from the model; it runs on the user-interface thread.
@@ -33,14 +33,13 @@ public:
     void setItem(int row, int column, std::string_view text, std::optional<int> image) override;
     [[nodiscard]] int nextSelected(int start) const override;
     void select(int row) override;
+    void onOwnerThread(std::function<void()> work) override;
 
     [[nodiscard]] int clientWidth() override;
     void insertColumn(int index, std::string_view heading, ColumnAlign align, int widthPixels) override;
     int appendRowIcon(int iconId) override;
     void attachRowIcons() override;
 
-    // The list's selection changed; called on the user-interface thread.
-    void selectionChanged();
     [[nodiscard]] int itemCount() const;
     [[nodiscard]] uint32_t itemKey(int row) const;
 
@@ -52,7 +51,6 @@ private:
     std::function<void(int)> showRow_;
     HIMAGELIST images_ = nullptr; // owned until the list takes it
     bool imagesAttached_ = false;
-    std::atomic<int> selected_{-1};
 
     std::mutex pendingMutex_; // guards pending_
     std::set<int> pending_;   // rows to show again, asked for by other threads

@@ -191,7 +191,6 @@ void TrainerDialog::onItemChanged() {
     if (!entryList) {
         return;
     }
-    entryList->selectionChanged();
     if (entryList->itemCount() == 0) {
         return;
     }

@@ -13,8 +13,12 @@ void UiQueue::post(std::function<void()> work) {
         wake = !posted_;
         posted_ = true;
     }
-    if (wake) {
-        PostMessageW(window_, kMessage, 0, 0);
+    if (wake && !PostMessageW(window_, kMessage, 0, 0)) {
+        // No message will come to drain the queue (on Windows a thread's message
+        // queue holds 10,000 posts at most): the next post must try again. The
+        // work stays queued and runs with the next drain.
+        std::lock_guard lock(mutex_);
+        posted_ = false;
     }
 }
 

@@ -18,6 +18,7 @@ public:
     void attach(HWND window);
     [[nodiscard]] bool onUiThread() const { return GetCurrentThreadId() == uiThread_; }
     // Queues `work` for the user-interface thread; callable from any thread.
+    // When the wake-up message cannot be posted, the next post tries again.
     void post(std::function<void()> work);
     // Runs what is queued; the window calls it on kMessage.
     void drain();

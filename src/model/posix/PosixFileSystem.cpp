@@ -38,13 +38,38 @@ private:
 
 class PosixOutputFile final : public OutputFile {
 public:
-    explicit PosixOutputFile(FilePtr file) : file_(std::move(file)) {}
+    PosixOutputFile(FilePtr file, int& lastError) : file_(std::move(file)), lastError_(lastError) {}
     bool write(std::span<const std::byte> in) override {
-        return in.empty() || std::fwrite(in.data(), 1, in.size(), file_.get()) == in.size();
+        if (!file_) {
+            lastError_ = EBADF;
+            return false;
+        }
+        if (!in.empty() && std::fwrite(in.data(), 1, in.size(), file_.get()) != in.size()) {
+            lastError_ = errno;
+            return false;
+        }
+        return true;
+    }
+    bool close() override {
+        if (!file_) {
+            lastError_ = EBADF;
+            return false;
+        }
+        // The stream's buffer goes out here; a full disk shows here if not before.
+        std::FILE* file = file_.release();
+        const bool flushed = std::fflush(file) == 0;
+        const int flushError = errno;
+        const bool closed = std::fclose(file) == 0;
+        if (!flushed || !closed) {
+            lastError_ = flushed ? errno : flushError;
+            return false;
+        }
+        return true;
     }
 
 private:
     FilePtr file_;
+    int& lastError_;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -63,7 +88,7 @@ public:
             lastError_ = errno;
             return nullptr;
         }
-        return std::make_unique<PosixOutputFile>(std::move(file));
+        return std::make_unique<PosixOutputFile>(std::move(file), lastError_);
     }
     std::filesystem::path modulePath() override {
         std::error_code ec;

@@ -1,7 +1,7 @@
 // The file system on Windows: kernel file handles, the module file name and
 // the system's temporary path and error texts.
 #include "common/UniqueHandle.h"
-#include "common/win32/WideText.h"
+#include "common/win32/SystemErrorText.h"
 #include "common/win32/WindowsApi.h"
 #include "model/FileSystem.h"
 
@@ -49,22 +49,39 @@ private:
 
 class Win32OutputFile final : public OutputFile {
 public:
-    explicit Win32OutputFile(HANDLE h) : file_(h) {}
+    Win32OutputFile(HANDLE h, DWORD& lastError) : file_(h), lastError_(lastError) {}
 
     bool write(std::span<const std::byte> in) override {
         while (!in.empty()) {
             DWORD put = 0;
             const auto want = static_cast<DWORD>(std::min<size_t>(in.size(), kMaxTransfer));
-            if (!WriteFile(file_.get(), in.data(), want, &put, nullptr) || put == 0) {
+            if (!WriteFile(file_.get(), in.data(), want, &put, nullptr)) {
+                lastError_ = GetLastError();
+                return false;
+            }
+            if (put == 0) {
+                lastError_ = ERROR_WRITE_FAULT;
                 return false;
             }
             in = in.subspan(put);
         }
         return true;
     }
+    bool close() override {
+        if (!file_) {
+            lastError_ = ERROR_INVALID_HANDLE;
+            return false;
+        }
+        if (!CloseHandle(file_.release())) {
+            lastError_ = GetLastError();
+            return false;
+        }
+        return true;
+    }
 
 private:
     FileHandle file_;
+    DWORD& lastError_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -86,7 +103,7 @@ public:
             lastError_ = GetLastError();
             return nullptr;
         }
-        return std::make_unique<Win32OutputFile>(h);
+        return std::make_unique<Win32OutputFile>(h, lastError_);
     }
     std::filesystem::path modulePath() override {
         // Grow the buffer until the name fits, rather than cut a long path at MAX_PATH.
@@ -131,16 +148,7 @@ public:
         }
         return true;
     }
-    std::string lastErrorText() override {
-        wchar_t* text = nullptr;
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, lastError_, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                       reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        std::string out = n == 0 ? std::string() : utf8(std::wstring_view(text, n));
-        LocalFree(text);
-        return out;
-    }
+    std::string lastErrorText() override { return systemErrorText(lastError_); }
 
 private:
     DWORD lastError_ = ERROR_SUCCESS;

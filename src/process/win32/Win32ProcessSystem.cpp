@@ -1,5 +1,6 @@
 #include "process/win32/Win32ProcessSystem.h"
 
+#include "common/win32/SystemErrorText.h"
 #include "process/win32/Win32TargetProcess.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ using ProcessStepFn = BOOL(WINAPI*)(HANDLE snapshot, tagPROCESSENTRY32* record);
 using EnumProcessesFn = BOOL(WINAPI*)(DWORD* ids, DWORD bytes, DWORD* bytesReturned);
 using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE process, HMODULE* modules, DWORD bytes, DWORD* bytesNeeded);
 using ModuleFileNameFn = DWORD(WINAPI*)(HANDLE process, HMODULE module, char* path, DWORD size);
+using ImageNameFn = BOOL(WINAPI*)(HANDLE process, DWORD flags, char* path, DWORD* size);
 
 #if !defined(_WIN64)
 static_assert(sizeof(tagPROCESSENTRY32) == 296, "the Toolhelp record of a 32-bit program");
@@ -101,12 +103,21 @@ uint32_t Win32ProcessSystem::moduleFileName(EntryPoint fileName, OsHandle proces
                                             static_cast<DWORD>(path.size()));
 }
 
+uint32_t Win32ProcessSystem::processImageName(EntryPoint query, OsHandle process, std::span<char> path) {
+    DWORD size = static_cast<DWORD>(path.size()); // in: the buffer; out: the length without the terminator
+    if (!call<ImageNameFn>(query)(toHandle(process), 0, path.data(), &size)) {
+        return 0;
+    }
+    return size;
+}
+
 void Win32ProcessSystem::closeHandle(OsHandle handle) { CloseHandle(toHandle(handle)); }
 
-std::shared_ptr<TargetProcess> Win32ProcessSystem::openTarget(uint32_t access, uint32_t processId) {
-    ProcessHandle process(OpenProcess(access, FALSE, processId));
-    if (!process) {
-        return nullptr;
+TargetOpening Win32ProcessSystem::openTarget(uint32_t access, uint32_t processId) {
+    HANDLE opened = OpenProcess(access, FALSE, processId);
+    if (opened == nullptr) {
+        const DWORD error = GetLastError();
+        return {.refusal = {error, systemErrorText(error)}};
     }
-    return std::make_shared<Win32TargetProcess>(std::move(process), processId);
+    return {.process = std::make_shared<Win32TargetProcess>(ProcessHandle(opened), processId)};
 }

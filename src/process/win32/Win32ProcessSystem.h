@@ -20,6 +20,8 @@ public:
                                           uint32_t& bytesNeeded) override;
     [[nodiscard]] uint32_t moduleFileName(EntryPoint fileName, OsHandle process, OsModule module,
                                           std::span<char> path) override;
+    [[nodiscard]] uint32_t processImageName(EntryPoint query, OsHandle process, std::span<char> path) override;
     void closeHandle(OsHandle handle) override;
-    [[nodiscard]] std::shared_ptr<TargetProcess> openTarget(uint32_t access, uint32_t processId) override;
+    // The refusal's code is GetLastError() right after OpenProcess.
+    [[nodiscard]] TargetOpening openTarget(uint32_t access, uint32_t processId) override;
 };

@@ -1,5 +1,6 @@
 // The walk, the watcher and the system description against the real system
 // under Wine, with the demo game as the target.
+#include "common/win32/SystemErrorText.h"
 #include "demogame/DemoGameLayout.h"
 #include "fakes/EventLog.h"
 #include "fakes/FakeSystemQuery.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -94,6 +96,38 @@ TEST(ProcessWalkGameTest, TheFinderMatchesTheFileNameWithItsCase) {
     }
 }
 
+TEST(ProcessWalkGameTest, TheImageNameNamesTheGameThroughTheLimitedQueryRight) {
+    const auto game = startGame();
+    ASSERT_NE(game, nullptr);
+    Win32ProcessSystem system;
+    const EntryPoint query = system.entryPoint(system.moduleHandle("KERNEL32.DLL"), "QueryFullProcessImageNameA");
+    ASSERT_NE(query, EntryPoint::None);
+    const OsHandle process = system.openProcess(0x1000, game->id()); // PROCESS_QUERY_LIMITED_INFORMATION
+    ASSERT_NE(process, OsHandle::None);
+
+    std::array<char, ProcessEnumerator::kMaxPath> path{};
+    const uint32_t length = system.processImageName(query, process, path);
+    ASSERT_GT(length, 0u);
+    const std::string name(path.data(), length);
+    EXPECT_TRUE(endsWith(name, "\\demogame.exe")) << name;
+    EXPECT_EQ(path[length], '\0');
+
+    std::array<char, 8> tooShort{}; // the real call fails rather than cut the path
+    EXPECT_EQ(system.processImageName(query, process, tooShort), 0u);
+    system.closeHandle(process);
+}
+
+TEST(TargetRefusalWineTest, ARefusalCarriesTheSystemsCodeAndItsTextOnOneLine) {
+    Win32ProcessSystem system;
+    // Process ids are multiples of 4: no process has this one.
+    const TargetOpening opening = system.openTarget(ProcessFinder::kAllAccess, 0xFFFFFFF3u);
+    EXPECT_EQ(opening.process, nullptr);
+    EXPECT_EQ(opening.refusal.code, static_cast<uint32_t>(ERROR_INVALID_PARAMETER));
+    // In the language of the system (the tests may run under a Russian locale).
+    EXPECT_EQ(opening.refusal.text, systemErrorText(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(opening.refusal.text.empty());
+}
+
 TEST(SystemDescriptionWineTest, NamesTheSystemAsWineReportsIt) {
     Win32SystemQuery system;
     Trainer trainer;
@@ -107,7 +141,7 @@ TEST(TargetWaitWineTest, TheWaitEndsOnAStopAndOnTheExit) {
     auto game = startGame();
     ASSERT_NE(game, nullptr);
     Win32ProcessSystem system;
-    const auto target = system.openTarget(ProcessFinder::kAllAccess, game->id());
+    const auto target = system.openTarget(ProcessFinder::kAllAccess, game->id()).process;
     ASSERT_NE(target, nullptr);
 
     std::stop_source stop;

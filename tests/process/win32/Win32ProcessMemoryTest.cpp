@@ -117,14 +117,30 @@ TEST_F(Win32ProcessMemoryTest, TransferRunningIntoUnmappedMemoryFailsOrFallsShor
 }
 
 // The platform's answer to an empty transfer, passed on as it is: Wine accepts
-// an empty read but refuses an empty write (ERROR_INVALID_PARAMETER).
+// an empty read but refuses an empty write (ERROR_INVALID_PARAMETER). Each
+// answer is compared with the platform's own to the same call.
 TEST_F(Win32ProcessMemoryTest, EmptyTransfersAreMadeAndAnsweredByThePlatform) {
-    size_t moved = 99;
-    EXPECT_TRUE(memory->read(kScratch, {}, moved));
-    EXPECT_EQ(moved, 0u);
+    const auto place = reinterpret_cast<void*>(static_cast<uintptr_t>(kScratch));
+    size_t moved = 0;
+    ASSERT_TRUE(memory->write(kScratch, bytesOf(0x5A5A5A5A), moved));
+
+    SIZE_T count = 99;
+    const BOOL platformRead = ReadProcessMemory(memory->handle(), place, nullptr, 0, &count);
     moved = 99;
-    (void)memory->write(kScratch, {}, moved);
-    EXPECT_EQ(moved, 0u);
+    EXPECT_EQ(memory->read(kScratch, {}, moved), platformRead != FALSE);
+    EXPECT_EQ(moved, count);
+
+    count = 99;
+    const BOOL platformWrite = WriteProcessMemory(memory->handle(), place, nullptr, 0, &count);
+    const DWORD platformError = platformWrite ? ERROR_SUCCESS : GetLastError();
+    moved = 99;
+    SetLastError(ERROR_SUCCESS);
+    const bool written = memory->write(kScratch, {}, moved);
+    const DWORD error = written ? ERROR_SUCCESS : GetLastError();
+    EXPECT_EQ(written, platformWrite != FALSE);
+    EXPECT_EQ(error, platformError);
+    EXPECT_EQ(moved, count);
+    EXPECT_EQ(game.dwordAt(kScratch), 0x5A5A5A5Au); // nothing was written
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+#include "TrainerPackaging.h"
+
+#include "ArchiveAssembly.h"
+#include "model/PackageWriter.h"
+
+TrainerPayloads assemblePayloads(const TrainerDescription& description) {
+    TrainerPayloads payloads;
+    payloads.archive = assembleArchive(description);
+    if (!description.extension.entries.empty()) {
+        payloads.extension = writeTrainerExtension(description.extension);
+    }
+    return payloads;
+}
+
+std::optional<std::vector<std::byte>> packagePayloads(std::span<const std::byte> front,
+                                                      const TrainerPayloads& payloads) {
+    PackageWriter writer(front);
+    if (writer.add(kArchiveEntryName, payloads.archive) != PackageWriter::AddResult::Added) {
+        return std::nullopt;
+    }
+    if (payloads.extension &&
+        writer.add(kTrainerExtensionEntryName, std::as_bytes(std::span(*payloads.extension))) !=
+            PackageWriter::AddResult::Added) {
+        return std::nullopt;
+    }
+    return writer.finish();
+}
