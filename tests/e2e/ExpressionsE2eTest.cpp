@@ -2,7 +2,6 @@
 // pointer chains above 4 GiB that move, a byte pattern in the code, the game's
 // own module and one that never loads.
 #include "demogame/DemoGameLayout.h"
-#include "e2e/ExtensionPackages.h"
 #include "e2e/HeroTrainer.h"
 #include "e2e/TrainerPackages.h"
 #include "e2e/TrainerSession.h"
@@ -22,10 +21,9 @@ protected:
     // The hero trainer, with its extension, beside the game started with `arguments`.
     void openHeroTrainer(const std::wstring& arguments = L"") {
         std::string error;
-        const ExpressionTrainer trainer = expressionTrainerFor(heroTrainerDescription(), error);
-        ASSERT_FALSE(trainer.archive.empty()) << error;
-        ASSERT_FALSE(trainer.extension.empty());
-        ASSERT_TRUE(writeFileBytes(folderPath("trainer.exe"), packagedExpressionTrainer(runtime_, trainer)));
+        const std::vector<std::byte> trainer = packagedTrainer(runtime_, heroTrainerDescription(), error);
+        ASSERT_FALSE(trainer.empty()) << error;
+        ASSERT_TRUE(writeFileBytes(folderPath("trainer.exe"), trainer));
         ASSERT_NO_FATAL_FAILURE(startGame(arguments));
         ASSERT_NO_FATAL_FAILURE(startTrainer());
         ASSERT_NO_FATAL_FAILURE(passInfoBox());

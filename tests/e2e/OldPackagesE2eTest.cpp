@@ -1,14 +1,38 @@
 // Packages made before address expressions, and new packages read as an
 // older runtime reads them: both must load and work as they always did.
 #include "demogame/DemoGameLayout.h"
-#include "e2e/ExtensionPackages.h"
 #include "e2e/HeroTrainer.h"
 #include "e2e/TrainerPackages.h"
 #include "e2e/TrainerSession.h"
+#include "model/PackageFormat.h"
+#include "model/PackageWriter.h"
+#include "model/TrainerExtension.h"
+#include "trainer-pack/TrainerPackaging.h"
+
+#include <algorithm>
 
 
 namespace e2e {
 namespace {
+
+// `package` (a runtime of `runtimeBytes`, the archive and the trainer
+// extension) with a directory that lists the archive alone: the extension's
+// bytes are still there, but nothing names them any more.
+std::vector<std::byte> withOnlyTheArchiveListed(const std::vector<std::byte>& package, size_t runtimeBytes,
+                                                const std::vector<std::byte>& archive) {
+    const std::string_view names[] = {kArchiveEntryName, kTrainerExtensionEntryName};
+    size_t directoryBytes = kPackageTailBytes;
+    for (const std::string_view name : names) {
+        directoryBytes += kPackageRecordFixedBytes + name.size();
+    }
+    EXPECT_GT(package.size(), runtimeBytes + archive.size() + directoryBytes);
+    EXPECT_TRUE(std::equal(archive.begin(), archive.end(), package.begin() + static_cast<ptrdiff_t>(runtimeBytes)));
+    std::vector<std::byte> relisted(package.begin(), package.end() - static_cast<ptrdiff_t>(directoryBytes));
+    const PackageEntry entry{std::string(kArchiveEntryName), static_cast<int32_t>(archive.size()),
+                             static_cast<int32_t>(runtimeBytes)};
+    PackageWriter::appendTrailer(relisted, std::span(&entry, 1));
+    return relisted;
+}
 
 class OldPackagesTest : public TrainerSession {
 protected:
@@ -56,10 +80,10 @@ TEST_F(OldPackagesTest, TodaysToolBuildsTheSameArchiveFromTheOldDescription) {
 
 TEST_F(OldPackagesTest, ANewPackageWithoutItsExtensionShowsItsRowsAndKeepsExpressionEntriesUnreachable) {
     std::string error;
-    const ExpressionTrainer trainer = expressionTrainerFor(heroTrainerDescription(), error);
-    ASSERT_FALSE(trainer.archive.empty()) << error;
-    ASSERT_TRUE(writeFileBytes(folderPath("trainer.exe"),
-                               packagedExpressionTrainer(runtime_, trainer, ExtensionListed::No)));
+    const std::vector<std::byte> package = packagedTrainer(runtime_, heroTrainerDescription(), error);
+    const std::vector<std::byte> archive = archiveFor(heroTrainerDescription(), error);
+    ASSERT_FALSE(package.empty() || archive.empty()) << error;
+    ASSERT_TRUE(writeFileBytes(folderPath("trainer.exe"), withOnlyTheArchiveListed(package, runtime_.size(), archive)));
     ASSERT_NO_FATAL_FAILURE(startGame());
     ASSERT_NO_FATAL_FAILURE(startTrainer());
     ASSERT_NO_FATAL_FAILURE(passInfoBox());

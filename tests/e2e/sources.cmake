@@ -3,7 +3,6 @@
 set(e2e_DRIVER
     ChildProcess.cpp
     E2ePaths.cpp
-    ExtensionPackages.cpp
     HeroTrainer.cpp
     KeyInput.cpp
     RemoteListView.cpp
