@@ -21,9 +21,9 @@ namespace {
 std::vector<std::byte> withOnlyTheArchiveListed(const std::vector<std::byte>& package, size_t runtimeBytes,
                                                 const std::vector<std::byte>& archive) {
     const std::string_view names[] = {kArchiveEntryName, kTrainerExtensionEntryName};
-    size_t directoryBytes = kPackageTailBytes;
+    auto directoryBytes = static_cast<size_t>(kPackageTailBytes);
     for (const std::string_view name : names) {
-        directoryBytes += kPackageRecordFixedBytes + name.size();
+        directoryBytes += static_cast<size_t>(kPackageRecordFixedBytes) + name.size();
     }
     EXPECT_GT(package.size(), runtimeBytes + archive.size() + directoryBytes);
     EXPECT_TRUE(std::equal(archive.begin(), archive.end(), package.begin() + static_cast<ptrdiff_t>(runtimeBytes)));
