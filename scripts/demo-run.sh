@@ -2,7 +2,8 @@
 # Runs the packed demo trainer beside the demo game inside a Wine prefix
 # (called by scripts/demo.sh through scripts/with-wine.sh).
 #   demo-run.sh DIR interactive   # wait until the user closes the trainer
-#   demo-run.sh DIR screenshots   # take screenshots of the info box and the main window
+#   demo-run.sh DIR screenshots   # take screenshots of the info box, the main window and the
+#                                 # hero's rows while the game moves its hero object
 set -euo pipefail
 dir=$(cd "$1" && pwd)
 mode=$2
@@ -16,12 +17,19 @@ if [[ "$mode" == screenshots ]]; then
         "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v "$name" /t REG_SZ /d N /f >/dev/null 2>&1
     done
 fi
-"$wine" demogame.exe &
+if [[ "$mode" == screenshots ]]; then
+    # No key reaches the game's window while the trainer has the focus (a
+    # window of another program that is clicked is not activated here), so
+    # the hero moves by itself, as if R were pressed every two seconds.
+    "$wine" demogame.exe --move-every 2 &
+else
+    "$wine" demogame.exe &   # demobank.dll lies beside it
+fi
 game=$!
 sleep 2
 if [[ "$mode" == screenshots ]]; then
     # The trainer opens at the top left; the game goes beside it, so that both show.
-    xdotool search --name "^Demo Game$" windowmove 540 0 >/dev/null 2>&1 || true
+    xdotool search --name "^Demo Game$" windowmove 620 0 >/dev/null 2>&1 || true
 fi
 "$wine" demo-trainer.exe &
 trainer=$!
@@ -51,5 +59,14 @@ done
 sleep "${DEMO_SECONDS:-3}"
 shoot "$dir/main-window.png"
 echo "title: $(xdotool search --name ' - OK; Sys = ' getwindowname 2>/dev/null | head -n 1)"
-echo "screenshots: $dir/info-box.png $dir/main-window.png"
+# The hero's rows, at the end of the list (a click into the list, then End).
+# The game has moved its hero object meanwhile; the hero's health, kept at
+# 999 through a pointer chain, stays at 999 in every new object.
+trainer_window=$(xdotool search --name " - OK; Sys = " | head -n 1)
+xdotool mousemove --window "$trainer_window" 200 150 click 1 >/dev/null 2>&1 || true
+sleep 0.5
+xdotool key End >/dev/null 2>&1 || true
+sleep 3
+shoot "$dir/hero-moved.png"
+echo "screenshots: $dir/info-box.png $dir/main-window.png $dir/hero-moved.png"
 wineserver -k

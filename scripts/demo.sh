@@ -2,7 +2,9 @@
 # The main job: builds the trainer runtime and the demo game for Windows,
 # packs the demo trainer (examples/demo-trainer.json) with trainer-pack, and
 # runs game and trainer under wine64: on your display when there is one,
-# otherwise in a private Xvfb, saving screenshots of the trainer.
+# otherwise in a private Xvfb, saving screenshots of the trainer. The demo
+# trainer has entries of both eras: fixed 32-bit addresses, and the 64-bit
+# hero's module + offset, pointer chains and a byte-pattern patch.
 #   scripts/demo.sh            # DEMO_SECONDS=20 keeps the Xvfb run longer
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +21,7 @@ cmake --build --preset bench --target trainer-pack
 
 out=build/demo
 mkdir -p "$out"
-cp build/win64/examples/demogame/demogame.exe "$out/"
+cp build/win64/examples/demogame/demogame.exe build/win64/examples/demogame/demobank.dll "$out/"
 
 step "pack the demo trainer"
 build/bench/tools/trainer-pack build examples/demo-trainer.json --runtime build/win64/src/trainer.exe \

@@ -66,4 +66,72 @@ inline constexpr uint32_t kEdgeEnd = kEdgeRegion + kEdgeRegionSize;
 // The game's clock: one tick every 100 ms (health drains, the window repaints).
 inline constexpr uint32_t kTickMs = 100;
 
+// ---------------------------------------------------------------------------
+// The hero: the way today's games keep their values. Nothing below lies at a
+// fixed address; a trainer reaches it from the executable's or a module's
+// base, through pointers and by a byte pattern in the code. In the x86_64
+// build every object lies above 4 GiB and every pointer is 8 bytes wide; in
+// the i686 build they lie wherever the system puts them, 4 bytes wide. The
+// offsets are the same in both.
+
+// The executable's own data: a pointer to the world object, at this offset
+// from the executable's base (demogame.exe+1000). Its section is pinned there
+// when the game is linked, so the offset holds whatever the compiler does.
+inline constexpr uint32_t kWorldPointerOffset = 0x1000;
+
+// The world object, allocated once at start-up.
+inline constexpr uint32_t kWorldHeroOffset = 0x10; // pointer to the hero object
+
+// The hero object. kKeyMoveHero frees it and allocates it anew elsewhere,
+// with the same values, so a pointer chain must be followed again.
+inline constexpr uint32_t kHeroHealthOffset = 0x08; // Dword: drains by 1 every tick (the drain code), 0 -> kHeroHealthStart
+inline constexpr uint32_t kHeroGoldOffset = 0x0C;   // Dword: constant unless written
+inline constexpr uint32_t kHeroEnergyOffset = 0x10; // Float: constant unless written
+inline constexpr uint32_t kHeroBagOffset = 0x18;    // pointer to the bag object
+inline constexpr uint32_t kHeroSize = 0x20;
+// The bag object, allocated once: three pointers from the executable.
+inline constexpr uint32_t kBagGemsOffset = 0x00; // Dword: constant unless written
+
+inline constexpr uint32_t kHeroHealthStart = 250;
+inline constexpr uint32_t kHeroGoldStart = 1200;
+inline constexpr float kHeroEnergyStart = 7.5f;
+inline constexpr uint32_t kBagGemsStart = 12;
+
+// The hero's drain code: a function in the executable's code section that
+// the game calls every tick with the hero's health. It starts with a tag,
+// `mov eax, 0x214E5244`, then `sub dword ptr [rcx], 1` (ecx in the i686
+// build) and `ret`: a trainer finds it by these bytes, and while the three
+// bytes of the sub are NOPs the hero's health stops draining.
+inline constexpr char kDrainPattern[] = "B8 44 52 4E 21 83 29 01"; // the tag and the sub, for aob()
+inline constexpr uint32_t kDrainSubOffset = 5;                      // the sub: the pattern's match + this
+inline constexpr uint32_t kDrainSubSize = 3;
+inline constexpr uint8_t kDrainSub[kDrainSubSize] = {0x83, 0x29, 0x01};
+inline constexpr char kDrainPatch[] = "909090"; // the Swap value that NOPs the sub out
+
+// demobank.dll, the game's own module, next to the executable. The game
+// first reserves the module's preferred base, so that it always loads
+// somewhere else and a trainer must ask where. It is loaded at start-up, or
+// with --bank-later only once kKeyLoadBank is pressed.
+inline constexpr char kBankModule[] = "demobank.dll";
+inline constexpr uint32_t kBankBalanceOffset = 0x1000; // Dword at demobank.dll+1000 (pinned like the world pointer)
+inline constexpr uint32_t kBankBalanceStart = 30000;
+// The base the module asks for, where the game's reservation keeps it from loading.
+inline constexpr uint64_t kBankPreferredBase64 = 0x1A0000000;
+inline constexpr uint32_t kBankPreferredBase32 = 0x6C000000;
+
+// Keys in the game's window (virtual-key codes).
+inline constexpr uint32_t kKeyMoveHero = 'R'; // the hero object moves
+inline constexpr uint32_t kKeyLoadBank = 'L'; // demobank.dll loads, if it has not yet
+
+// Where things are now, published in the state region for tests and
+// benchmarks, so that they need not follow the chains themselves. Each is a
+// Qword address, 0 while there is none.
+inline constexpr uint32_t kWorldAddress = 0x10000400;
+inline constexpr uint32_t kHeroAddress = 0x10000408;
+inline constexpr uint32_t kBagAddress = 0x10000410;
+inline constexpr uint32_t kDrainCodeAddress = 0x10000418; // the tag: where kDrainPattern matches
+inline constexpr uint32_t kBankBase = 0x10000420;         // demobank.dll, once loaded
+inline constexpr uint32_t kGameBase = 0x10000428;         // the executable
+inline constexpr uint32_t kHeroMoves = 0x10000430;        // Dword: how often the hero object has moved
+
 } // namespace demogame

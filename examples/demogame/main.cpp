@@ -1,8 +1,16 @@
-// demogame.exe: a tiny game whose values live at fixed addresses
-// (DemoGameLayout.h), the target of the demo trainer and of our Wine tests.
-//   demogame.exe [--frozen]
-//   --frozen  nothing changes by itself (health does not drain)
+// demogame.exe: a tiny game whose values live at fixed addresses and, as in
+// today's games, in heap objects reached through pointers, in a module of its
+// own and behind code found by its bytes (DemoGameLayout.h): the target of
+// the demo trainer and of our Wine tests.
+//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS]
+//   --frozen      nothing changes by itself (health does not drain)
+//   --bank-later  demobank.dll loads only when L is pressed in the window
+//   --move-every  the hero object moves by itself every SECONDS, as if R were pressed
+#include "BankModule.h"
 #include "DemoGameLayout.h"
+#include "DrainCode.h"
+#include "GameMemory.h"
+#include "HeroObjects.h"
 
 #include "common/win32/WindowsApi.h"
 
@@ -14,12 +22,14 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace demogame;
 
 constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT_PTR kMoveTimer = 2;
 
 // A fixed-address allocation, released when the game ends.
 class FixedAllocation {
@@ -42,12 +52,6 @@ public:
 private:
     void* base_;
 };
-
-// Other processes change these bytes behind the compiler's back: always go through volatile.
-template <typename T>
-volatile T& at(uint32_t address) {
-    return *reinterpret_cast<volatile T*>(static_cast<uintptr_t>(address));
-}
 
 void fillState() {
     at<uint32_t>(kHealth) = kHealthStart;
@@ -74,7 +78,14 @@ bool drainPatchedOut() {
     return true;
 }
 
+HeroObjects hero;
+BankModule bank;
+bool frozen = false;
+bool bankLater = false;
+UINT moveEveryMs = 0; // 0: only when R is pressed
+
 void tick() {
+    hero.drain();
     if (drainPatchedOut()) {
         return;
     }
@@ -105,6 +116,38 @@ std::wstring nameText() {
     return wide;
 }
 
+// The hero's lines: where the objects are now and what they hold.
+std::vector<std::wstring> heroText() {
+    wchar_t line[4][128];
+    std::swprintf(line[0], 128, L"World at 0x%llX, hero at 0x%llX, moved %u times (R)",
+                  static_cast<unsigned long long>(hero.world()), static_cast<unsigned long long>(hero.hero()),
+                  hero.moves());
+    std::swprintf(line[1], 128, L"Hero: health %u, gold %u, energy %.2f, gems %u",
+                  static_cast<unsigned>(at<uint32_t>(hero.hero() + kHeroHealthOffset)),
+                  static_cast<unsigned>(at<uint32_t>(hero.hero() + kHeroGoldOffset)),
+                  static_cast<double>(at<float>(hero.hero() + kHeroEnergyOffset)),
+                  static_cast<unsigned>(at<uint32_t>(hero.bag() + kBagGemsOffset)));
+    // The game's own symbol, not the published copy a trainer could overwrite.
+    const uint64_t code = reinterpret_cast<uintptr_t>(demoDrainTag);
+    bool patched = true;
+    for (uint32_t i = 0; i < kDrainSubSize; ++i) {
+        patched = patched && at<uint8_t>(code + kDrainSubOffset + i) == kNop;
+    }
+    std::swprintf(line[2], 128, L"Hero drain code at 0x%llX: %02X %02X %02X %02X %02X %02X %02X %02X%ls",
+                  static_cast<unsigned long long>(code), at<uint8_t>(code), at<uint8_t>(code + 1),
+                  at<uint8_t>(code + 2), at<uint8_t>(code + 3), at<uint8_t>(code + 4), at<uint8_t>(code + 5),
+                  at<uint8_t>(code + 6), at<uint8_t>(code + 7), patched ? L" (patched out)" : L"");
+    if (bank.loaded()) {
+        std::swprintf(line[3], 128, L"Bank: %u (demobank.dll at 0x%llX)", static_cast<unsigned>(bank.balance()),
+                      static_cast<unsigned long long>(bank.base()));
+    } else if (!bank.problem().empty()) {
+        std::swprintf(line[3], 128, L"Bank: %ls", bank.problem().c_str());
+    } else {
+        std::swprintf(line[3], 128, L"Bank: demobank.dll not loaded (L loads it)");
+    }
+    return {std::begin(line), std::end(line)};
+}
+
 void paint(HWND window) {
     wchar_t lines[6][96];
     std::swprintf(lines[0], 96, L"Health: %u", static_cast<unsigned>(at<uint32_t>(kHealth)));
@@ -115,7 +158,10 @@ void paint(HWND window) {
                   at<uint8_t>(kDrainCode + 1), at<uint8_t>(kDrainCode + 2), at<uint8_t>(kDrainCode + 3),
                   drainPatchedOut() ? L" (patched out)" : L"");
     std::swprintf(lines[5], 96, L"Read-only value: 0x%08X", static_cast<unsigned>(at<uint32_t>(kReadOnlyPage)));
-    const std::wstring more[] = {playerText(), L"Name: " + nameText()};
+    std::vector<std::wstring> more{playerText(), L"Name: " + nameText()};
+    for (std::wstring& line : heroText()) {
+        more.push_back(std::move(line));
+    }
 
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -132,8 +178,6 @@ void paint(HWND window) {
     EndPaint(window, &ps);
 }
 
-bool frozen = false;
-
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
@@ -142,7 +186,17 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 tick();
             }
             InvalidateRect(window, nullptr, TRUE);
+        } else if (wParam == kMoveTimer) {
+            hero.moveHero();
         }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == kKeyMoveHero) {
+            hero.moveHero();
+        } else if (wParam == kKeyLoadBank) {
+            bank.load();
+        }
+        InvalidateRect(window, nullptr, TRUE);
         return 0;
     case WM_PAINT:
         paint(window);
@@ -152,6 +206,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_DESTROY:
         KillTimer(window, kTickTimer);
+        KillTimer(window, kMoveTimer);
         PostQuitMessage(0);
         return 0;
     default:
@@ -168,6 +223,10 @@ void parseArguments() {
     for (int i = 1; i < count; ++i) {
         if (std::wcscmp(arguments[i], L"--frozen") == 0) {
             frozen = true;
+        } else if (std::wcscmp(arguments[i], L"--bank-later") == 0) {
+            bankLater = true;
+        } else if (std::wcscmp(arguments[i], L"--move-every") == 0 && i + 1 < count) {
+            moveEveryMs = static_cast<UINT>(std::wcstoul(arguments[++i], nullptr, 10) * 1000);
         }
     }
     LocalFree(arguments);
@@ -202,6 +261,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!edge.ok(kEdgeRegion)) {
         return fail("cannot allocate the edge region at its fixed address");
     }
+    std::string problem;
+    if (!hero.create(problem)) {
+        return fail(problem.c_str());
+    }
+    if (!bankLater) {
+        // A module that cannot load is shown in the window; the game runs on without it.
+        bank.load();
+    }
     at<uint32_t>(kReady) = kReadyMagic;
 
     WNDCLASSW windowClass = {};
@@ -214,11 +281,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         return fail("cannot register the window class");
     }
     HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Demo Game", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 420, 240, nullptr, nullptr, instance, nullptr);
+                                  CW_USEDEFAULT, 600, 340, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         return fail("cannot create the window");
     }
     SetTimer(window, kTickTimer, kTickMs, nullptr);
+    if (moveEveryMs != 0 && !frozen) {
+        SetTimer(window, kMoveTimer, moveEveryMs, nullptr);
+    }
     ShowWindow(window, showCommand);
     UpdateWindow(window);
 

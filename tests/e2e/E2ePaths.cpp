@@ -21,6 +21,14 @@ std::filesystem::path demoGamePath() {
     return windowsPath(E2E_DEMOGAME_EXE);
 }
 
+std::filesystem::path demoBankPath() {
+    return windowsPath(E2E_DEMOBANK_DLL);
+}
+
+std::filesystem::path fixturesDirectory() {
+    return windowsPath(E2E_FIXTURES_DIR);
+}
+
 std::filesystem::path artifactsDirectory() {
     return windowsPath(E2E_ARTIFACTS_DIR);
 }

@@ -43,7 +43,7 @@ const std::string_view kTestTrainer = R"json({
 namespace {
 
 template <typename T>
-T gameValue(const ChildProcess& game, uint32_t address) {
+T gameValue(const ChildProcess& game, uint64_t address) {
     T value{};
     ReadProcessMemory(game.handle(), reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), &value,
                       sizeof value, nullptr);
@@ -98,6 +98,8 @@ void TrainerSession::SetUp() {
     std::error_code ec;
     std::filesystem::copy_file(demoGamePath(), folder_ / kGameName, ec);
     ASSERT_FALSE(ec) << "cannot copy the demo game: " << ec.message();
+    std::filesystem::copy_file(demoBankPath(), folder_ / demogame::kBankModule, ec);
+    ASSERT_FALSE(ec) << "cannot copy the demo game's module: " << ec.message();
 }
 
 void TrainerSession::TearDown() {
@@ -135,9 +137,9 @@ void TrainerSession::startTrainer(const std::string& name) {
     ASSERT_TRUE(trainer_.started()) << error;
 }
 
-void TrainerSession::startGame() {
+void TrainerSession::startGame(const std::wstring& arguments) {
     std::string error;
-    game_ = ChildProcess::start(folderPath(std::string(kGameName)), L"", error);
+    game_ = ChildProcess::start(folderPath(std::string(kGameName)), arguments, error);
     ASSERT_TRUE(game_.started()) << error;
     const bool ready = pollFor(kPatience, [&] { return gameDword(demogame::kReady) == demogame::kReadyMagic; });
     ASSERT_TRUE(ready) << "the demo game did not lay out its memory";
@@ -145,6 +147,12 @@ void TrainerSession::startGame() {
     ASSERT_NE(gameWindow_, nullptr) << "the demo game shows no window";
     // Out of the way of the trainer's windows, which the screenshots show.
     SetWindowPos(gameWindow_, nullptr, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TrainerSession::pressGameKey(uint32_t virtualKey) {
+    // The key as its window receives it; the game needs no focus for that.
+    ASSERT_TRUE(PostMessageW(gameWindow_, WM_KEYDOWN, virtualKey, 1));
+    ASSERT_TRUE(PostMessageW(gameWindow_, WM_KEYUP, virtualKey, 1 | 3u << 30));
 }
 
 void TrainerSession::closeGame() {
@@ -224,19 +232,23 @@ std::string TrainerSession::waitButtonCaption(std::string_view expected) {
     return last;
 }
 
-uint32_t TrainerSession::gameDword(uint32_t address) const {
+uint32_t TrainerSession::gameDword(uint64_t address) const {
     return gameValue<uint32_t>(game_, address);
 }
 
-uint16_t TrainerSession::gameWord(uint32_t address) const {
+uint64_t TrainerSession::gameQword(uint64_t address) const {
+    return gameValue<uint64_t>(game_, address);
+}
+
+uint16_t TrainerSession::gameWord(uint64_t address) const {
     return gameValue<uint16_t>(game_, address);
 }
 
-float TrainerSession::gameFloat(uint32_t address) const {
+float TrainerSession::gameFloat(uint64_t address) const {
     return gameValue<float>(game_, address);
 }
 
-std::vector<uint8_t> TrainerSession::gameBytes(uint32_t address, size_t count) const {
+std::vector<uint8_t> TrainerSession::gameBytes(uint64_t address, size_t count) const {
     std::vector<uint8_t> bytes(count);
     ReadProcessMemory(game_.handle(), reinterpret_cast<const void*>(static_cast<uintptr_t>(address)), bytes.data(),
                       count, nullptr);

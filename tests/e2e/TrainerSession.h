@@ -78,8 +78,10 @@ protected:
     // Writes folder/`name`: the bare runtime.
     void copyRuntime(const std::string& name);
     void startTrainer(const std::string& name = "trainer.exe");
-    // Starts the game copy and waits until its memory layout is in place.
-    void startGame();
+    // Starts the game copy (with `arguments`, say L"--bank-later") and waits until its memory layout is in place.
+    void startGame(const std::wstring& arguments = L"");
+    // Presses a key in the game's window (a virtual-key code of DemoGameLayout.h).
+    void pressGameKey(uint32_t virtualKey);
     // Closes the game as its user would (its window's close box) and waits for it to end.
     void closeGame();
     // Checks the information box, closes it and waits for the main window.
@@ -108,13 +110,14 @@ protected:
     [[nodiscard]] std::string buttonCaption() const { return windowText(control(kSetValueId)); }
     [[nodiscard]] std::string waitButtonCaption(std::string_view expected);
 
-    [[nodiscard]] uint32_t gameDword(uint32_t address) const;
-    [[nodiscard]] uint16_t gameWord(uint32_t address) const;
-    [[nodiscard]] float gameFloat(uint32_t address) const;
-    [[nodiscard]] std::vector<uint8_t> gameBytes(uint32_t address, size_t count) const;
+    [[nodiscard]] uint32_t gameDword(uint64_t address) const;
+    [[nodiscard]] uint64_t gameQword(uint64_t address) const;
+    [[nodiscard]] uint16_t gameWord(uint64_t address) const;
+    [[nodiscard]] float gameFloat(uint64_t address) const;
+    [[nodiscard]] std::vector<uint8_t> gameBytes(uint64_t address, size_t count) const;
     // Polls a game Dword until `accept` takes it; returns the value last read.
     template <typename Accept>
-    uint32_t waitGameDword(uint32_t address, Accept&& accept, std::chrono::milliseconds timeout = kPatience) {
+    uint32_t waitGameDword(uint64_t address, Accept&& accept, std::chrono::milliseconds timeout = kPatience) {
         uint32_t last = 0;
         pollFor(timeout, [&] {
             last = gameDword(address);

@@ -3,6 +3,7 @@
 set(e2e_DRIVER
     ChildProcess.cpp
     E2ePaths.cpp
+    HeroTrainer.cpp
     KeyInput.cpp
     RemoteListView.cpp
     RemoteWindows.cpp
@@ -14,9 +15,11 @@ set(e2e_TESTS
     ActionsE2eTest.cpp
     BrokenPackagesE2eTest.cpp
     DisplayScaleE2eTest.cpp
+    ExpressionsE2eTest.cpp
     GameExitE2eTest.cpp
     HotkeysE2eTest.cpp
     ManifestE2eTest.cpp
+    OldPackagesE2eTest.cpp
     StartupE2eTest.cpp
     WindowE2eTest.cpp
 )

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -85,6 +86,16 @@ constexpr std::string_view kExpressionTrainer = R"({
         {"name": "Code", "address": "aob(game.exe, 89 83 ?? ?? 8B)+2", "valueType": "Byte", "kind": "SetValue"}
     ]})";
 
+// An address that only the trainer extension can hold: text other than 0x and hexadecimal digits.
+bool isExpression(const nlohmann::json& address) {
+    if (!address.is_string()) {
+        return false;
+    }
+    const auto& text = address.get_ref<const std::string&>();
+    return !(text.size() > 2 && text.rfind("0x", 0) == 0 &&
+             text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos);
+}
+
 struct Outcome {
     ExitCode code;
     std::string out;
@@ -119,6 +130,19 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The sample without its address-expression entries, written to plain.json:
+    // a description whose build without a runtime is a bare archive.
+    std::string writePlainSample() const {
+        std::ifstream sampleFile(kSample);
+        auto sample = nlohmann::json::parse(sampleFile, nullptr, true, true);
+        auto& entries = sample["entries"];
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const nlohmann::json& e) {
+                          return isExpression(e["address"]);
+                      }),
+                      entries.end());
+        writeText(dir / "plain.json", sample.dump());
+        return path("plain.json");
+    }
     // A stand-in runtime: any bytes serve, the package goes after them.
     std::string makeRuntime() const {
         writeText(dir / "runtime.exe", "MZ stand-in runtime");
@@ -139,11 +163,13 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
     ASSERT_EQ(inspected.code, ExitCode::Ok) << inspected.err;
     const auto report = nlohmann::json::parse(inspected.out);
 
-    // The package: the runtime's bytes, then the archive as entry 0.
+    // The package: the runtime's bytes, then the archive as entry 0 and the
+    // extension, which holds the sample's address expressions, as entry 1.
     ASSERT_TRUE(report["package"].is_object());
-    ASSERT_EQ(report["package"]["entries"].size(), 1u);
+    ASSERT_EQ(report["package"]["entries"].size(), 2u);
     EXPECT_EQ(report["package"]["entries"][0]["name"], "trainer.dat");
     EXPECT_EQ(report["package"]["entries"][0]["offset"], 19); // "MZ stand-in runtime"
+    EXPECT_EQ(report["package"]["entries"][1]["name"], "trainer-ext.json");
     const auto packaged = readBytes(dir / "demo.exe");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(packaged.data()), 19), "MZ stand-in runtime");
 
@@ -164,11 +190,18 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
         EXPECT_EQ(loaded[i]["groupId"], described[i].value("groupId", 0));
         EXPECT_EQ(loaded[i]["indirect"], described[i].value("indirect", false));
         const auto& address = described[i]["address"];
+        if (isExpression(address)) {
+            // The archive holds 0; the place is the expression, as written.
+            EXPECT_EQ(loaded[i]["address"], "0x00000000");
+            EXPECT_EQ(loaded[i]["expression"]["text"], address);
+            continue;
+        }
         const uint32_t expected = address.is_string() ? static_cast<uint32_t>(std::stoul(address.get<std::string>(), nullptr, 16))
                                                       : address.get<uint32_t>();
         char hex[11];
         std::snprintf(hex, sizeof hex, "0x%08X", expected);
         EXPECT_EQ(loaded[i]["address"], hex);
+        EXPECT_EQ(loaded[i]["expression"], nullptr);
     }
     // Spot checks of values, slots and rows.
     const auto byName = [&](const char* name) {
@@ -189,14 +222,18 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
     EXPECT_EQ(patch["bytes"], "90 90 90 90");
     EXPECT_EQ(patch["backupSlot"], 0);
     EXPECT_EQ(byName("Скорость")["row"], nullptr);
-    EXPECT_EQ(report["rows"], nlohmann::json({1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(report["backupSlots"], 1);
+    EXPECT_EQ(byName("Герой не слабеет (поиск кода)")["bytes"], "90 90 90");
+    EXPECT_EQ(byName("Герой не слабеет (поиск кода)")["backupSlot"], 1);
+    EXPECT_EQ(byName("Здоровье героя 999")["active"], true);
+    EXPECT_EQ(report["rows"], nlohmann::json({1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(report["backupSlots"], 2);
 }
 
 TEST_F(TrainerPackCommandTest, ABareArchiveIsWhatExtractGivesAndInspectsTheSame) {
     const auto runtime = makeRuntime();
-    ASSERT_EQ(run({"build", utf8Of(kSample), "-o", path("bare.trn")}).code, ExitCode::Ok);
-    ASSERT_EQ(run({"build", utf8Of(kSample), "--runtime", runtime, "-o", path("demo.exe")}).code, ExitCode::Ok);
+    const auto plain = writePlainSample();
+    ASSERT_EQ(run({"build", plain, "-o", path("bare.trn")}).code, ExitCode::Ok);
+    ASSERT_EQ(run({"build", plain, "--runtime", runtime, "-o", path("demo.exe")}).code, ExitCode::Ok);
     const Outcome extracted = run({"extract", path("demo.exe"), "-o", path("out.trn")});
     ASSERT_EQ(extracted.code, ExitCode::Ok) << extracted.err;
     EXPECT_EQ(readBytes(dir / "out.trn"), readBytes(dir / "bare.trn"));
@@ -258,9 +295,10 @@ TEST_F(TrainerPackCommandTest, AFailedBuildKeepsTheOldOutput) {
 }
 
 TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
-    ASSERT_EQ(run({"build", utf8Of(kSample), "-o", path("bare.trn")}).code, ExitCode::Ok);
+    ASSERT_EQ(run({"build", writePlainSample(), "-o", path("bare.trn")}).code, ExitCode::Ok);
+    fs::remove(dir / "plain.json");
     const auto archive = readBytes(dir / "bare.trn");
-    // Cut inside the last record: the loader has read the others when it stops.
+    // Cut inside the last record (the hero's heading): the loader has read the other nine when it stops.
     const std::vector<std::byte> truncated(archive.begin(), archive.end() - 10);
 
     PackageWriter truncatedPackage(bytesOf("MZ"));
@@ -282,7 +320,7 @@ TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
          "neither a package (no marker at the end) nor an archive the runtime accepts: Ошибка: "
          "Внутренняя структура трейнера повреждена!",
          "no package: the file does not end in the package marker"},
-        {"truncated.trn", truncated, "the runtime accepts: Ошибка: Внутренняя структура трейнера повреждена! (it stopped after 8 entries)",
+        {"truncated.trn", truncated, "the runtime accepts: Ошибка: Внутренняя структура трейнера повреждена! (it stopped after 9 entries)",
          "no package"},
         {"truncated.exe", truncatedPackage.finish(), "package entry 0 is not an archive the runtime accepts", nullptr},
         {"empty.exe", emptyPackage, "the package holds no entries", "the package holds no entries"},

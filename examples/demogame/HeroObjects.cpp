@@ -1,0 +1,108 @@
+#include "HeroObjects.h"
+
+#include "DemoGameLayout.h"
+#include "DrainCode.h"
+#include "GameMemory.h"
+
+// The executable's pointer to the world object. Its section is linked at
+// kWorldPointerOffset from the executable's base (see CMakeLists.txt), where
+// a trainer names it as demogame.exe+1000.
+__attribute__((section(".world"), used)) volatile uintptr_t demoWorldPointer = 0;
+
+namespace demogame {
+
+namespace {
+
+constexpr uint64_t kFourGiB = uint64_t{1} << 32;
+constexpr uint32_t kObjectBytes = 0x1000;
+
+template <typename T>
+volatile T& field(uint64_t object, uint32_t offset) {
+    return at<T>(object + offset);
+}
+
+// A pointer stored in an object: as wide as the game's own pointers.
+void storePointer(uint64_t object, uint32_t offset, uint64_t target) {
+    field<uintptr_t>(object, offset) = static_cast<uintptr_t>(target);
+}
+
+} // namespace
+
+HeroObjects::Block HeroObjects::allocate(uint32_t size) {
+    // Top down: on 64-bit Windows (and Wine) that is far above 4 GiB, where
+    // only a 64-bit pointer reaches; a 32-bit game gets what it can.
+    Block block(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
+    if constexpr (sizeof(void*) == 8) {
+        if (block && address(block) < kFourGiB) {
+            block.reset();
+        }
+    }
+    return block;
+}
+
+bool HeroObjects::create(std::string& problem) {
+    const uint64_t base = reinterpret_cast<uintptr_t>(GetModuleHandleW(nullptr));
+    if (reinterpret_cast<uintptr_t>(&demoWorldPointer) - base != kWorldPointerOffset) {
+        problem = "the world pointer is not at its offset in the executable (a link without the pinned section?)";
+        return false;
+    }
+    world_ = allocate(kObjectBytes);
+    hero_ = allocate(kObjectBytes);
+    bag_ = allocate(kObjectBytes);
+    if (!world_ || !hero_ || !bag_) {
+        problem = "cannot allocate the world, hero and bag objects above 4 GiB";
+        return false;
+    }
+    field<uint32_t>(bag(), kBagGemsOffset) = kBagGemsStart;
+    field<uint32_t>(hero(), kHeroHealthOffset) = kHeroHealthStart;
+    field<uint32_t>(hero(), kHeroGoldOffset) = kHeroGoldStart;
+    field<float>(hero(), kHeroEnergyOffset) = kHeroEnergyStart;
+    storePointer(hero(), kHeroBagOffset, bag());
+    storePointer(world(), kWorldHeroOffset, hero());
+    demoWorldPointer = static_cast<uintptr_t>(world());
+
+    for (uint32_t i = 0; i < kDrainSubSize; ++i) {
+        if (demoDrainTag[kDrainSubOffset + i] != kDrainSub[i]) {
+            problem = "the drain code does not hold the bytes of the layout";
+            return false;
+        }
+    }
+    at<uint64_t>(kDrainCodeAddress) = reinterpret_cast<uintptr_t>(demoDrainTag);
+    at<uint64_t>(kGameBase) = base;
+    publish();
+    return true;
+}
+
+bool HeroObjects::moveHero() {
+    // The new block is taken before the old one goes, so it always lies elsewhere.
+    Block moved = allocate(kObjectBytes);
+    if (!moved) {
+        return false;
+    }
+    for (uint32_t offset = 0; offset < kHeroSize; offset += 4) {
+        field<uint32_t>(address(moved), offset) = field<uint32_t>(hero(), offset);
+    }
+    storePointer(world(), kWorldHeroOffset, address(moved));
+    hero_ = std::move(moved);
+    ++moves_;
+    publish();
+    return true;
+}
+
+void HeroObjects::drain() {
+    volatile uint32_t& health = field<uint32_t>(hero(), kHeroHealthOffset);
+    if (health == 0) {
+        health = kHeroHealthStart;
+    } else {
+        demoDrainHealth(&health);
+    }
+}
+
+void HeroObjects::publish() const {
+    at<uint64_t>(kWorldAddress) = world();
+    at<uint64_t>(kHeroAddress) = hero();
+    at<uint64_t>(kBagAddress) = bag();
+    at<uint32_t>(kHeroMoves) = moves_;
+}
+
+} // namespace demogame

@@ -1,0 +1,48 @@
+#include "e2e/HeroTrainer.h"
+
+#include "demogame/DemoGameLayout.h"
+#include "e2e/TrainerSession.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace e2e {
+
+std::string hex(uint64_t value) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(value));
+    return digits;
+}
+
+std::string heroTrainerDescription() {
+    using namespace demogame;
+    const std::string game(kGameName);
+    const std::string hero = "[[" + game + "+" + hex(kWorldPointerOffset) + "]+" + hex(kWorldHeroOffset) + "]";
+    const std::string bag = "[" + hero + "+" + hex(kHeroBagOffset) + "]";
+
+    nlohmann::json entries = nlohmann::json::array();
+    const auto add = [&](const char* name, const std::string& address, const char* kind, const char* valueType,
+                         const std::string& value) {
+        nlohmann::json entry = {{"name", name}, {"address", address}, {"valueType", valueType}, {"kind", kind}};
+        if (!value.empty()) {
+            entry["value"] = value;
+        }
+        entries.push_back(std::move(entry));
+    };
+    add("Здоровье героя 999", hero + "+" + hex(kHeroHealthOffset), "Toggle", "Dword", "999");
+    add("Золото героя", hero + "+" + hex(kHeroGoldOffset), "SetValue", "Dword", "");
+    add("Самоцветы", bag + "+" + hex(kBagGemsOffset), "SetValue", "Dword", "");
+    add("Герой не слабеет", "aob(" + game + ", " + kDrainPattern + ")+" + hex(kDrainSubOffset), "Swap", "ByteString",
+        kDrainPatch);
+    add("Банк", std::string(kBankModule) + "+" + hex(kBankBalanceOffset), "SetValue", "Dword", "");
+    add("Нет модуля", "absent.dll+" + hex(kScratch), "SetValue", "Dword", "");
+    add("Деньги", "0x" + hex(kMoney), "SetValue", "Dword", "");
+
+    const nlohmann::json description = {
+        {"info", {{"trainerTitle", std::string(kTitle)}, {"targetProgram", game}, {"trainerComment", "Адреса выражениями"}}},
+        {"entries", std::move(entries)}};
+    return description.dump(2);
+}
+
+} // namespace e2e
