@@ -102,7 +102,10 @@ std::string xmlProblem(const XMLDocument& document) {
         what = "elements nested deeper than " + std::to_string(TINYXML2_MAX_ELEMENT_DEPTH) + " levels";
         break;
     case XMLError::XML_ERROR_MISMATCHED_ELEMENT:
-        what = "an element is closed by another's end tag";
+        what = "the element that starts here ends with another's end tag";
+        break;
+    case XMLError::XML_ERROR_PARSING:
+        what = "an element that is never closed, or other text that is not XML";
         break;
     case XMLError::XML_ERROR_PARSING_ELEMENT:
         what = "a malformed element";
