@@ -18,10 +18,10 @@ TEST(VirtualKeysTest, LettersDigitsAndFunctionKeysKeepTheirNames) {
     }
     for (char c = '0'; c <= '9'; ++c) {
         EXPECT_EQ(nameOf(static_cast<uint32_t>(c)), std::string(1, c));
-        EXPECT_EQ(nameOf(0x60u + static_cast<uint32_t>(c - '0')), "NUM" + std::string(1, c)); // VK_NUMPAD0..9
+        EXPECT_EQ(nameOf(0x60u + static_cast<uint32_t>(c - '0')), std::string("NUM") + c); // VK_NUMPAD0..9
     }
     for (uint32_t f = 1; f <= 12; ++f) {
-        EXPECT_EQ(nameOf(0x70 + f - 1), "F" + std::to_string(f)); // VK_F1..VK_F12
+        EXPECT_EQ(nameOf(0x70 + f - 1), std::string("F").append(std::to_string(f))); // VK_F1..VK_F12
     }
 }
 
