@@ -203,6 +203,25 @@ TEST_F(TableImportTest, WhatCannotBeCarriedIsLeftOutWithOneLineEach) {
     EXPECT_EQ(runTrainerPack(build, out, err), ExitCode::Ok) << err.str();
 }
 
+TEST_F(TableImportTest, ManyHotkeysLeftOutAreSaidInAFewLines) {
+    std::string hotkeys;
+    for (int i = 0; i < 7; ++i) {
+        hotkeys.append("<Hotkey><Action>Increase Value</Action><Keys><Key>")
+            .append(std::to_string(112 + i))
+            .append("</Key></Keys></Hotkey>");
+    }
+    std::ofstream(dir / "many.CT") << "<CheatTable><CheatEntries><CheatEntry><ID>1</ID><Description>\"Many\"</Description>"
+                                      "<VariableType>Byte</VariableType><Address>game.exe+1</Address><Hotkeys>"
+                                   << hotkeys << "</Hotkeys></CheatEntry></CheatEntries></CheatTable>";
+    const Imported imported = import(utf8Of(dir / "many.CT"));
+    ASSERT_EQ(imported.notes.size(), 5u);
+    EXPECT_EQ(imported.notes[3], R"(entry "Many" (ID 1): hotkey 4 (Increase Value, key codes 115) left out: )"
+                                 R"(the action "Increase Value" is not one a trainer has)");
+    EXPECT_EQ(imported.notes[4], R"(entry "Many" (ID 1): 3 more hotkeys left out)");
+    EXPECT_EQ(imported.description["entries"][0]["kind"], "SetValue");
+    EXPECT_FALSE(imported.description["entries"][0].contains("hotkey"));
+}
+
 TEST_F(TableImportTest, ADamagedTableIsOneLineAndNoOutput) {
     const fs::path table = dir / "broken.CT";
     std::ofstream(table) << "<CheatTable>\n<CheatEntries>\n";
