@@ -62,8 +62,10 @@ std::variant<KeyMatch, std::string> keyAt(std::string_view text) {
     if (text.empty() || text[0] == '+') {
         return std::string("a key name must stand before and after every '+'");
     }
-    return "unknown key name \"" + std::string(wordAt(text)) +
-           "\" (the names are those the hotkey dialog shows: LCTRL, RSHIFT, LALT, F1, A, 1, NUM+, SPACE, ...)";
+    // Built by appending: GCC 12 warns falsely on "text" + std::string (GCC bug 105651).
+    return std::string("unknown key name \"")
+        .append(wordAt(text))
+        .append("\" (the names are those the hotkey dialog shows: LCTRL, RSHIFT, LALT, F1, A, 1, NUM+, SPACE, ...)");
 }
 
 } // namespace
@@ -86,7 +88,7 @@ std::variant<HotkeyBinding, std::string> parseHotkeyText(std::string_view text) 
             }
         }
         if (binding.count == HotkeyBinding::kMaxKeys) {
-            return "more than " + std::to_string(HotkeyBinding::kMaxKeys) + " keys";
+            return std::string("more than ").append(std::to_string(HotkeyBinding::kMaxKeys)).append(" keys");
         }
         binding.keys[binding.count++] = code;
         rest = skipSpaces(rest.substr(name.size()));
@@ -94,7 +96,7 @@ std::variant<HotkeyBinding, std::string> parseHotkeyText(std::string_view text) 
             return binding;
         }
         if (rest[0] != '+') {
-            return "key names are joined with '+': expected '+' before \"" + std::string(wordAt(rest)) + "\"";
+            return std::string("key names are joined with '+': expected '+' before \"").append(wordAt(rest)).append("\"");
         }
         rest = skipSpaces(rest.substr(1));
     }

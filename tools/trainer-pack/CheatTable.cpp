@@ -1,5 +1,7 @@
 #include "CheatTable.h"
 
+#include "TableText.h"
+
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -39,11 +41,6 @@ std::string unquoted(std::string text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         return text.substr(1, text.size() - 2);
     }
-    return text;
-}
-
-std::string lowered(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "TableAddress.h"
 
+#include "TableText.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -13,12 +15,6 @@ constexpr size_t kMaxTerms = 256;
 struct CannotCarry {
     std::string why;
 };
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 bool isModuleName(std::string_view name) {
     const std::string lower = lowered(name);

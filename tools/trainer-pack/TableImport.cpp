@@ -3,46 +3,19 @@
 #include "EntryNames.h"
 #include "InfoFields.h"
 #include "TableAddress.h"
+#include "TableHotkeys.h"
+#include "TableText.h"
 #include "TableValue.h"
-#include "VirtualKeys.h"
 #include "input/HotkeyText.h"
 #include "model/CodePage.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// An entry whose hotkeys are all left out gets one line each, up to this many.
-constexpr size_t kMaxHotkeyLines = 4;
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-// A table's text in a one-line message: control characters become spaces,
-// and a long text is cut at a character boundary.
-std::string oneLine(std::string_view text, size_t maxBytes = 80) {
-    std::string out;
-    for (const char c : text) {
-        out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-    }
-    if (out.size() > maxBytes) {
-        size_t cut = maxBytes;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        out = out.substr(0, cut) + "...";
-    }
-    return out;
-}
 
 std::string entryLabel(const TableEntry& entry) {
     std::string label = "entry \"" + oneLine(entry.description) + "\"";
@@ -108,63 +81,6 @@ std::string unmappedType(const TableEntry& entry) {
 }
 
 std::string typeName(ValueType type) { return nameOfCode(valueTypeNames(), static_cast<uint32_t>(type)); }
-
-enum class HotkeyAction { Toggle, SetValue };
-
-struct ChosenHotkey {
-    HotkeyAction action;
-    HotkeyBinding binding;
-    std::optional<std::string> value; // a Set Value hotkey's, as the table writes it
-};
-
-std::optional<HotkeyAction> actionOf(std::string_view action) {
-    const std::string lower = lowered(action);
-    // "Toggle Activation" and its "(Allow Increase)" and "(Allow Decrease)" forms.
-    if (lower.starts_with("toggle activation")) {
-        return HotkeyAction::Toggle;
-    }
-    if (lower == "set value") {
-        return HotkeyAction::SetValue;
-    }
-    return std::nullopt;
-}
-
-// The binding of the table's keys, or why there is none.
-std::variant<HotkeyBinding, std::string> bindingOf(const TableHotkey& hotkey) {
-    HotkeyBinding binding;
-    if (hotkey.keys.empty()) {
-        return std::string("it has no keys");
-    }
-    for (const std::string& key : hotkey.keys) {
-        uint32_t virtualKey = 0;
-        const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), virtualKey);
-        if (ec != std::errc() || end != key.data() + key.size()) {
-            return "\"" + oneLine(key, 20) + "\" is not a key code";
-        }
-        const auto code = scanCodeOfVirtualKey(virtualKey);
-        if (!code) {
-            return whyNoScanCode(virtualKey);
-        }
-        // Two codes for one key (VK_CONTROL and VK_LCONTROL) are one key of the binding.
-        if (std::find(binding.keys, binding.keys + binding.count, *code) != binding.keys + binding.count) {
-            continue;
-        }
-        if (binding.count == HotkeyBinding::kMaxKeys) {
-            return "it has more than " + std::to_string(HotkeyBinding::kMaxKeys) + " keys";
-        }
-        binding.keys[binding.count++] = *code;
-    }
-    return binding;
-}
-
-std::string hotkeyLabel(const TableHotkey& hotkey, size_t index) {
-    std::string keys;
-    for (size_t i = 0; i < hotkey.keys.size() && i < 8; ++i) {
-        keys += (i == 0 ? "" : "+") + oneLine(hotkey.keys[i], 8);
-    }
-    return "hotkey " + std::to_string(index + 1) + " (" + oneLine(hotkey.action, 40) + ", key codes " +
-           (keys.empty() ? std::string("none") : keys) + ")";
-}
 
 class Importer {
 public:
@@ -253,7 +169,11 @@ private:
             row["textEncoding"] = nameOfCode(textEncodingNames(), static_cast<uint32_t>(*type.encoding));
         }
 
-        const auto hotkey = chooseHotkey(entry);
+        std::vector<std::string> leftOut;
+        const auto hotkey = chooseHotkey(entry.hotkeys, leftOut);
+        for (const std::string& phrase : leftOut) {
+            note(entry, phrase);
+        }
         std::optional<std::string> value;
         if (hotkey && hotkey->action == HotkeyAction::SetValue && hotkey->value) {
             value = descriptionValue(typeCode, *hotkey->value, entry.showAsHex, *codePage_);
@@ -278,43 +198,6 @@ private:
         }
         ++out_.entries;
         return row;
-    }
-
-    // The first hotkey that a trainer can carry; a line for every other.
-    std::optional<ChosenHotkey> chooseHotkey(const TableEntry& entry) {
-        std::optional<ChosenHotkey> chosen;
-        size_t lines = 0;
-        size_t unsaid = 0;
-        const auto leaveOut = [&](size_t index, const std::string& why) {
-            if (lines == kMaxHotkeyLines) {
-                ++unsaid;
-                return;
-            }
-            ++lines;
-            note(entry, hotkeyLabel(entry.hotkeys[index], index) + " left out: " + why);
-        };
-        for (size_t i = 0; i < entry.hotkeys.size(); ++i) {
-            const TableHotkey& hotkey = entry.hotkeys[i];
-            const auto action = actionOf(hotkey.action);
-            if (!action) {
-                leaveOut(i, "the action \"" + oneLine(hotkey.action, 40) + "\" is not one a trainer has");
-                continue;
-            }
-            auto binding = bindingOf(hotkey);
-            if (auto* why = std::get_if<std::string>(&binding)) {
-                leaveOut(i, *why);
-                continue;
-            }
-            if (chosen) {
-                leaveOut(i, "a trainer's row has one hotkey, and it takes the first");
-                continue;
-            }
-            chosen = ChosenHotkey{*action, std::get<HotkeyBinding>(binding), hotkey.value};
-        }
-        if (unsaid > 0) {
-            note(entry, std::to_string(unsaid) + " more hotkeys left out");
-        }
-        return chosen;
     }
 
     void note(const TableEntry& entry, const std::string& what) { out_.notes.push_back(entryLabel(entry) + ": " + what); }
