@@ -13,7 +13,7 @@ std::string problemOf(const std::string& xml) {
 
 TEST(CheatTableTest, EntriesInTableOrderWithTheirParents) {
     const auto read = readCheatTable(R"(<?xml version="1.0" encoding="utf-8"?>
-<CheatTable CheatEngineTableVersion="45">
+<CheatTable>
   <CheatEntries>
     <CheatEntry>
       <ID>1</ID><Description>"Group"</Description><GroupHeader>1</GroupHeader>
