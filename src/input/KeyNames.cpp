@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace {
 
 constexpr std::string_view kUnnamed = "???";
 
 // DirectInput scan codes (DIK_ values) that have a name.
-constexpr std::pair<uint8_t, std::string_view> kNamedKeys[] = {
+constexpr NamedKey kNamedKeys[] = {
     {0x01, "ESC"},       {0x02, "1"},          {0x03, "2"},         {0x04, "3"},         {0x05, "4"},
     {0x06, "5"},         {0x07, "6"},          {0x08, "7"},         {0x09, "8"},         {0x0A, "9"},
     {0x0B, "0"},         {0x0C, "-"},          {0x0D, "="},         {0x0E, "BACKSPACE"}, {0x0F, "TAB"},
@@ -53,6 +52,20 @@ constexpr std::array<std::string_view, 256> kNames = makeNames();
 
 std::string_view keyName(uint8_t code) {
     return kNames[code];
+}
+
+std::optional<uint8_t> keyCode(std::string_view name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const auto& [code, known] : kNamedKeys) {
+        if (std::ranges::equal(known, name, [&](char a, char b) { return lower(a) == lower(b); })) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+std::span<const NamedKey> namedKeys() {
+    return kNamedKeys;
 }
 
 std::string bindingText(const HotkeyBinding& binding) {

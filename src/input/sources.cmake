@@ -1,4 +1,5 @@
 set(input_CORE
+    HotkeyText.cpp
     KeyNames.cpp
     KeyboardPoller.cpp
     CapturePoller.cpp

@@ -1,6 +1,6 @@
 // Any bytes as a trainer description: trainer-pack either reports errors or
 // builds an archive, and a trainer extension for the entries with address
-// expressions, that the runtime's loader accepts, entry for entry.
+// expressions or hotkeys, that the runtime's loader accepts, entry for entry.
 #include "trainer-pack/Inspection.h"
 #include "trainer-pack/TrainerDescription.h"
 #include "trainer-pack/TrainerPackaging.h"
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const TrainerPayloads payloads = assemblePayloads(*result.description);
     if (payloads.extension.has_value() == result.description->extension.entries.empty()) {
-        __builtin_trap(); // an extension exactly when an entry has an expression
+        __builtin_trap(); // an extension exactly when an entry has an expression or a hotkey
     }
     MemorySource source(payloads.archive);
     const Inspection loaded = inspectTrainer(source, payloads.extension, *codePage);

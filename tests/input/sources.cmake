@@ -1,4 +1,5 @@
 set(input_TESTS
+    HotkeyTextTest.cpp
     KeyNamesTest.cpp
     KeyboardPollerTest.cpp
     CapturePollerTest.cpp

@@ -140,7 +140,7 @@ TEST_F(TrainerDescriptionTest, EveryProblemIsReportedNotJustTheFirst) {
         R"(entries[0] "A": field "address": -1 is out of range (0 to 4294967295))",
         R"(entries[0] "A": field "kind": unknown kind "Set" (one of SetValue, Toggle, Swap or Inert))",
         R"(entries[1]: expected an object, got number)",
-        R"(entries[2]: field "extra": unknown field; known fields are name, address, valueType, value, kind, groupRole, groupId, indirect, textEncoding, active)",
+        R"(entries[2]: field "extra": unknown field; known fields are name, address, valueType, value, kind, groupRole, groupId, indirect, textEncoding, active, hotkey)",
         R"(entries[2]: field "name": missing)",
     };
     EXPECT_EQ(result.errors, expected);
@@ -288,4 +288,69 @@ TEST_F(TrainerDescriptionTest, TheExtensionIsKeyedByArchiveOrder) {
     ASSERT_EQ(extension.size(), 2u);
     EXPECT_EQ(extension.at(2).addressText, "game.exe+8");
     EXPECT_EQ(extension.at(4).addressText, "[GAME.EXE+8]");
+}
+
+TEST_F(TrainerDescriptionTest, AHotkeyGoesIntoTheExtensionByKeyAlongsideAnExpression) {
+    const auto result = parse(R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [
+        {"name": "A", "address": 1, "valueType": "Byte", "kind": "Toggle", "hotkey": "LCTRL+F1"},
+        {"name": "B", "address": 2, "valueType": "Byte", "kind": "Toggle"},
+        {"name": "C", "address": "game.exe+8", "valueType": "Byte", "kind": "Toggle", "hotkey": "lalt + num+"},
+        {"name": "D", "address": 3, "valueType": "Byte", "kind": "Toggle", "groupRole": "Head", "groupId": 2,
+         "hotkey": "F5"},
+        {"name": "E", "address": 4, "valueType": "Byte", "kind": "Toggle", "groupRole": "Member", "groupId": 2}
+    ]})");
+    ASSERT_TRUE(result.description) << result.errors[0];
+    const auto& extension = result.description->extension.entries;
+    ASSERT_EQ(extension.size(), 3u);
+    HotkeyBinding ctrlF1;
+    ctrlF1.count = 2;
+    ctrlF1.keys[0] = 0x1D;
+    ctrlF1.keys[1] = 0x3B;
+    EXPECT_EQ(extension.at(1).hotkey, ctrlF1);
+    EXPECT_FALSE(extension.at(1).address);
+    HotkeyBinding altNumPlus;
+    altNumPlus.count = 2;
+    altNumPlus.keys[0] = 0x38;
+    altNumPlus.keys[1] = 0x4E;
+    EXPECT_EQ(extension.at(3).hotkey, altNumPlus);
+    EXPECT_EQ(extension.at(3).addressText, "game.exe+8");
+    ASSERT_TRUE(extension.at(4).hotkey);
+    EXPECT_EQ(extension.at(4).hotkey->keys[0], 0x3F);
+    // The archive records are what they are without a hotkey.
+    EXPECT_EQ(result.description->entries[0].address, 1u);
+}
+
+TEST_F(TrainerDescriptionTest, ABadHotkeyNamesTheEntryAndTheField) {
+    const struct {
+        const char* hotkey; // JSON
+        const char* message;
+    } cases[] = {
+        {R"("CTRL+F1")", R"(entries[0] "N": field "hotkey": unknown key name "CTRL")"},
+        {R"("LCTRL+F1+LCTRL")", R"(entries[0] "N": field "hotkey": LCTRL appears twice)"},
+        {R"("A+B+C+D+E+F+G+H")", R"(entries[0] "N": field "hotkey": more than 7 keys)"},
+        {R"("")", R"(entries[0] "N": field "hotkey": the hotkey is empty (leave the field out for none))"},
+        {R"("LCTRL F1")", R"(entries[0] "N": field "hotkey": key names are joined with '+')"},
+        {R"([29, 59])", R"(entries[0] "N": field "hotkey": expected a text like "LCTRL+F1", got array)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hotkey);
+        const auto result = parse(
+            oneEntry(std::string(R"("name": "N", "address": 1, "kind": "Toggle", "valueType": "Byte", "hotkey": )") +
+                     c.hotkey));
+        EXPECT_FALSE(result.description);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_TRUE(result.errors[0].starts_with(c.message)) << result.errors[0];
+    }
+}
+
+TEST_F(TrainerDescriptionTest, AMemberCannotCarryAHotkey) {
+    const auto result = parse(R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [
+        {"name": "Head", "address": 1, "valueType": "Byte", "kind": "Toggle", "groupRole": "Head", "groupId": 4},
+        {"name": "M", "address": 2, "valueType": "Byte", "kind": "Toggle", "groupRole": "Member", "groupId": 4,
+         "hotkey": "F2"}
+    ]})");
+    EXPECT_FALSE(result.description);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0], R"(entries[1] "M": field "hotkey": a Member has no row of its own to bind; )"
+                                R"(give the hotkey to the Head of group 4)");
 }

@@ -578,8 +578,8 @@ TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsRe
             EXPECT_NE(text.out.find("  address game.exe+10 (an address expression; the archive holds 0x00000001)\n"),
                       std::string::npos)
                 << text.out;
-            EXPECT_NE(text.out.find("  author's hotkey: scan codes 29 59\n"), std::string::npos) << text.out;
-            EXPECT_EQ(report["entries"][0]["hotkey"], nlohmann::json({29, 59}));
+            EXPECT_NE(text.out.find("  author's hotkey: LCTRL+F1\n"), std::string::npos) << text.out;
+            EXPECT_EQ(report["entries"][0]["hotkey"], "LCTRL+F1");
             EXPECT_EQ(report["extension"]["applied"], true);
             continue;
         }

@@ -2,9 +2,15 @@
 set(tools_TESTS)
 if(TARGET trainer_pack_lib)
     set(tools_TESTS
+        CheatTableTest.cpp
+        ImportRoundTripTest.cpp
         PlaceReportTest.cpp
         TrainerDescriptionTest.cpp
+        TableAddressTest.cpp
+        TableImportTest.cpp
+        TableValueTest.cpp
         TrainerPackCommandTest.cpp
+        VirtualKeysTest.cpp
     )
 endif()
 # inspect --resolve against the running demo game (Wine).

@@ -45,11 +45,16 @@ std::string usageText() {
            "      run trainer-pack.exe, under Wine too)\n"
            "  trainer-pack extract FILE -o ARCHIVE\n"
            "      writes package entry 0 (the trainer archive)\n"
+           "  trainer-pack import TABLE.CT -o TRAINER.json\n"
+           "      turns a memory scanner's cheat table into a description for build: its\n"
+           "      values, pointers and hotkeys; what a trainer cannot carry (scripts, custom\n"
+           "      types, other hotkey actions) is left out, one line each on standard error\n"
            "options:\n"
            "  --codepage N   single-byte code page of the archive's texts (default 1251)\n"
            "exit codes: 0 done, 1 bad description, archive, package or trainer extension,\n"
            "            2 bad command line, 3 a file (or the process of --resolve) cannot be\n"
-           "            read or written, 4 trainer-pack itself failed\n";
+           "            read or written, 4 trainer-pack itself failed, 5 import wrote the\n"
+           "            description but left something out (see standard error)\n";
 }
 
 CommandLine parseCommandLine(std::span<const std::string> args) {
@@ -67,6 +72,8 @@ CommandLine parseCommandLine(std::span<const std::string> args) {
         line.command = CommandLine::Command::Inspect;
     } else if (command == "extract") {
         line.command = CommandLine::Command::Extract;
+    } else if (command == "import") {
+        line.command = CommandLine::Command::Import;
     } else {
         usageError("unknown command \"" + command + "\"");
     }
@@ -136,6 +143,9 @@ CommandLine parseCommandLine(std::span<const std::string> args) {
     }
     if (line.command == CommandLine::Command::Extract && haveCodePage) {
         usageError("extract copies bytes; --codepage is for build and inspect");
+    }
+    if (line.command == CommandLine::Command::Import && haveCodePage) {
+        usageError("import writes UTF-8; --codepage is for build and inspect");
     }
     return line;
 }

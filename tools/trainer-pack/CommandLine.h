@@ -9,7 +9,7 @@
 #include <string>
 
 struct CommandLine {
-    enum class Command { Help, Build, Inspect, Extract };
+    enum class Command { Help, Build, Inspect, Extract, Import };
     Command command = Command::Help;
     std::filesystem::path input;
     std::optional<std::filesystem::path> runtime;

@@ -5,6 +5,7 @@
 #include "InspectReport.h"
 #include "OutputFiles.h"
 #include "RecordingWindows.h"
+#include "TableImport.h"
 #include "TargetAccess.h"
 #include "TrainerDescription.h"
 #include "TrainerPackaging.h"
@@ -46,6 +47,21 @@ std::string plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// "3 address expressions and 1 author's hotkey"
+std::string extensionContents(const TrainerExtension& extension) {
+    size_t addresses = 0;
+    size_t hotkeys = 0;
+    for (const auto& [key, entry] : extension.entries) {
+        addresses += entry.address ? 1 : 0;
+        hotkeys += entry.hotkey ? 1 : 0;
+    }
+    std::string text = addresses > 0 ? plural(addresses, "address expression", "address expressions") : "";
+    if (hotkeys > 0) {
+        text += (text.empty() ? "" : " and ") + plural(hotkeys, "author's hotkey", "author's hotkeys");
+    }
+    return text;
+}
+
 ExitCode runBuild(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const auto codePage = codePageOrFail(line.codePage);
     const std::string descriptionName = utf8Of(line.input);
@@ -75,13 +91,12 @@ ExitCode runBuild(const CommandLine& line, std::ostream& out, std::ostream& err)
     std::string summary = utf8Of(*line.output) + ": trainer archive, " +
                           std::to_string(description.entries.size()) + " entries, " +
                           std::to_string(payloads.archive.size()) + " bytes";
-    const std::string expressions =
-        plural(description.extension.entries.size(), "address expression", "address expressions");
+    const std::string expressions = extensionContents(description.extension);
     if (!line.runtime) {
         if (!payloads.extension) {
             writeFileAtomically(*line.output, payloads.archive);
         } else {
-            // A bare archive would lose the expressions: keep both in a package
+            // A bare archive would lose the extension: keep both in a package
             // that inspect reads and build --runtime can remake into a trainer.
             const auto package = packagePayloads({}, payloads);
             if (!package) {
@@ -171,6 +186,30 @@ ExitCode runExtract(const CommandLine& line, std::ostream& out) {
     return ExitCode::Ok;
 }
 
+ExitCode runImport(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    const std::string tableName = utf8Of(line.input);
+    requireRegularFile(line.input);
+    const auto bytes = readWholeFile(line.input, kMaxTableBytes);
+    auto table = readCheatTable(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (const auto* problem = std::get_if<std::string>(&table)) {
+        fail(ExitCode::BadInput, tableName + ": " + *problem);
+    }
+    const TableImport imported = importCheatTable(std::get<CheatTable>(table), utf8Of(line.input.stem()));
+    const std::string text = descriptionFileText(imported, utf8Of(line.input.filename()));
+    writeFileAtomically(*line.output, std::as_bytes(std::span(text)));
+    for (const std::string& note : imported.notes) {
+        err << "trainer-pack: " << tableName << ": " << note << "\n";
+    }
+    out << utf8Of(*line.output) << ": trainer description, " << plural(imported.entries, "entry", "entries")
+        << " from " << tableName;
+    if (!imported.notes.empty()) {
+        out << "; " << plural(imported.notes.size(), "thing", "things")
+            << " left out or to fill in, one line each on standard error";
+    }
+    out << "\n";
+    return imported.notes.empty() ? ExitCode::Ok : ExitCode::LeftOut;
+}
+
 } // namespace
 
 ExitCode runTrainerPack(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -186,6 +225,8 @@ ExitCode runTrainerPack(std::span<const std::string> args, std::ostream& out, st
             return runInspect(line, out);
         case CommandLine::Command::Extract:
             return runExtract(line, out);
+        case CommandLine::Command::Import:
+            return runImport(line, out, err);
         }
         return ExitCode::Internal;
     } catch (const CommandFailure& f) {

@@ -1,5 +1,6 @@
 #include "DescriptionFields.h"
 
+#include "input/HotkeyText.h"
 #include "model/CodePage.h"
 
 #include <algorithm>
@@ -138,6 +139,20 @@ std::optional<EntryPlace> FieldReader::place(const std::string& where, std::stri
         return EntryPlace{fixed, std::nullopt, std::nullopt};
     }
     return EntryPlace{0, text, std::move(expression)};
+}
+
+std::optional<HotkeyBinding> FieldReader::hotkey(const std::string& where, std::string_view field,
+                                                 const DescriptionJson& value) {
+    if (!value.is_string()) {
+        error(where, field, std::string("expected a text like \"LCTRL+F1\", got ") + value.type_name());
+        return std::nullopt;
+    }
+    auto parsed = parseHotkeyText(value.get_ref<const std::string&>());
+    if (auto* problem = std::get_if<std::string>(&parsed)) {
+        error(where, field, *problem);
+        return std::nullopt;
+    }
+    return std::get<HotkeyBinding>(parsed);
 }
 
 std::optional<uint8_t> FieldReader::code(const std::string& where, std::string_view field,

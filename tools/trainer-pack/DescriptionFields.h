@@ -50,6 +50,9 @@ public:
     // "401000") is a fixed address.
     [[nodiscard]] std::optional<EntryPlace> place(const std::string& where, std::string_view field,
                                                   const DescriptionJson& value);
+    // An author's hotkey: key names joined with '+' ("LCTRL+F1").
+    [[nodiscard]] std::optional<HotkeyBinding> hotkey(const std::string& where, std::string_view field,
+                                                      const DescriptionJson& value);
     // A code by its name, e.g. "Dword"; `what` names the kind of name in the message.
     [[nodiscard]] std::optional<uint8_t> code(const std::string& where, std::string_view field,
                                               const DescriptionJson& value, std::span<const CodeName> names,

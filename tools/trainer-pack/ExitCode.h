@@ -9,6 +9,7 @@ enum class ExitCode : int {
     Usage = 2,     // the command line is wrong
     FileError = 3, // a file cannot be read or written
     Internal = 4,  // trainer-pack itself failed
+    LeftOut = 5,   // import wrote the description, but left out what it cannot carry (one line each)
 };
 
 // A failure with its one-line message; caught where the command ends.

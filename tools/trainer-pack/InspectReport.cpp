@@ -3,6 +3,7 @@
 #include "EntryNames.h"
 #include "ExpressionJson.h"
 #include "InfoFields.h"
+#include "input/HotkeyText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,23 +94,8 @@ std::string addressLine(const InspectedEntry& e) {
     return "  address " + hex32(e.address) + (e.indirect ? " (indirect: the pointer there gives the address)" : "");
 }
 
-std::string scanCodes(const HotkeyBinding& binding) {
-    std::string out;
-    for (uint8_t i = 0; i < binding.count; ++i) {
-        out += (i == 0 ? "" : " ") + std::to_string(binding.keys[i]);
-    }
-    return out;
-}
-
 Json hotkeyJson(const InspectedEntry& e) {
-    if (!e.hotkey) {
-        return nullptr;
-    }
-    Json codes = Json::array();
-    for (uint8_t i = 0; i < e.hotkey->count; ++i) {
-        codes.push_back(e.hotkey->keys[i]);
-    }
-    return codes;
+    return e.hotkey ? Json(hotkeyText(*e.hotkey)) : Json(nullptr);
 }
 
 Json expressionJson(const InspectedEntry& e) {
@@ -219,7 +205,7 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
                 << hex32(e.reserved) << "\n";
         }
         if (e.hotkey) {
-            out << "  author's hotkey: scan codes " << scanCodes(*e.hotkey) << "\n";
+            out << "  author's hotkey: " << hotkeyText(*e.hotkey) << "\n";
         }
     }
     if (file.resolution) {

@@ -18,7 +18,8 @@ using Json = DescriptionJson;
 
 constexpr std::string_view kRequiredInfoFields[] = {"trainerTitle", "targetProgram"};
 constexpr std::string_view kEntryFields[] = {"name",      "address", "valueType", "value",        "kind",
-                                             "groupRole", "groupId", "indirect",  "textEncoding", "active"};
+                                             "groupRole", "groupId", "indirect",  "textEncoding", "active",
+                                             "hotkey"};
 constexpr std::string_view kTopFields[] = {"info", "entries"};
 
 void readInfo(FieldReader& reader, const Json& info, InfoStrings& out) {
@@ -56,8 +57,14 @@ const Json* optional(const Json& entry, std::string_view field) {
 
 void setBits(uint32_t& flags, uint32_t mask, uint32_t bits) { flags = (flags & ~mask) | bits; }
 
-ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::string& where,
-                          std::optional<EntryPlace>& place) {
+// What an entry gives the trainer extension.
+struct EntryExtras {
+    std::optional<EntryPlace> place;
+    std::optional<HotkeyBinding> hotkey;
+};
+
+ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::string& where, EntryExtras& extras) {
+    std::optional<EntryPlace>& place = extras.place;
     ConfirmedAdress record;
     reader.rejectUnknownFields(where, entry, kEntryFields);
 
@@ -91,6 +98,14 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
             reader.error(where, "indirect",
                          "true cannot go with an address expression; write the pointer as [ ] in the expression: \"[" +
                              *place->expressionText + "]\"");
+        }
+    }
+    if (const auto* v = optional(entry, "hotkey")) {
+        extras.hotkey = reader.hotkey(where, "hotkey", *v);
+        if (extras.hotkey && record.groupRole() == GroupRole::Member) {
+            // The runtime binds hotkeys to list rows, and a member has none.
+            reader.error(where, "hotkey", "a Member has no row of its own to bind; give the hotkey to the Head of group " +
+                                              std::to_string(record.groupId));
         }
     }
     if (const auto* v = optional(entry, "active")) {
@@ -215,12 +230,16 @@ DescriptionResult parseDescription(std::string_view json, unsigned codePageNumbe
                     result.errors.push_back(where + ": expected an object, got " + entry.type_name());
                     continue;
                 }
-                std::optional<EntryPlace> place;
-                description.entries.push_back(readEntry(reader, entry, where, place));
-                if (place && place->expression) {
-                    EntryExtension& extension = description.extension.entries[static_cast<uint32_t>(i + 1)];
-                    extension.addressText = std::move(place->expressionText);
-                    extension.address = std::move(place->expression);
+                EntryExtras extras;
+                description.entries.push_back(readEntry(reader, entry, where, extras));
+                const auto key = static_cast<uint32_t>(i + 1);
+                if (extras.place && extras.place->expression) {
+                    EntryExtension& extension = description.extension.entries[key];
+                    extension.addressText = std::move(extras.place->expressionText);
+                    extension.address = std::move(extras.place->expression);
+                }
+                if (extras.hotkey) {
+                    description.extension.entries[key].hotkey = extras.hotkey;
                 }
             }
             if (result.errors.empty()) {

@@ -14,11 +14,11 @@ class CodePage;
 // A trainer as its author describes it in JSON: the nine info strings and the
 // entries in archive order, texts already in the archive's code page; and what
 // the archive cannot hold, by entry key (the entry's index + 1): the address
-// expressions, whose entries hold address 0 in the archive.
+// expressions, whose entries hold address 0 in the archive, and the author's hotkeys.
 struct TrainerDescription {
     InfoStrings info;
     std::vector<ConfirmedAdress> entries;
-    TrainerExtension extension; // empty when every entry has a fixed address
+    TrainerExtension extension; // empty when every entry has a fixed address and no hotkey
 };
 
 struct DescriptionResult {

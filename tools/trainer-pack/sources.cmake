@@ -1,9 +1,11 @@
 # The sources of trainer-pack's library (everything but main and the console
-# seam); the fuzz targets build them too. Opening a running game (inspect
+# seam); the fuzz targets build them too. The table import reads XML with
+# tinyxml2: link trainer_tinyxml2 (cmake/TinyXml2.cmake). Opening a running game (inspect
 # --resolve) is a seam of its own: the Windows build does it, others refuse.
 set(TRAINER_PACK_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/ArchiveAssembly.cpp
+    ${TRAINER_PACK_DIR}/CheatTable.cpp
     ${TRAINER_PACK_DIR}/CommandLine.cpp
     ${TRAINER_PACK_DIR}/Commands.cpp
     ${TRAINER_PACK_DIR}/DescriptionFields.cpp
@@ -15,9 +17,14 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/OutputFiles.cpp
     ${TRAINER_PACK_DIR}/PlaceReport.cpp
     ${TRAINER_PACK_DIR}/RecordingWindows.cpp
+    ${TRAINER_PACK_DIR}/TableAddress.cpp
+    ${TRAINER_PACK_DIR}/TableHotkeys.cpp
+    ${TRAINER_PACK_DIR}/TableImport.cpp
+    ${TRAINER_PACK_DIR}/TableValue.cpp
     ${TRAINER_PACK_DIR}/TrainerDescription.cpp
     ${TRAINER_PACK_DIR}/TrainerPackaging.cpp
     ${TRAINER_PACK_DIR}/ValueTextCheck.cpp
+    ${TRAINER_PACK_DIR}/VirtualKeys.cpp
 )
 set(TRAINER_PACK_POSIX_SOURCES ${TRAINER_PACK_DIR}/posix/TargetAccess.cpp)
 set(TRAINER_PACK_WIN32_SOURCES ${TRAINER_PACK_DIR}/win32/TargetAccess.cpp)

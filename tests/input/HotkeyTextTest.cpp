@@ -1,0 +1,128 @@
+#include "input/HotkeyText.h"
+#include "input/KeyNames.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace {
+
+HotkeyBinding binding(std::initializer_list<uint8_t> keys) {
+    HotkeyBinding result;
+    for (const uint8_t key : keys) {
+        result.keys[result.count++] = key;
+    }
+    return result;
+}
+
+TEST(HotkeyTextTest, KeyCodeIsKeyNameBackwardsInAnyCase) {
+    int named = 0;
+    for (int code = 0; code < 256; ++code) {
+        const auto name = keyName(static_cast<uint8_t>(code));
+        if (name == "???") {
+            continue;
+        }
+        ++named;
+        EXPECT_EQ(keyCode(name), code) << name;
+        std::string lower(name);
+        for (char& c : lower) {
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        EXPECT_EQ(keyCode(lower), code) << lower;
+    }
+    EXPECT_EQ(named, 125);
+    EXPECT_EQ(keyCode("???"), std::nullopt);
+    EXPECT_EQ(keyCode(""), std::nullopt);
+    EXPECT_EQ(keyCode("CTRL"), std::nullopt);
+    EXPECT_EQ(keyCode("LCTRL "), std::nullopt);
+    EXPECT_EQ(keyCode("F13"), std::nullopt);
+}
+
+TEST(HotkeyTextTest, GoodTexts) {
+    const struct {
+        std::string_view text;
+        HotkeyBinding expected;
+    } cases[] = {
+        {"F1", binding({0x3B})},
+        {"LCTRL+F1", binding({0x1D, 0x3B})},
+        {"lctrl+f1", binding({0x1D, 0x3B})},
+        {"  LShift +  Num1 ", binding({0x2A, 0x4F})},
+        // Names that hold '+' or '-', or are one.
+        {"NUM+", binding({0x4E})},
+        {"NUM+F1", binding({0x45, 0x3B})},
+        {"NUM++F1", binding({0x4E, 0x3B})},
+        {"NUM+ + F1", binding({0x4E, 0x3B})},
+        {"NUM + F1", binding({0x45, 0x3B})},
+        {"LCTRL+NUM+", binding({0x1D, 0x4E})},
+        {"LCTRL+NUM-", binding({0x1D, 0x4A})},
+        {"LCTRL+-", binding({0x1D, 0x0C})},
+        {"-+=", binding({0x0C, 0x0D})},
+        {"VOLUME++VOLUME-", binding({0xB0, 0xAE})},
+        {"NUM+NUM+", binding({0x45, 0x4E})},
+        {"NUMENTER", binding({0x9C})},
+        {"NUM.+NUM*+NUM/", binding({0x53, 0x37, 0xB5})},
+        {"\\+`+'+;", binding({0x2B, 0x29, 0x28, 0x27})},
+        {"[+]+,+.+/", binding({0x1A, 0x1B, 0x33, 0x34, 0x35})},
+        {"LCTRL+LALT+LSHIFT+Q+W+E+R", binding({0x1D, 0x38, 0x2A, 0x10, 0x11, 0x12, 0x13})},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseHotkeyText(c.text);
+        ASSERT_TRUE(std::holds_alternative<HotkeyBinding>(parsed)) << c.text << ": " << std::get<std::string>(parsed);
+        EXPECT_EQ(std::get<HotkeyBinding>(parsed), c.expected) << c.text;
+    }
+}
+
+TEST(HotkeyTextTest, BadTextsSayWhatIsWrong) {
+    const struct {
+        std::string_view text;
+        std::string_view message;
+    } cases[] = {
+        {"", "the hotkey is empty (leave the field out for none)"},
+        {"   ", "the hotkey is empty (leave the field out for none)"},
+        {"F13", "unknown key name \"F13\""},
+        {"CTRL+F1", "unknown key name \"CTRL\""},
+        {"LCTRL+CTRL", "unknown key name \"CTRL\""},
+        {"LCTRL-F1", "unknown key name \"LCTRL-F1\""},
+        {"???", "unknown key name \"???\""},
+        {"LCTRL F1", "key names are joined with '+': expected '+' before \"F1\""},
+        {"LCTRL+", "a key name must stand before and after every '+'"},
+        {"+F1", "a key name must stand before and after every '+'"},
+        {"LCTRL++F1", "a key name must stand before and after every '+'"},
+        {"NUM++", "a key name must stand before and after every '+'"},
+        {"LCTRL+F1+lctrl", "LCTRL appears twice"},
+        {"A+B+C+D+E+F+G+H", "more than 7 keys"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseHotkeyText(c.text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << c.text;
+        EXPECT_TRUE(std::get<std::string>(parsed).starts_with(c.message))
+            << c.text << ": " << std::get<std::string>(parsed);
+    }
+}
+
+TEST(HotkeyTextTest, EveryPairOfNamedKeysReadsBackFromItsText) {
+    for (const NamedKey& first : namedKeys()) {
+        for (const NamedKey& second : namedKeys()) {
+            if (first.code == second.code) {
+                continue;
+            }
+            const HotkeyBinding pair = binding({first.code, second.code});
+            const std::string text = hotkeyText(pair);
+            ASSERT_EQ(text, std::string(first.name) + "+" + std::string(second.name));
+            const auto parsed = parseHotkeyText(text);
+            ASSERT_TRUE(std::holds_alternative<HotkeyBinding>(parsed)) << text;
+            ASSERT_EQ(std::get<HotkeyBinding>(parsed), pair) << text;
+        }
+    }
+}
+
+TEST(HotkeyTextTest, TextOfABindingNamesUnnamedCodesByNumber) {
+    EXPECT_EQ(hotkeyText(binding({})), "");
+    EXPECT_EQ(hotkeyText(binding({0x1D, 0x3B})), "LCTRL+F1");
+    EXPECT_EQ(hotkeyText(binding({0x1D, 0x56})), "LCTRL+0x56");
+    EXPECT_EQ(hotkeyText(binding({0x00})), "0x00");
+}
+
+} // namespace

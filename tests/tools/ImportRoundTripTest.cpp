@@ -1,0 +1,128 @@
+#include "trainer-pack/Commands.h"
+#include "trainer-pack/Utf8Path.h"
+
+#include "demogame/DemoGameLayout.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Outcome {
+    ExitCode code;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const ExitCode code = runTrainerPack(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string hex32(uint32_t v) {
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+class ImportRoundTripTest : public ::testing::Test {
+protected:
+    ImportRoundTripTest() {
+        std::random_device random;
+        dir = fs::temp_directory_path() / ("trainer-pack-round-trip-" + std::to_string(random()));
+        fs::create_directories(dir);
+    }
+    ~ImportRoundTripTest() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string path(const char* name) const { return utf8Of(dir / name); }
+
+    fs::path dir;
+};
+
+// The README's three commands on examples/demo-table.CT, a table for the demo game.
+TEST_F(ImportRoundTripTest, TheSampleTableBecomesATrainerForTheDemoGame) {
+    const Outcome imported =
+        run({"import", TRAINER_PACK_EXAMPLES_DIR "/demo-table.CT", "-o", path("demo-trainer.json")});
+    ASSERT_EQ(imported.code, ExitCode::Ok) << imported.err;
+    EXPECT_EQ(imported.err, "");
+
+    std::ofstream(dir / "runtime.exe", std::ios::binary) << "MZ stand-in runtime";
+    const Outcome built =
+        run({"build", path("demo-trainer.json"), "--runtime", path("runtime.exe"), "-o", path("demo.exe")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    EXPECT_NE(built.out.find("with the trainer extension of 3 address expressions and 7 author's hotkeys as entry 1"),
+              std::string::npos)
+        << built.out;
+
+    const Outcome inspected = run({"inspect", path("demo.exe"), "--json"});
+    ASSERT_EQ(inspected.code, ExitCode::Ok) << inspected.err;
+    const Json report = Json::parse(inspected.out);
+    EXPECT_EQ(report["info"]["trainerTitle"], "demo-table");
+    EXPECT_EQ(report["info"]["targetProgram"], "demogame.exe");
+    EXPECT_EQ(report["extension"]["applied"], true);
+
+    using namespace demogame;
+    const struct {
+        const char* name;
+        const char* kind;
+        std::string address;     // the archive's
+        Json expression;         // its text, or null for a fixed address
+        Json hotkey;             // key names, or null
+        const char* bytes;
+    } expected[] = {
+        {"Player", "Inert", hex32(0), nullptr, nullptr, "00 00 00 00"},
+        {"Health", "Toggle", hex32(kHealth), nullptr, "LCTRL+F1", "E7 03 00 00"},
+        {"Money", "SetValue", hex32(kMoney), nullptr, "LCTRL+F2", "A0 86 01 00"},
+        // The table's pointer at kPlayerPointer with offsets 0 and 4.
+        {"Lives", "SetValue", hex32(0), "[10000014]", "F3", "09 00 00 00"},
+        {"Armor", "Toggle", hex32(0), "[10000014]+4", "LSHIFT+F4", "C8 00 00 00"},
+        {"Hero name", "SetValue", hex32(kName), nullptr, nullptr, "48 65 72 6F"},
+        {"Equipment", "Inert", hex32(0), nullptr, nullptr, "00 00 00 00"},
+        {"Ammo", "Toggle", hex32(kAmmo), nullptr, "F6", "63 00"},
+        {"Speed", "SetValue", hex32(kSpeed), nullptr, "LALT+NUM+", "00 00 60 40"},
+        {"Code", "Inert", hex32(0), nullptr, nullptr, "00 00 00 00"},
+        {"No health drain", "Toggle", hex32(kDrainCode), nullptr, "F8", "90 90 90 90"},
+        {"Image header offset", "SetValue", hex32(0), "demogame.exe+3C", nullptr, "80 00 00 00"},
+    };
+    const Json& entries = report["entries"];
+    ASSERT_EQ(entries.size(), std::size(expected));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(entries[i]["name"], e.name);
+        EXPECT_EQ(entries[i]["kind"], e.kind);
+        EXPECT_EQ(entries[i]["groupRole"], "Solo");
+        EXPECT_EQ(entries[i]["row"], i); // headings are rows too
+        EXPECT_EQ(entries[i]["address"], e.address);
+        EXPECT_EQ(entries[i]["expression"].is_null() ? Json(nullptr) : entries[i]["expression"]["text"], e.expression);
+        EXPECT_EQ(entries[i]["hotkey"], e.hotkey);
+        EXPECT_EQ(entries[i]["bytes"], e.bytes);
+    }
+    EXPECT_EQ(entries[3]["expression"]["terms"], Json::parse(R"([
+        {"op": "+", "kind": "pointer", "terms": [{"op": "+", "kind": "number", "value": "0x10000014"}]}])"));
+    EXPECT_EQ(entries[5]["textEncoding"], "Ansi");
+
+    const Outcome text = run({"inspect", path("demo.exe")});
+    EXPECT_NE(text.out.find("entry 9 \"Speed\"\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  author's hotkey: LALT+NUM+\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  address [10000014]+4 (an address expression; the archive holds 0x00000000)\n"),
+              std::string::npos)
+        << text.out;
+}
+
+} // namespace
