@@ -1,6 +1,8 @@
 #include "input/HotkeyText.h"
 #include "input/KeyNames.h"
 
+#include "fakes/BindingOf.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -8,14 +10,6 @@
 #include <string_view>
 
 namespace {
-
-HotkeyBinding binding(std::initializer_list<uint8_t> keys) {
-    HotkeyBinding result;
-    for (const uint8_t key : keys) {
-        result.keys[result.count++] = key;
-    }
-    return result;
-}
 
 TEST(HotkeyTextTest, KeyCodeIsKeyNameBackwardsInAnyCase) {
     int named = 0;
@@ -45,27 +39,27 @@ TEST(HotkeyTextTest, GoodTexts) {
         std::string_view text;
         HotkeyBinding expected;
     } cases[] = {
-        {"F1", binding({0x3B})},
-        {"LCTRL+F1", binding({0x1D, 0x3B})},
-        {"lctrl+f1", binding({0x1D, 0x3B})},
-        {"  LShift +  Num1 ", binding({0x2A, 0x4F})},
+        {"F1", bindingOf({0x3B})},
+        {"LCTRL+F1", bindingOf({0x1D, 0x3B})},
+        {"lctrl+f1", bindingOf({0x1D, 0x3B})},
+        {"  LShift +  Num1 ", bindingOf({0x2A, 0x4F})},
         // Names that hold '+' or '-', or are one.
-        {"NUM+", binding({0x4E})},
-        {"NUM+F1", binding({0x45, 0x3B})},
-        {"NUM++F1", binding({0x4E, 0x3B})},
-        {"NUM+ + F1", binding({0x4E, 0x3B})},
-        {"NUM + F1", binding({0x45, 0x3B})},
-        {"LCTRL+NUM+", binding({0x1D, 0x4E})},
-        {"LCTRL+NUM-", binding({0x1D, 0x4A})},
-        {"LCTRL+-", binding({0x1D, 0x0C})},
-        {"-+=", binding({0x0C, 0x0D})},
-        {"VOLUME++VOLUME-", binding({0xB0, 0xAE})},
-        {"NUM+NUM+", binding({0x45, 0x4E})},
-        {"NUMENTER", binding({0x9C})},
-        {"NUM.+NUM*+NUM/", binding({0x53, 0x37, 0xB5})},
-        {"\\+`+'+;", binding({0x2B, 0x29, 0x28, 0x27})},
-        {"[+]+,+.+/", binding({0x1A, 0x1B, 0x33, 0x34, 0x35})},
-        {"LCTRL+LALT+LSHIFT+Q+W+E+R", binding({0x1D, 0x38, 0x2A, 0x10, 0x11, 0x12, 0x13})},
+        {"NUM+", bindingOf({0x4E})},
+        {"NUM+F1", bindingOf({0x45, 0x3B})},
+        {"NUM++F1", bindingOf({0x4E, 0x3B})},
+        {"NUM+ + F1", bindingOf({0x4E, 0x3B})},
+        {"NUM + F1", bindingOf({0x45, 0x3B})},
+        {"LCTRL+NUM+", bindingOf({0x1D, 0x4E})},
+        {"LCTRL+NUM-", bindingOf({0x1D, 0x4A})},
+        {"LCTRL+-", bindingOf({0x1D, 0x0C})},
+        {"-+=", bindingOf({0x0C, 0x0D})},
+        {"VOLUME++VOLUME-", bindingOf({0xB0, 0xAE})},
+        {"NUM+NUM+", bindingOf({0x45, 0x4E})},
+        {"NUMENTER", bindingOf({0x9C})},
+        {"NUM.+NUM*+NUM/", bindingOf({0x53, 0x37, 0xB5})},
+        {"\\+`+'+;", bindingOf({0x2B, 0x29, 0x28, 0x27})},
+        {"[+]+,+.+/", bindingOf({0x1A, 0x1B, 0x33, 0x34, 0x35})},
+        {"LCTRL+LALT+LSHIFT+Q+W+E+R", bindingOf({0x1D, 0x38, 0x2A, 0x10, 0x11, 0x12, 0x13})},
     };
     for (const auto& c : cases) {
         const auto parsed = parseHotkeyText(c.text);
@@ -108,7 +102,7 @@ TEST(HotkeyTextTest, EveryPairOfNamedKeysReadsBackFromItsText) {
             if (first.code == second.code) {
                 continue;
             }
-            const HotkeyBinding pair = binding({first.code, second.code});
+            const HotkeyBinding pair = bindingOf({first.code, second.code});
             const std::string text = hotkeyText(pair);
             ASSERT_EQ(text, std::string(first.name) + "+" + std::string(second.name));
             const auto parsed = parseHotkeyText(text);
@@ -119,10 +113,10 @@ TEST(HotkeyTextTest, EveryPairOfNamedKeysReadsBackFromItsText) {
 }
 
 TEST(HotkeyTextTest, TextOfABindingNamesUnnamedCodesByNumber) {
-    EXPECT_EQ(hotkeyText(binding({})), "");
-    EXPECT_EQ(hotkeyText(binding({0x1D, 0x3B})), "LCTRL+F1");
-    EXPECT_EQ(hotkeyText(binding({0x1D, 0x56})), "LCTRL+0x56");
-    EXPECT_EQ(hotkeyText(binding({0x00})), "0x00");
+    EXPECT_EQ(hotkeyText(bindingOf({})), "");
+    EXPECT_EQ(hotkeyText(bindingOf({0x1D, 0x3B})), "LCTRL+F1");
+    EXPECT_EQ(hotkeyText(bindingOf({0x1D, 0x56})), "LCTRL+0x56");
+    EXPECT_EQ(hotkeyText(bindingOf({0x00})), "0x00");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "input/KeyNames.h"
 
+#include "fakes/BindingOf.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -7,14 +9,6 @@
 #include <string_view>
 
 namespace {
-
-HotkeyBinding binding(std::initializer_list<uint8_t> keys) {
-    HotkeyBinding result;
-    for (const uint8_t key : keys) {
-        result.keys[result.count++] = key;
-    }
-    return result;
-}
 
 TEST(KeyNamesTest, ExactlyTheNamedCodesHaveANameOfTheirOwn) {
     int named = 0;
@@ -48,22 +42,22 @@ TEST(KeyNamesTest, NamesAcrossTheTable) {
 }
 
 TEST(KeyNamesTest, BindingTextPutsASpaceAfterEveryName) {
-    EXPECT_EQ(bindingText(binding({})), "");
-    EXPECT_EQ(bindingText(binding({0x39})), "SPACE ");
-    EXPECT_EQ(bindingText(binding({0x2A, 0x36})), "LSHIFT RSHIFT ");
-    EXPECT_EQ(bindingText(binding({0x1D, 0x3B})), "LCTRL F1 ");
-    EXPECT_EQ(bindingText(binding({0x00, 0x1E})), "??? A ");
-    EXPECT_EQ(bindingText(binding({0x1D, 0x38, 0x2A, 0x10, 0x11, 0x12, 0x13})), "LCTRL LALT LSHIFT Q W E R ");
+    EXPECT_EQ(bindingText(bindingOf({})), "");
+    EXPECT_EQ(bindingText(bindingOf({0x39})), "SPACE ");
+    EXPECT_EQ(bindingText(bindingOf({0x2A, 0x36})), "LSHIFT RSHIFT ");
+    EXPECT_EQ(bindingText(bindingOf({0x1D, 0x3B})), "LCTRL F1 ");
+    EXPECT_EQ(bindingText(bindingOf({0x00, 0x1E})), "??? A ");
+    EXPECT_EQ(bindingText(bindingOf({0x1D, 0x38, 0x2A, 0x10, 0x11, 0x12, 0x13})), "LCTRL LALT LSHIFT Q W E R ");
 }
 
 TEST(KeyNamesTest, BindingTextIgnoresKeysPastTheCount) {
-    HotkeyBinding partial = binding({0x1E, 0x1F, 0x20});
+    HotkeyBinding partial = bindingOf({0x1E, 0x1F, 0x20});
     partial.count = 2;
     EXPECT_EQ(bindingText(partial), "A S ");
 }
 
 TEST(KeyNamesTest, ACountAboveSevenNamesOnlyTheSevenKeysThereAre) {
-    HotkeyBinding damaged = binding({0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
+    HotkeyBinding damaged = bindingOf({0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08});
     damaged.count = 200;
     EXPECT_EQ(bindingText(damaged), "1 2 3 4 5 6 7 ");
 }

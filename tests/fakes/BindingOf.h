@@ -1,0 +1,14 @@
+#pragma once
+// A hotkey binding written as its key codes, for tests.
+#include "model/EntryTypes.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+inline HotkeyBinding bindingOf(std::initializer_list<uint8_t> keys) {
+    HotkeyBinding result;
+    for (const uint8_t key : keys) {
+        result.keys[result.count++] = key;
+    }
+    return result;
+}
