@@ -43,3 +43,10 @@ target_link_libraries(trainer_whole_program PRIVATE trainer_e2e_driver psapi)
 target_link_options(trainer_whole_program PRIVATE -municode)
 add_dependencies(trainer_whole_program trainer demogame)
 trainer_warnings(trainer_whole_program)
+
+# Faults measured with the real program under Wine (scripts/bench-reliability.sh); not a test.
+add_executable(trainer_reliability ${CMAKE_CURRENT_SOURCE_DIR}/e2e/ReliabilityBench.cpp)
+target_link_libraries(trainer_reliability PRIVATE trainer_e2e_driver psapi ntdll)
+target_link_options(trainer_reliability PRIVATE -municode)
+add_dependencies(trainer_reliability trainer demogame)
+trainer_warnings(trainer_reliability)
