@@ -3,6 +3,8 @@
 #include "demogame/DemoGameLayout.h"
 #include "e2e/TrainerSession.h"
 
+#include <vector>
+
 namespace e2e {
 namespace {
 
@@ -36,6 +38,29 @@ TEST_F(GameExitTest, ExitBoxThenSearchingThenTheRestartedGameGetsTheActiveEntrie
     EXPECT_GE(waitGameDword(demogame::kHealth, [](uint32_t v) { return v >= 990; }), 990u);
     EXPECT_EQ(waitGameDword(demogame::kScratch, [](uint32_t v) { return v == 4242; }), 4242u);
     EXPECT_EQ(rows()[kRowHealth].state, kActive);
+}
+
+TEST_F(GameExitTest, KilledGameShowsTheExitBoxAndTheRestartedGameGetsTheSwapAgain) {
+    const std::vector<uint8_t> patched(demogame::kDrainCodeSize, demogame::kNop);
+    ASSERT_NO_FATAL_FAILURE(openTrainer(true));
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowNoDrain));
+    ASSERT_NO_FATAL_FAILURE(clickSetValue());
+    ASSERT_TRUE(pollFor(kPatience, [&] { return gameBytes(demogame::kDrainCode, patched.size()) == patched; }));
+
+    // Ended from outside, as a crash would end it: no window closes first.
+    ASSERT_TRUE(TerminateProcess(game_.handle(), 1));
+    game_.terminate();
+    const auto box = waitForBox(trainer_.id(), kPatience);
+    ASSERT_TRUE(box.has_value()) << "no exit box";
+    EXPECT_EQ(box->text, kExitText);
+    ASSERT_TRUE(pressOk(*box, kPatience));
+    EXPECT_EQ(waitTitle(searchingTitle()), searchingTitle());
+
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(waitAttached());
+    EXPECT_TRUE(pollFor(kPatience, [&] { return gameBytes(demogame::kDrainCode, patched.size()) == patched; }));
+    EXPECT_EQ(rows()[kRowNoDrain].state, kActive);
+    EXPECT_FALSE(findBox(trainer_.id()).has_value());
 }
 
 TEST_F(GameExitTest, ClosingTheMainWindowWhileTheExitBoxIsUpEndsTheProgram) {

@@ -137,8 +137,8 @@ std::optional<size_t> handleCount(DWORD processId) {
     return count;
 }
 
-// The Linux side of a Wine process, found by a part of its command line (the
-// trainer's unique folder): its resident memory, its anonymous (private)
+// The Linux side of a Wine process, found by its command line (the program's
+// name and its unique folder): its resident memory, its anonymous (private)
 // resident memory and its open file descriptors, read through drive Z:.
 struct LinuxFigures {
     long rssKiB = -1;
@@ -146,7 +146,7 @@ struct LinuxFigures {
     long descriptors = -1;
 };
 
-std::optional<std::wstring> linuxProcess(const std::string& commandLinePart) {
+std::optional<std::wstring> linuxProcess(const std::string& folderName, const std::string& program) {
     std::error_code ec;
     for (const auto& item : std::filesystem::directory_iterator(L"Z:\\proc", ec)) {
         const std::wstring name = item.path().filename().wstring();
@@ -155,7 +155,7 @@ std::optional<std::wstring> linuxProcess(const std::string& commandLinePart) {
         }
         std::ifstream file(item.path() / L"cmdline", std::ios::binary);
         const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (line.find(commandLinePart) != std::string::npos) {
+        if (line.find(folderName) != std::string::npos && line.find(program) != std::string::npos) {
             return name;
         }
     }
@@ -399,7 +399,7 @@ int restarts(int rounds) {
         return 1;
     }
     std::this_thread::sleep_for(1s);
-    const auto linuxPid = linuxProcess(session.folder().filename().string());
+    const auto linuxPid = linuxProcess(session.folder().filename().string(), "trainer.exe");
     check(linuxPid.has_value(), "the trainer's Linux process is not found");
     const ProcessFigures before = measure(session.trainer().id(), linuxPid);
     report("before round 1: %s", describe(before).c_str());
@@ -413,7 +413,11 @@ int restarts(int rounds) {
         TerminateProcess(session.game().handle(), 1);
         const auto killed = Clock::now();
         session.game().terminate();
-        const auto box = waitForBox(session.trainer().id(), kPatience);
+        // The box's texts are read once they are there: under load the window shows a moment before them.
+        const auto box = pollFor(kPatience, [&] {
+            auto found = findBox(session.trainer().id());
+            return found && !found->text.empty() ? found : std::nullopt;
+        });
         if (!check(box.has_value(), at + "no exit box") ||
             !check(box->caption == "Error!" && box->text == kExitText, at + "another box: " + box->text)) {
             break;
@@ -464,7 +468,7 @@ int restarts(int rounds) {
            written.max);
     report("message boxes: at most %zu at once, %zu different over %zu rounds", boxes.mostAtOnce(), boxes.different(),
            figures.size());
-    check(boxes.mostAtOnce() == 1, "more than one box at once");
+    check(boxes.mostAtOnce() <= 1 && boxes.different() == figures.size(), "not one box a round");
     PostMessageW(session.main(), WM_CLOSE, 0, 0);
     check(session.trainer().waitExit(kPatience) == std::optional<DWORD>(0), "the trainer did not end cleanly");
     return failures == 0 ? 0 : 1;
@@ -523,6 +527,23 @@ DWORD protectionAt(HANDLE process, uint32_t address) {
     return info.Protect;
 }
 
+// Makes the page PAGE_NOACCESS and sees that it stays so; returns the attempts
+// it took, 0 when it never held. A change made while the trainer has the page
+// unprotected for an access is undone when it puts back what it found.
+int makeNoAccess(HANDLE process, uint32_t page) {
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        DWORD previous = 0;
+        if (VirtualProtectEx(process, reinterpret_cast<void*>(uintptr_t{page}), 0x1000, PAGE_NOACCESS, &previous) &&
+            pollFor(1s, [&] { return protectionAt(process, page) == PAGE_NOACCESS; })) {
+            std::this_thread::sleep_for(500ms); // some accesses later
+            if (pollFor(1s, [&] { return protectionAt(process, page) == PAGE_NOACCESS; })) {
+                return attempt;
+            }
+        }
+    }
+    return 0;
+}
+
 int unreadable(int cycles) {
     Session session(unreadableTrainer());
     if (!session.ready() || !session.startGame() || !session.startTrainer() ||
@@ -579,19 +600,21 @@ int unreadable(int cycles) {
     // access and puts it back, so the rows stay green, the values are written,
     // and the page is left as the game had it.
     const uint32_t page = demogame::kLooseRegion;
-    DWORD previous = 0;
-    const bool locked = VirtualProtectEx(session.game().handle(), reinterpret_cast<void*>(uintptr_t{page}), 0x1000,
-                                         PAGE_NOACCESS, &previous) != 0;
-    check(locked, "VirtualProtectEx PAGE_NOACCESS failed");
+    const int attempts = makeNoAccess(session.game().handle(), page);
+    check(attempts > 0, "the page could not be made PAGE_NOACCESS");
     uint32_t zero = 0;
     WriteProcessMemory(session.game().handle(), reinterpret_cast<void*>(uintptr_t{page}), &zero, sizeof zero, nullptr);
     const bool rewritten = pollFor(kPatience, [&] { return session.gameDword(page) == kLooseValue; });
     const bool stayedGreen = !pollFor(3s, [&] { return !looseRowsAre(session.rows(), kGreenTick); });
-    const DWORD after = protectionAt(session.game().handle(), page);
-    report("PAGE_NOACCESS from outside: rows stayed green %s, value written again %s, protection afterwards 0x%lX",
-           stayedGreen ? "yes" : "no", rewritten ? "yes" : "no", static_cast<unsigned long>(after));
-    check(stayedGreen && rewritten && after == PAGE_NOACCESS, "the PAGE_NOACCESS page was not handled as expected");
-    VirtualProtectEx(session.game().handle(), reinterpret_cast<void*>(uintptr_t{page}), 0x1000, previous, &previous);
+    // Read between two accesses: during one the page is PAGE_EXECUTE_READWRITE for a moment.
+    const bool kept = pollFor(kPatience, [&] { return protectionAt(session.game().handle(), page) == PAGE_NOACCESS; });
+    report("PAGE_NOACCESS from outside (set in %d attempt(s)): rows stayed green %s, value written again %s, "
+           "protection afterwards PAGE_NOACCESS %s",
+           attempts, stayedGreen ? "yes" : "no", rewritten ? "yes" : "no", kept ? "yes" : "no");
+    check(stayedGreen && rewritten && kept, "the PAGE_NOACCESS page was not handled as expected");
+    DWORD previous = 0;
+    VirtualProtectEx(session.game().handle(), reinterpret_cast<void*>(uintptr_t{page}), 0x1000, PAGE_READWRITE,
+                     &previous);
 
     report("message boxes of the trainer: at most %zu at once, %zu different", boxes.mostAtOnce(), boxes.different());
     check(boxes.different() == 0, "the trainer showed a box");
