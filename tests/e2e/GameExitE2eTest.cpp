@@ -63,6 +63,50 @@ TEST_F(GameExitTest, KilledGameShowsTheExitBoxAndTheRestartedGameGetsTheSwapAgai
     EXPECT_FALSE(findBox(trainer_.id()).has_value());
 }
 
+// Under Wine a protection change of another process is a call into it that
+// never returns when the process is killed while carrying it out; with 100
+// entries enforced the passes are in such calls most of the time. Each round
+// the trainer must still answer, show the box and write the new game.
+TEST_F(GameExitTest, KilledAgainAndAgainWhileManyEntriesAreEnforcedTheTrainerKeepsGoing) {
+    constexpr int kEntries = 100;
+    constexpr int kRounds = 6;
+    std::string json = R"({"info": {"trainerTitle": ")" + std::string(kTitle) +
+                       R"(", "targetProgram": "e2egame.exe"}, "entries": [)";
+    for (int i = 0; i < kEntries; ++i) {
+        json += (i == 0 ? "" : ",") + std::string(R"({"name": "Значение )") + std::to_string(i) +
+                R"(", "address": )" + std::to_string(demogame::kScratch + 4u * static_cast<uint32_t>(i)) +
+                R"(, "valueType": "Dword", "value": ")" + std::to_string(1000 + i) +
+                R"(", "kind": "Toggle", "active": true})";
+    }
+    ASSERT_NO_FATAL_FAILURE(pack(json + "]}"));
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(startTrainer());
+    ASSERT_NO_FATAL_FAILURE(passInfoBox());
+    const uint32_t lastPlace = demogame::kScratch + 4u * (kEntries - 1);
+    const uint32_t lastValue = 1000 + kEntries - 1;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(waitTitle(foundTitlePrefix()).starts_with(foundTitlePrefix()));
+        ASSERT_EQ(waitGameDword(lastPlace, [&](uint32_t v) { return v == lastValue; }), lastValue);
+        ASSERT_TRUE(TerminateProcess(game_.handle(), 1));
+        game_.terminate();
+        // The box's texts are read once they are all there: under load the window shows a moment before them.
+        std::optional<DialogView> seen;
+        const auto box = pollFor(kPatience, [&] {
+            seen = findBox(trainer_.id());
+            return seen && seen->caption == "Error!" && seen->text == kExitText ? seen : std::nullopt;
+        });
+        ASSERT_TRUE(box.has_value()) << (seen ? seen->caption + ": " + seen->text : "no exit box");
+        ASSERT_TRUE(pressOk(*box, kPatience));
+        ASSERT_EQ(waitTitle(searchingTitle()), searchingTitle()) << "the main window does not answer";
+        ASSERT_NO_FATAL_FAILURE(startGame());
+    }
+    ASSERT_TRUE(waitTitle(foundTitlePrefix()).starts_with(foundTitlePrefix()));
+    EXPECT_EQ(waitGameDword(lastPlace, [&](uint32_t v) { return v == lastValue; }), lastValue);
+    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
+    EXPECT_EQ(trainer_.waitExit(kPromptExit), std::optional<DWORD>(0));
+}
+
 TEST_F(GameExitTest, ClosingTheMainWindowWhileTheExitBoxIsUpEndsTheProgram) {
     ASSERT_NO_FATAL_FAILURE(openTrainer(true));
     ASSERT_NO_FATAL_FAILURE(closeGame());

@@ -386,6 +386,33 @@ bool allWritten(const Session& session) {
     return session.gameDword(demogame::kDrainCode) == 0x90909090u;
 }
 
+// What the trainer's windows show when a round goes wrong, read without
+// waiting for its threads where possible (GetWindowTextW of another process's
+// window returns the stored caption); with RELIABILITY_HOLD set, the driver
+// then waits that many seconds so that a debugger can look at the trainer.
+void dumpTrainer(Session& session) {
+    HWND main = session.main();
+    wchar_t caption[256] = {};
+    GetWindowTextW(main, caption, 256);
+    DWORD_PTR answer = 0;
+    const bool answers = SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer) != 0;
+    report("  trainer running %s, main window: enabled %s, answers %s, hung %s, title \"%s\"",
+           session.trainer().running() ? "yes" : "no", IsWindowEnabled(main) ? "yes" : "no", answers ? "yes" : "no",
+           IsHungAppWindow(main) ? "yes" : "no", utf8(caption).c_str());
+    for (HWND dialog : visibleDialogsOf(session.trainer().id())) {
+        GetWindowTextW(dialog, caption, 256);
+        report("  visible dialog %p \"%s\" (thread %lu; main window thread %lu)", static_cast<void*>(dialog),
+               utf8(caption).c_str(), static_cast<unsigned long>(GetWindowThreadProcessId(dialog, nullptr)),
+               static_cast<unsigned long>(GetWindowThreadProcessId(main, nullptr)));
+    }
+    wchar_t hold[16] = {};
+    if (GetEnvironmentVariableW(L"RELIABILITY_HOLD", hold, 16) > 0) {
+        report("  holding for %ls s: trainer process id %lu (0x%lx)", hold,
+               static_cast<unsigned long>(session.trainer().id()), static_cast<unsigned long>(session.trainer().id()));
+        Sleep(static_cast<DWORD>(std::wcstol(hold, nullptr, 10)) * 1000);
+    }
+}
+
 int restarts(int rounds) {
     Session session(restartTrainer());
     if (!session.ready() || !session.startGame() || !session.startTrainer() ||
@@ -414,12 +441,12 @@ int restarts(int rounds) {
         const auto killed = Clock::now();
         session.game().terminate();
         // The box's texts are read once they are there: under load the window shows a moment before them.
+        std::optional<DialogView> seen;
         const auto box = pollFor(kPatience, [&] {
-            auto found = findBox(session.trainer().id());
-            return found && !found->text.empty() ? found : std::nullopt;
+            seen = findBox(session.trainer().id());
+            return seen && seen->caption == "Error!" && seen->text == kExitText ? seen : std::nullopt;
         });
-        if (!check(box.has_value(), at + "no exit box") ||
-            !check(box->caption == "Error!" && box->text == kExitText, at + "another box: " + box->text)) {
+        if (!check(box.has_value(), at + (seen ? "another box: " + seen->caption + ": " + seen->text : "no exit box"))) {
             break;
         }
         toBox.push_back(msSince(killed));
@@ -449,7 +476,9 @@ int restarts(int rounds) {
             report("round %d: %s", round, describe(figures.back()).c_str());
         }
     }
-    check(static_cast<int>(figures.size()) == rounds, "not every round completed");
+    if (!check(static_cast<int>(figures.size()) == rounds, "not every round completed")) {
+        dumpTrainer(session);
+    }
     if (!figures.empty()) {
         const ProcessFigures& first = figures.front();
         const ProcessFigures& last = figures.back();
