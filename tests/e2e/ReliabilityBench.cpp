@@ -462,9 +462,11 @@ int restarts(int rounds) {
         }
         toWritten.push_back(msSince(started));
         const auto rows = session.rows();
-        check(rows.size() == kEnforced + 1 && std::all_of(rows.begin(), rows.end(),
-                                                          [](const ListRow& r) { return r.state == kActive; }),
-              at + "a row is no longer active");
+        const auto inactive = std::find_if(rows.begin(), rows.end(), [](const ListRow& r) { return r.state != kActive; });
+        check(rows.size() == kEnforced + 1 && inactive == rows.end(),
+              at + (rows.size() != kEnforced + 1 ? "the list answered with " + std::to_string(rows.size()) + " rows"
+                                                 : "row " + std::to_string(inactive - rows.begin()) + " shows \"" +
+                                                       inactive->state + "\""));
         // A sensing pass or two, so that the rows are green again before the figures.
         check(session.waitRows([](const auto& r) { return r[kEnforced].image == kGreenTick; }), at + "rows not green");
         std::this_thread::sleep_for(1s);

@@ -50,7 +50,11 @@ bool RemoteProtection::startWorker() {
 }
 
 void RemoteProtection::abandonWorker() {
-    thread_.detach(); // it ends with the program; its state goes with its last owner
+    // Told to stop: a call that still returns ends the worker; one that never
+    // does keeps it until the program ends. Its state goes with its last owner.
+    worker_->stop = true;
+    SetEvent(worker_->request.get());
+    thread_.detach();
     worker_.reset();
 }
 
