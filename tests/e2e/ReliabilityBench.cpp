@@ -144,6 +144,7 @@ struct LinuxFigures {
     long rssKiB = -1;
     long anonKiB = -1;
     long descriptors = -1;
+    long threads = -1;
 };
 
 std::optional<std::wstring> linuxProcess(const std::string& folderName, const std::string& program) {
@@ -181,6 +182,13 @@ LinuxFigures linuxFigures(const std::wstring& pid) {
         ++descriptors;
     }
     figures.descriptors = ec ? -1 : descriptors;
+    ec.clear();
+    long threads = 0;
+    for (auto it = std::filesystem::directory_iterator(dir / L"task", ec); !ec && it != std::filesystem::end(it);
+         it.increment(ec)) {
+        ++threads;
+    }
+    figures.threads = ec ? -1 : threads;
     return figures;
 }
 
@@ -224,7 +232,8 @@ std::string describe(const ProcessFigures& f) {
     return "handles " + std::to_string(f.handles) + " (GetProcessHandleCount " + std::to_string(f.handleCountCall) +
            "), working set " + std::to_string(f.workingSetKiB) + " KiB, private " + std::to_string(f.privateKiB) +
            " KiB; Linux: VmRSS " + std::to_string(f.host.rssKiB) + " KiB, RssAnon " +
-           std::to_string(f.host.anonKiB) + " KiB, descriptors " + std::to_string(f.host.descriptors);
+           std::to_string(f.host.anonKiB) + " KiB, descriptors " + std::to_string(f.host.descriptors) + ", threads " +
+           std::to_string(f.host.threads);
 }
 
 // Counts the trainer's visible message boxes (dialogs other than its main
@@ -463,10 +472,11 @@ int restarts(int rounds) {
         toWritten.push_back(msSince(started));
         const auto rows = session.rows();
         const auto inactive = std::find_if(rows.begin(), rows.end(), [](const ListRow& r) { return r.state != kActive; });
-        check(rows.size() == kEnforced + 1 && inactive == rows.end(),
-              at + (rows.size() != kEnforced + 1 ? "the list answered with " + std::to_string(rows.size()) + " rows"
-                                                 : "row " + std::to_string(inactive - rows.begin()) + " shows \"" +
-                                                       inactive->state + "\""));
+        if (rows.size() != kEnforced + 1) {
+            check(false, at + "the list answered with " + std::to_string(rows.size()) + " rows");
+        } else if (inactive != rows.end()) {
+            check(false, at + "row " + std::to_string(inactive - rows.begin()) + " shows \"" + inactive->state + "\"");
+        }
         // A sensing pass or two, so that the rows are green again before the figures.
         check(session.waitRows([](const auto& r) { return r[kEnforced].image == kGreenTick; }), at + "rows not green");
         std::this_thread::sleep_for(1s);
@@ -485,13 +495,17 @@ int restarts(int rounds) {
         const ProcessFigures& first = figures.front();
         const ProcessFigures& last = figures.back();
         report("round 1 to round %zu: handles %+ld, working set %+ld KiB, VmRSS %+ld KiB, RssAnon %+ld KiB, "
-               "descriptors %+ld",
+               "descriptors %+ld, threads %+ld",
                figures.size(), last.handles - first.handles,
                static_cast<long>(last.workingSetKiB) - static_cast<long>(first.workingSetKiB),
                last.host.rssKiB - first.host.rssKiB, last.host.anonKiB - first.host.anonKiB,
-               last.host.descriptors - first.host.descriptors);
-        // A handle lost per game would add one a round; a few come and go with the passes.
-        check(last.handles - first.handles < static_cast<long>(figures.size()) / 2 + 3, "the handle count grows");
+               last.host.descriptors - first.host.descriptors, last.host.threads - first.host.threads);
+        // A handle lost per game would add one a round; a few come and go with the passes. A protection
+        // change that Wine never answers (the game killed while carrying it out) parks its worker thread
+        // with four handles (thread, process, two events): those are counted apart.
+        const long parked = last.host.threads - first.host.threads;
+        check(last.handles - first.handles - 4 * std::max(parked, 0L) < static_cast<long>(figures.size()) / 2 + 3,
+              "the handle count grows beyond the parked workers");
     }
     const Spread box = spread(toBox), written = spread(toWritten);
     report("kill to exit box: min %.0f median %.0f max %.0f ms", box.min, box.median, box.max);

@@ -36,17 +36,21 @@ RemoteProtection::~RemoteProtection() {
 }
 
 bool RemoteProtection::startWorker() {
-    auto worker = std::make_shared<Worker>();
-    HANDLE duplicate = nullptr;
-    if (!worker->request.valid() || !worker->done.valid() ||
-        !DuplicateHandle(GetCurrentProcess(), process_, GetCurrentProcess(), &duplicate, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-        return false;
+    try {
+        auto worker = std::make_shared<Worker>();
+        HANDLE duplicate = nullptr;
+        if (!worker->request.valid() || !worker->done.valid() ||
+            !DuplicateHandle(GetCurrentProcess(), process_, GetCurrentProcess(), &duplicate, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS)) {
+            return false;
+        }
+        worker->process.reset(duplicate);
+        thread_ = std::thread([worker] { worker->run(); });
+        worker_ = std::move(worker);
+        return true;
+    } catch (...) {
+        return false; // no memory or no thread to be had
     }
-    worker->process.reset(duplicate);
-    thread_ = std::thread([worker] { worker->run(); });
-    worker_ = std::move(worker);
-    return true;
 }
 
 void RemoteProtection::abandonWorker() {
