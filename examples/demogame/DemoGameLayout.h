@@ -63,6 +63,15 @@ inline constexpr uint32_t kEdgeRegion = 0x6FFF0000;
 inline constexpr uint32_t kEdgeRegionSize = 0x10000;
 inline constexpr uint32_t kEdgeEnd = kEdgeRegion + kEdgeRegionSize;
 
+// A read-write region the game gives up (kKeyDropLoose) and takes back
+// (kKeyTakeLoose, zero-filled). While it is given up nothing is mapped there:
+// every read, write and protection change of another process fails, which a
+// page made PAGE_NOACCESS does not do for a trainer that lifts the protection
+// around each access. Above Wine's reserved range for the same reason as the
+// edge region. The game never reads or writes it.
+inline constexpr uint32_t kLooseRegion = 0x6FFD0000;
+inline constexpr uint32_t kLooseRegionSize = 0x10000;
+
 // The game's clock: one tick every 100 ms (health drains, the window repaints).
 inline constexpr uint32_t kTickMs = 100;
 
@@ -122,6 +131,8 @@ inline constexpr uint32_t kBankPreferredBase32 = 0x6C000000;
 // Keys in the game's window (virtual-key codes).
 inline constexpr uint32_t kKeyMoveHero = 'R'; // the hero object moves
 inline constexpr uint32_t kKeyLoadBank = 'L'; // demobank.dll loads, if it has not yet
+inline constexpr uint32_t kKeyDropLoose = 'U'; // the loose region is given up (nothing mapped there)
+inline constexpr uint32_t kKeyTakeLoose = 'M'; // the loose region is allocated again, zero-filled
 
 // Where things are now, published in the state region for tests and
 // benchmarks, so that they need not follow the chains themselves. Each is a

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ bool drainPatchedOut() {
 
 HeroObjects hero;
 BankModule bank;
+std::optional<FixedAllocation> loose; // the loose region while the game holds it
 bool frozen = false;
 bool bankLater = false;
 UINT moveEveryMs = 0; // 0: only when R is pressed
@@ -195,6 +197,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             hero.moveHero();
         } else if (wParam == kKeyLoadBank) {
             bank.load();
+        } else if (wParam == kKeyDropLoose) {
+            loose.reset();
+        } else if (wParam == kKeyTakeLoose && !loose) {
+            loose.emplace(kLooseRegion, kLooseRegionSize);
         }
         InvalidateRect(window, nullptr, TRUE);
         return 0;
@@ -260,6 +266,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     FixedAllocation edge(kEdgeRegion, kEdgeRegionSize);
     if (!edge.ok(kEdgeRegion)) {
         return fail("cannot allocate the edge region at its fixed address");
+    }
+    loose.emplace(kLooseRegion, kLooseRegionSize);
+    if (!loose->ok(kLooseRegion)) {
+        return fail("cannot allocate the loose region at its fixed address");
     }
     std::string problem;
     if (!hero.create(problem)) {

@@ -18,6 +18,7 @@ set(process_WIN32
     WatcherThread.cpp
 )
 set(process_WIN32_ONLY
+    win32/RemoteProtection.cpp
     win32/Win32ProcessMemory.cpp
     win32/Win32ProcessSystem.cpp
     win32/Win32SystemQuery.cpp

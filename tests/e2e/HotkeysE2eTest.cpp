@@ -106,6 +106,18 @@ TEST_F(HotkeysTest, CancelKeepsTheOldBinding) {
     EXPECT_EQ(rows().at(kRowMoney).hotkey, "F6 ");
 }
 
+TEST_F(HotkeysTest, ClosingDuringACaptureRunEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(openTrainer(false));
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowMoney));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(""));
+    HWND ok = GetDlgItem(dialog_, IDOK);
+    ASSERT_TRUE(clickButton(GetDlgItem(dialog_, kEditNowId)));
+    ASSERT_TRUE(pollFor(kPatience, [&] { return !isVisible(ok); })) << "the run did not start";
+    // The dialog is modal, so the request reaches the disabled main window as the taskbar's close sends it.
+    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
+    EXPECT_EQ(trainer_.waitExit(kPromptExit), std::optional<DWORD>(0));
+}
+
 TEST_F(HotkeysTest, ClosingWhileAHotkeyFiresEndsTheProgram) {
     ASSERT_NO_FATAL_FAILURE(openTrainer(true));
     ASSERT_NO_FATAL_FAILURE(selectRow(kRowNoDrain));

@@ -25,6 +25,15 @@ TEST_F(WindowTest, AboutItemOpensTheAboutBoxAndEscClosesIt) {
     EXPECT_TRUE(trainer_.running());
 }
 
+TEST_F(WindowTest, CloseRequestWhileTheAboutBoxIsUpEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(openTrainer(false));
+    ASSERT_TRUE(PostMessageW(main_, WM_SYSCOMMAND, kAboutCommand, 0));
+    ASSERT_TRUE(waitForBox(trainer_.id(), kPatience).has_value()) << "no About box";
+    // As the taskbar's close does: the request reaches the main window though the box disables it.
+    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
+    EXPECT_EQ(trainer_.waitExit(kPromptExit), std::optional<DWORD>(0));
+}
+
 TEST_F(WindowTest, EscEndsTheProgramWithExitCodeZero) {
     ASSERT_NO_FATAL_FAILURE(openTrainer(true));
     ASSERT_TRUE(focusWindow(main_, kPatience));

@@ -21,5 +21,6 @@ set(e2e_TESTS
     ManifestE2eTest.cpp
     OldPackagesE2eTest.cpp
     StartupE2eTest.cpp
+    UnreadableMemoryE2eTest.cpp
     WindowE2eTest.cpp
 )

@@ -32,7 +32,8 @@ trainer_warnings(trainer_e2e)
 
 # Each group is one Wine start of the driver; the groups press real keys and
 # take the focus, so they never run beside each other or other Wine tests.
-foreach(group Startup Actions Hotkeys GameExit BrokenPackages Window DisplayScale Manifest Expressions OldPackages)
+foreach(group Startup Actions Hotkeys GameExit BrokenPackages Window DisplayScale Manifest Expressions OldPackages
+      UnreadableMemory)
     add_test(NAME e2e_${group} COMMAND trainer_e2e --gtest_filter=${group}Test.*)
     set_tests_properties(e2e_${group} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endforeach()
@@ -43,3 +44,10 @@ target_link_libraries(trainer_whole_program PRIVATE trainer_e2e_driver psapi)
 target_link_options(trainer_whole_program PRIVATE -municode)
 add_dependencies(trainer_whole_program trainer demogame)
 trainer_warnings(trainer_whole_program)
+
+# Faults measured with the real program under Wine (scripts/bench-reliability.sh); not a test.
+add_executable(trainer_reliability ${CMAKE_CURRENT_SOURCE_DIR}/e2e/ReliabilityBench.cpp)
+target_link_libraries(trainer_reliability PRIVATE trainer_e2e_driver psapi ntdll)
+target_link_options(trainer_reliability PRIVATE -municode)
+add_dependencies(trainer_reliability trainer demogame)
+trainer_warnings(trainer_reliability)

@@ -4,6 +4,7 @@
 #include "app/res/resource.h"
 #include "app/win32/AboutDialog.h"
 #include "app/win32/HotkeyDialog.h"
+#include "app/win32/OwnedDialogs.h"
 #include "app/win32/TrainerRuntime.h"
 #include "common/win32/WideText.h"
 #include "app/win32/Win32StartupHost.h"
@@ -241,6 +242,10 @@ void TrainerDialog::onValueChanged() {
 }
 
 void TrainerDialog::end(int result) {
+    // Closed while a dialog of ours is open over it (a close request reaches a
+    // disabled window too): that dialog ends first, or its modal loop would
+    // keep the program running, a capture run's dialog until the user answers it.
+    cancelOwnedDialogs(window_);
     runtime_.stopBackground();
     EndDialog(window_, result);
 }

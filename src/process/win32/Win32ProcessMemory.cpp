@@ -27,7 +27,7 @@ bool Win32ProcessMemory::protect(uint64_t address, uint32_t newProtection, uint3
         return false;
     }
     DWORD old = 0;
-    if (!VirtualProtectEx(process_.get(), place, 1, newProtection, &old)) {
+    if (!protection_.change(place, newProtection, old)) {
         return false;
     }
     previous = old;

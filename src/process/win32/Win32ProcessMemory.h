@@ -2,10 +2,12 @@
 
 #include "common/win32/ProcessHandle.h"
 #include "process/ProcessMemory.h"
+#include "process/win32/RemoteProtection.h"
 
 // Another process's memory through VirtualProtectEx, ReadProcessMemory and
 // WriteProcessMemory on a handle it owns (opened with at least
-// PROCESS_VM_OPERATION, PROCESS_VM_READ and PROCESS_VM_WRITE).
+// PROCESS_VM_OPERATION, PROCESS_VM_READ and PROCESS_VM_WRITE, and SYNCHRONIZE
+// so that a protection change gives up when the process ends: RemoteProtection).
 class Win32ProcessMemory final : public ProcessMemory {
 public:
     explicit Win32ProcessMemory(ProcessHandle process) noexcept;
@@ -21,4 +23,5 @@ public:
 
 private:
     ProcessHandle process_;
+    RemoteProtection protection_{process_.get()}; // after the handle it uses, so it goes first
 };

@@ -82,6 +82,17 @@ TEST_F(Win32ProcessMemoryTest, ProtectionOfTheReadOnlyPageChangesAndComesBack) {
     EXPECT_EQ(game.dwordAt(kReadOnlyPage), kReadOnlyValue);
 }
 
+TEST_F(Win32ProcessMemoryTest, ProtectionChangeAfterTheGameEndedFailsAndReturns) {
+    uint32_t previous = 0;
+    ASSERT_TRUE(memory->protect(kScratch, kExecuteReadWrite, previous)); // a worker answers
+    const ProcessHandle ended = game.open();
+    ASSERT_TRUE(TerminateProcess(ended.get(), 1));
+    ASSERT_EQ(WaitForSingleObject(ended.get(), 10000), WAIT_OBJECT_0);
+    previous = 0x1234;
+    EXPECT_FALSE(memory->protect(kScratch, kExecuteReadWrite, previous));
+    EXPECT_EQ(previous, 0x1234u);
+}
+
 TEST_F(Win32ProcessMemoryTest, UnmappedAddressFailsForEveryCall) {
     std::array<std::byte, 4> bytes{};
     size_t moved = 99;
