@@ -6,9 +6,11 @@ set(model_CORE
     ByteSource.cpp
     ConfirmedAdress.cpp
     EntryMap.cpp
+    FileNamePart.cpp
     FilePath.cpp
     FileSource.cpp
     InputFileSource.cpp
+    KeptBindingsDocument.cpp
     PackageReader.cpp
     PackageWriter.cpp
     SingleByteCodePage.cpp
@@ -16,6 +18,7 @@ set(model_CORE
     Trainer.cpp
     TrainerArchive.cpp
     TrainerExtension.cpp
+    WholeFile.cpp
 )
 set(model_POSIX
     posix/IconvCodePage.cpp
