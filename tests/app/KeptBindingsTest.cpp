@@ -4,6 +4,7 @@
 #include "fakes/FakeFileSystem.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
+#include "model/SystemPaths.h"
 #include "model/Trainer.h"
 #include "model/WholeFile.h"
 
@@ -61,9 +62,14 @@ class KeptBindingsTest : public ::testing::Test {
 protected:
     KeptBindingsTest() { files.applicationData = "/home/player/appdata"; }
 
+    // The folder of kept bindings, with the separators of the system the tests run on.
+    [[nodiscard]] static FilePath folder() {
+        const char s = kNativePaths.separator;
+        return FilePath::fromUtf8(std::string("/home/player/appdata") + s + "Trainer bindings" + s);
+    }
     // The file where "Игра +3" keeps its bindings.
-    [[nodiscard]] FilePath file() const {
-        return FilePath::fromUtf8("/home/player/appdata/Trainer bindings/игра.exe - Игра +3.json");
+    [[nodiscard]] static FilePath file() {
+        return FilePath(folder().native() + FilePath::fromUtf8("игра.exe - Игра +3.json").native());
     }
     void putFile(std::string_view text) { files.files[file()] = bytesOf(text); }
 
@@ -80,7 +86,7 @@ TEST_F(KeptBindingsTest, ABindingSetInOneRunIsTheRowsBindingInTheNext) {
         ASSERT_TRUE(first.bind(1, kQ));
         EXPECT_EQ(first.kept.fileOf(first.trainer), file());
     }
-    EXPECT_EQ(files.createdDirectories.front(), FilePath::fromUtf8("/home/player/appdata/Trainer bindings/"));
+    EXPECT_EQ(files.createdDirectories.front(), folder());
     ASSERT_EQ(files.files.count(file()), 1u);
     EXPECT_EQ(files.files.count(temporaryFileFor(file())), 0u);
 

@@ -274,7 +274,8 @@ TEST_F(StartupTest, KeptBindingsAreTheRowsBindingsAndADamagedFileIsPassedOverInS
                  makeRecord(EntryKind::SetValue, GroupRole::Solo, 0, "Money")};
     package(a.build());
     files.applicationData = "/appdata";
-    const FilePath file = "/appdata/Trainer bindings/game.exe - T.json";
+    const std::string s(1, kNativePaths.separator);
+    const FilePath file = FilePath::fromUtf8("/appdata" + s + "Trainer bindings" + s + "game.exe - T.json");
     const std::string_view text = R"({"format": "trainer-bindings", "version": 1, "targetProgram": "game.exe",
         "trainerTitle": "T", "entries": {"2": {"name": "Money", "hotkey": [29, 59]}}})";
     const auto* bytes = reinterpret_cast<const std::byte*>(text.data());

@@ -89,7 +89,7 @@ TEST_F(BindingsTest, ThePlayersBindingsAreTheRowsBindingsAtTheNextStart) {
     ASSERT_NO_FATAL_FAILURE(openHotkeyDialog("F8 "));
     EXPECT_EQ(captureHolding({}), "");
     ASSERT_NO_FATAL_FAILURE(pressDialogOk());
-    EXPECT_TRUE(std::filesystem::exists(keptBindingsFile()));
+    EXPECT_TRUE(pollFor(kPatience, [&] { return std::filesystem::exists(keptBindingsFile()); }));
     ASSERT_NO_FATAL_FAILURE(closeTrainer());
 
     ASSERT_NO_FATAL_FAILURE(startAgain());
@@ -127,8 +127,16 @@ TEST_F(BindingsTest, ADamagedBindingsFileChangesNothingButTheBindings) {
     ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(""));
     EXPECT_EQ(captureHolding({kScanF6}), " F6 ");
     ASSERT_NO_FATAL_FAILURE(pressDialogOk());
-    const std::vector<std::byte> bytes = readFileBytes(keptBindingsFile());
-    const auto read = readKeptBindings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // Written right after the dialog has gone.
+    const auto readKept = [&] {
+        const std::vector<std::byte> bytes = readFileBytes(keptBindingsFile());
+        return readKeptBindings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    };
+    auto read = readKept();
+    pollFor(kPatience, [&] {
+        read = readKept();
+        return std::holds_alternative<KeptBindingsDocument>(read);
+    });
     ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(read)) << std::get<std::string>(read);
     const auto& kept = std::get<KeptBindingsDocument>(read);
     EXPECT_EQ(kept.targetProgram, kGameName);
