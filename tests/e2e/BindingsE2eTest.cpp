@@ -149,5 +149,24 @@ TEST_F(BindingsTest, ADamagedBindingsFileChangesNothingButTheBindings) {
     EXPECT_EQ(names.size(), 1u) << "a temporary file stayed beside the kept bindings";
 }
 
+TEST_F(BindingsTest, AFolderThatCannotBeWrittenOnlyMeansNothingIsKept) {
+    // An application-data folder inside a file: nothing can be made there.
+    const std::filesystem::path unwritable = folder_ / kGameName / "appdata";
+    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", unwritable.wstring().c_str()));
+    ASSERT_NO_FATAL_FAILURE(openAuthorsTrainer());
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowHealth));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog("LCTRL F7 "));
+    EXPECT_EQ(captureHolding({kScanF5}), " F5 ");
+    ASSERT_NO_FATAL_FAILURE(pressDialogOk());
+    EXPECT_EQ(waitRows([](const std::vector<ListRow>& r) { return r[kRowHealth].hotkey == "F5 "; })[kRowHealth].hotkey,
+              "F5 ");
+    EXPECT_FALSE(waitForBox(trainer_.id(), 1s).has_value()) << "a box about the bindings that were not kept";
+    EXPECT_EQ(fireUntil({kScanF5}, kRowHealth, kActive), kActive) << "the binding holds for this run";
+    ASSERT_NO_FATAL_FAILURE(closeTrainer());
+
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    EXPECT_EQ(hotkeys(), kAuthorsHotkeys);
+}
+
 } // namespace
 } // namespace e2e
