@@ -3,9 +3,8 @@
 #include "model/KeptBindingsDocument.h"
 
 #include "model/FileNamePart.h"
+#include "model/JsonEvents.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
@@ -15,7 +14,6 @@
 
 namespace {
 
-constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
 // Each part of a file name, in characters: with the rest, at most 88 characters
 // (176 UTF-16 units), far below the 255 of a name and leaving room for the folder.
 constexpr size_t kMaxNamePartChars = 40;
@@ -199,14 +197,9 @@ std::variant<KeptBindingsDocument, std::string> readKeptBindings(std::string_vie
         return std::string("larger than ") + std::to_string(kMaxKeptBindingsBytes >> 20) + " MB";
     }
     KeptBindingsReader reader;
-    rapidjson::MemoryStream stream(json.data(), json.size());
-    rapidjson::Reader parser;
-    if (const rapidjson::ParseResult result = parser.Parse<kParseFlags>(stream, reader); result.IsError()) {
-        if (!reader.problem.empty()) {
-            return reader.problem;
-        }
-        return std::string("not valid JSON at byte ") + std::to_string(result.Offset()) + ": " +
-               rapidjson::GetParseError_En(result.Code());
+    JsonHandlerEvents events(reader);
+    if (auto error = readJsonEvents(json, events)) {
+        return reader.problem.empty() ? std::move(*error) : reader.problem;
     }
     if (reader.format != kKeptBindingsFormat) {
         return std::string("the document is not a file of kept bindings (no \"format\": \"trainer-bindings\")");

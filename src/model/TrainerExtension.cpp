@@ -3,8 +3,8 @@
 // cost more than the document is worth.
 #include "model/TrainerExtension.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
+#include "model/JsonEvents.h"
+
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
@@ -12,8 +12,6 @@
 #include <charconv>
 
 namespace {
-
-constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
 
 // Takes only "format" and "version" of the top-level object, whatever else the
 // document holds: a newer document is refused for its version, not for the
@@ -236,7 +234,7 @@ private:
     uint32_t key_ = 0;
 };
 
-// Both readers in one pass (one instance of the parser in the executable): the
+// Both readers in one pass (JsonEvents.h has the one instance of the parser): the
 // version reader sees every value; the document reader until its first problem.
 class ExtensionReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ExtensionReader> {
 public:
@@ -278,15 +276,13 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
         return std::string("larger than ") + std::to_string(kMaxTrainerExtensionBytes >> 20) + " MB";
     }
     ExtensionReader reader;
-    rapidjson::MemoryStream stream(json.data(), json.size());
-    rapidjson::Reader parser;
+    JsonHandlerEvents events(reader);
     const VersionReader& header = reader.header;
-    if (const rapidjson::ParseResult result = parser.Parse<kParseFlags>(stream, reader); result.IsError()) {
+    if (auto error = readJsonEvents(json, events)) {
         if (header.tooDeep) {
             return std::string("the document nests deeper than a trainer extension ever does");
         }
-        return std::string("not valid JSON at byte ") + std::to_string(result.Offset()) + ": " +
-               rapidjson::GetParseError_En(result.Code());
+        return std::move(*error);
     }
     if (!header.rootIsObject) {
         return std::string("the document is not a JSON object");

@@ -10,6 +10,7 @@ set(model_CORE
     FilePath.cpp
     FileSource.cpp
     InputFileSource.cpp
+    JsonEvents.cpp
     KeptBindingsDocument.cpp
     PackageReader.cpp
     PackageWriter.cpp
