@@ -19,54 +19,63 @@ namespace {
 constexpr size_t kMaxNamePartChars = 40;
 
 // The document as a small state machine: any value where the document has no
-// place for it stops the reading with a message, so nesting never goes deeper
-// than the document's own.
+// place for it stops the reading, so nesting never goes deeper than the
+// document's own. It says why in a code rather than in words: nobody reads
+// the reason at start, and the words would cost the executable kilobytes.
 class KeptBindingsReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, KeptBindingsReader> {
 public:
     KeptBindingsDocument document;
-    std::optional<std::string> format;
+    bool formatSeen = false;
     std::optional<int64_t> version;
     bool hasProgram = false;
     bool hasTitle = false;
-    std::string problem; // the first problem; the reader stops at it
+    std::optional<KeptBindingsProblem> problem; // the first problem; the reader stops at it
 
-    bool Default() { return fail(unexpected()); }
+    bool Default() {
+        return fail(state_ == State::Start ? KeptBindingsProblem::NotAnObject : KeptBindingsProblem::Misplaced);
+    }
 
     bool Int(int v) { return Int64(v); }
     bool Uint(unsigned v) { return Uint64(v); }
-    bool Int64(int64_t v) { return v >= 0 ? Uint64(static_cast<uint64_t>(v)) : number(v); }
+    bool Int64(int64_t v) {
+        if (v >= 0) {
+            return Uint64(static_cast<uint64_t>(v));
+        }
+        return state_ == State::Hotkey ? fail(KeptBindingsProblem::BadHotkey) : number(v);
+    }
     bool Uint64(uint64_t v) {
         if (state_ != State::Hotkey) {
             return number(v <= INT64_MAX ? static_cast<int64_t>(v) : -1);
         }
         HotkeyBinding& binding = current().hotkey;
-        if (v > 255) {
-            return fail(where_ + ": \"hotkey\" holds " + std::to_string(v) + ", which is not a scan code (0 to 255)");
-        }
-        if (binding.count >= HotkeyBinding::kMaxKeys) {
-            return fail(where_ + ": \"hotkey\" lists more than " + std::to_string(HotkeyBinding::kMaxKeys) +
-                        " scan codes");
+        if (v > 255 || binding.count >= HotkeyBinding::kMaxKeys) {
+            return fail(KeptBindingsProblem::BadHotkey);
         }
         binding.keys[binding.count++] = static_cast<uint8_t>(v);
         return true;
     }
+    bool Double(double) {
+        return fail(state_ == State::Hotkey ? KeptBindingsProblem::BadHotkey : KeptBindingsProblem::Misplaced);
+    }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         std::string value(text, length);
         if (state_ == State::TopValue) {
-            if (field_ == "format") {
-                format = std::move(value);
-            } else if (field_ == "targetProgram") {
+            if (field_ == Field::Format) {
+                formatSeen = value == kKeptBindingsFormat;
+                return formatSeen ? next(State::Top) : fail(KeptBindingsProblem::NotKeptBindings);
+            }
+            if (field_ == Field::Program) {
                 document.targetProgram = std::move(value);
                 hasProgram = true;
-            } else if (field_ == "trainerTitle") {
+                return next(State::Top);
+            }
+            if (field_ == Field::Title) {
                 document.trainerTitle = std::move(value);
                 hasTitle = true;
-            } else {
-                return Default();
+                return next(State::Top);
             }
-            return next(State::Top);
         }
-        if (state_ == State::EntryValue && field_ == "name") {
+        if (state_ == State::EntryValue && field_ == Field::Name) {
             current().name = std::move(value);
             hasName_ = true;
             return next(State::Entry);
@@ -74,25 +83,21 @@ public:
         return Default();
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        field_.assign(text, length);
+        const std::string_view name(text, length);
         switch (state_) {
         case State::Top:
-            if (field_ != "format" && field_ != "version" && field_ != "targetProgram" && field_ != "trainerTitle" &&
-                field_ != "entries") {
-                return fail("unknown field \"" + field_ + "\"");
-            }
-            return next(State::TopValue);
+            field_ = name == "format"          ? Field::Format
+                     : name == "version"       ? Field::Version
+                     : name == "targetProgram" ? Field::Program
+                     : name == "trainerTitle"  ? Field::Title
+                     : name == "entries"       ? Field::Entries
+                                               : Field::Unknown;
+            return field_ == Field::Unknown ? fail(KeptBindingsProblem::UnknownField) : next(State::TopValue);
         case State::Entries:
-            if (!entryKey(field_, key_)) {
-                return fail("\"" + field_ + "\" is not an entry key (a whole number from 1)");
-            }
-            where_ = "entry " + field_;
-            return next(State::EntryStart);
+            return entryKey(name, key_) ? next(State::EntryStart) : fail(KeptBindingsProblem::NotAnEntryKey);
         case State::Entry:
-            if (field_ != "name" && field_ != "hotkey") {
-                return fail(where_ + ": unknown field \"" + field_ + "\"");
-            }
-            return next(State::EntryValue);
+            field_ = name == "name" ? Field::Name : name == "hotkey" ? Field::Hotkey : Field::Unknown;
+            return field_ == Field::Unknown ? fail(KeptBindingsProblem::UnknownField) : next(State::EntryValue);
         default:
             return Default();
         }
@@ -102,7 +107,7 @@ public:
         case State::Start:
             return next(State::Top);
         case State::TopValue:
-            return field_ == "entries" ? next(State::Entries) : Default();
+            return field_ == Field::Entries ? next(State::Entries) : Default();
         case State::EntryStart:
             document.entries[key_] = KeptBinding{};
             hasName_ = false;
@@ -119,68 +124,49 @@ public:
         case State::Entries:
             return next(State::Top);
         case State::Entry:
-            if (!hasName_ || !hasHotkey_) {
-                return fail(where_ + " lacks its \"" + (hasName_ ? "hotkey" : "name") + "\"");
-            }
-            return next(State::Entries);
+            return hasName_ && hasHotkey_ ? next(State::Entries) : fail(KeptBindingsProblem::IncompleteEntry);
         default:
             return Default();
         }
     }
     bool StartArray() {
-        if (state_ == State::EntryValue && field_ == "hotkey") {
+        if (state_ == State::EntryValue && field_ == Field::Hotkey) {
             current().hotkey = HotkeyBinding{};
             hasHotkey_ = true;
             return next(State::Hotkey);
         }
-        return Default();
+        return state_ == State::Hotkey ? fail(KeptBindingsProblem::BadHotkey) : Default();
     }
     bool EndArray(rapidjson::SizeType) { return state_ == State::Hotkey ? next(State::Entry) : Default(); }
 
 private:
     enum class State : uint8_t { Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Done };
+    enum class Field : uint8_t { Unknown, Format, Version, Program, Title, Entries, Name, Hotkey };
 
-    static bool entryKey(const std::string& text, uint32_t& key) {
+    static bool entryKey(std::string_view text, uint32_t& key) {
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 10);
         return !text.empty() && text[0] != '0' && ec == std::errc() && end == text.data() + text.size();
     }
 
     bool number(int64_t v) {
-        if (state_ == State::TopValue && field_ == "version") {
+        if (state_ == State::TopValue && field_ == Field::Version) {
             version = v;
             return next(State::Top);
         }
         return Default();
-    }
-    std::string unexpected() const {
-        switch (state_) {
-        case State::Start:
-            return "the document is not a JSON object";
-        case State::TopValue:
-            return "\"" + field_ + "\" has a value of the wrong kind";
-        case State::EntryStart:
-            return where_ + " is not an object";
-        case State::EntryValue:
-            return where_ + ": \"" + field_ + "\" is " + (field_ == "hotkey" ? "not a list of scan codes" : "not a string");
-        case State::Hotkey:
-            return where_ + ": \"hotkey\" holds something that is not a scan code (0 to 255)";
-        default:
-            return "the document is damaged";
-        }
     }
     KeptBinding& current() { return document.entries[key_]; }
     bool next(State state) {
         state_ = state;
         return true;
     }
-    bool fail(std::string message) {
-        problem = std::move(message);
+    bool fail(KeptBindingsProblem why) {
+        problem = why;
         return false;
     }
 
     State state_ = State::Start;
-    std::string field_;
-    std::string where_;
+    Field field_ = Field::Unknown;
     uint32_t key_ = 0;
     bool hasName_ = false;
     bool hasHotkey_ = false;
@@ -192,23 +178,23 @@ void writeString(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer, std::
 
 } // namespace
 
-std::variant<KeptBindingsDocument, std::string> readKeptBindings(std::string_view json) {
+std::variant<KeptBindingsDocument, KeptBindingsProblem> readKeptBindings(std::string_view json) {
     if (json.size() > kMaxKeptBindingsBytes) {
-        return std::string("larger than ") + std::to_string(kMaxKeptBindingsBytes >> 20) + " MB";
+        return KeptBindingsProblem::TooLarge;
     }
     KeptBindingsReader reader;
     JsonHandlerEvents events(reader);
-    if (auto error = readJsonEvents(json, events)) {
-        return reader.problem.empty() ? std::move(*error) : reader.problem;
+    if (readJsonEvents(json, events)) {
+        return reader.problem.value_or(KeptBindingsProblem::NotJson);
     }
-    if (reader.format != kKeptBindingsFormat) {
-        return std::string("the document is not a file of kept bindings (no \"format\": \"trainer-bindings\")");
+    if (!reader.formatSeen) {
+        return KeptBindingsProblem::NotKeptBindings;
     }
     if (reader.version != kKeptBindingsVersion) {
-        return std::string("the document is not of version ") + std::to_string(kKeptBindingsVersion);
+        return KeptBindingsProblem::OtherVersion;
     }
     if (!reader.hasProgram || !reader.hasTitle) {
-        return std::string("the document does not name its trainer (\"targetProgram\" and \"trainerTitle\")");
+        return KeptBindingsProblem::NoTrainer;
     }
     return std::move(reader.document);
 }

@@ -47,9 +47,24 @@ struct KeptBindingsDocument {
     friend bool operator==(const KeptBindingsDocument&, const KeptBindingsDocument&) = default;
 };
 
+// Why a document is not read.
+enum class KeptBindingsProblem : uint8_t {
+    TooLarge,        // more than kMaxKeptBindingsBytes
+    NotJson,         // not valid JSON (or not UTF-8)
+    NotAnObject,     // the document is not a JSON object
+    NotKeptBindings, // no "format": "trainer-bindings"
+    OtherVersion,    // no "version", or not this one
+    NoTrainer,       // "targetProgram" or "trainerTitle" missing
+    UnknownField,    // a field the version does not have
+    NotAnEntryKey,   // an entry key that is not a whole number from 1
+    IncompleteEntry, // an entry without its "name" or "hotkey"
+    BadHotkey,       // not a list of at most seven scan codes (0 to 255)
+    Misplaced,       // any other value where the document has no place for it
+};
+
 // Reads the document; a damaged one, or one of another format or version,
-// gives a message that says what is wrong with it.
-[[nodiscard]] std::variant<KeptBindingsDocument, std::string> readKeptBindings(std::string_view json);
+// gives the first problem found.
+[[nodiscard]] std::variant<KeptBindingsDocument, KeptBindingsProblem> readKeptBindings(std::string_view json);
 
 // The document of `bindings`, as readKeptBindings reads it back.
 [[nodiscard]] std::string writeKeptBindings(const KeptBindingsDocument& bindings);

@@ -182,7 +182,7 @@ TEST_F(KeptBindingsTest, BindingsOfRemovedOrRenamedEntriesAreDroppedTheRestKept)
     // The next write keeps what fitted and forgets the rest.
     ASSERT_TRUE(run.bind(2, kQ));
     const auto written = readKeptBindings(*readWholeFile(files, file(), kMaxKeptBindingsBytes));
-    ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(written)) << std::get<std::string>(written);
+    ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(written));
     const auto& document = std::get<KeptBindingsDocument>(written);
     EXPECT_EQ(document.targetProgram, "игра.exe");
     EXPECT_EQ(document.trainerTitle, "Игра +3");

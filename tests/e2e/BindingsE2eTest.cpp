@@ -137,7 +137,8 @@ TEST_F(BindingsTest, ADamagedBindingsFileChangesNothingButTheBindings) {
         read = readKept();
         return std::holds_alternative<KeptBindingsDocument>(read);
     });
-    ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(read)) << std::get<std::string>(read);
+    ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(read))
+        << "problem " << static_cast<int>(std::get<KeptBindingsProblem>(read));
     const auto& kept = std::get<KeptBindingsDocument>(read);
     EXPECT_EQ(kept.targetProgram, kGameName);
     EXPECT_EQ(kept.trainerTitle, kTitle);

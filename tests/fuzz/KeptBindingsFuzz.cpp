@@ -1,5 +1,5 @@
 // Any bytes as a file of kept bindings: the reader either gives a document or
-// a reason, never crashes, and what it gives writes out and reads back the same.
+// a problem, never crashes, and what it gives writes out and reads back the same.
 #include "model/KeptBindingsDocument.h"
 
 #include <cstddef>
@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto read = readKeptBindings(std::string_view(reinterpret_cast<const char*>(data), size));
     const auto* document = std::get_if<KeptBindingsDocument>(&read);
     if (document == nullptr) {
-        if (std::get<std::string>(read).empty()) {
-            __builtin_trap(); // a refusal always says why
+        if (std::get<KeptBindingsProblem>(read) > KeptBindingsProblem::Misplaced) {
+            __builtin_trap(); // a refusal is one of the problems the reader knows
         }
         return 0;
     }

@@ -7,19 +7,22 @@
 
 namespace {
 
+using P = KeptBindingsProblem;
+
 KeptBindingsDocument readOk(std::string_view json) {
     auto result = readKeptBindings(json);
-    if (const auto* problem = std::get_if<std::string>(&result)) {
-        ADD_FAILURE() << *problem;
+    if (const auto* problem = std::get_if<KeptBindingsProblem>(&result)) {
+        ADD_FAILURE() << "refused with problem " << static_cast<int>(*problem);
         return {};
     }
     return std::get<KeptBindingsDocument>(std::move(result));
 }
 
-std::string problemOf(std::string_view json) {
+// The problem, or -1 for a document that was read.
+int problemOf(std::string_view json) {
     const auto result = readKeptBindings(json);
-    const auto* problem = std::get_if<std::string>(&result);
-    return problem != nullptr ? *problem : "(accepted)";
+    const auto* problem = std::get_if<KeptBindingsProblem>(&result);
+    return problem != nullptr ? static_cast<int>(*problem) : -1;
 }
 
 TEST(KeptBindingsDocumentTest, WhatIsWrittenReadsBackWithEmptiedBindings) {
@@ -49,56 +52,54 @@ TEST(KeptBindingsDocumentTest, ReadsADocumentByHand) {
                     .entries.empty());
 }
 
-TEST(KeptBindingsDocumentTest, RefusesDamagedDocumentsWithAReason) {
-    const std::string_view head = R"("format": "trainer-bindings", "version": 1, "targetProgram": "p", "trainerTitle": "t")";
-    const auto doc = [&](std::string_view entries) {
-        return "{" + std::string(head) + ", \"entries\": {" + std::string(entries) + "}}";
+TEST(KeptBindingsDocumentTest, RefusesDamagedDocumentsWithTheFirstProblem) {
+    const std::string head = R"("format": "trainer-bindings", "version": 1, "targetProgram": "p", "trainerTitle": "t")";
+    const auto doc = [&](std::string_view entries) { return "{" + head + ", \"entries\": {" + std::string(entries) + "}}"; };
+    struct Case {
+        std::string json;
+        KeptBindingsProblem problem;
     };
-    const std::string cases[][2] = {
-        {"", "not valid JSON"},
-        {"{" + std::string(head), "not valid JSON"},
-        {"[]", "not a JSON object"},
-        {"\"text\"", "not a JSON object"},
-        {R"({"version": 1, "targetProgram": "p", "trainerTitle": "t"})", "not a file of kept bindings"},
-        {R"({"format": "trainer-ext", "version": 1, "targetProgram": "p", "trainerTitle": "t"})",
-         "not a file of kept bindings"},
-        {R"({"format": "trainer-bindings", "version": 2, "targetProgram": "p", "trainerTitle": "t"})",
-         "not of version 1"},
-        {R"({"format": "trainer-bindings", "targetProgram": "p", "trainerTitle": "t"})", "not of version 1"},
-        {R"({"format": "trainer-bindings", "version": 1, "trainerTitle": "t"})", "does not name its trainer"},
-        {R"({"format": "trainer-bindings", "version": 1, "targetProgram": 5, "trainerTitle": "t"})",
-         "\"targetProgram\" has a value of the wrong kind"},
-        {"{" + std::string(head) + R"(, "extra": 1})", "unknown field \"extra\""},
-        {doc(R"("0": {"name": "a", "hotkey": []})"), "not an entry key"},
-        {doc(R"("01": {"name": "a", "hotkey": []})"), "not an entry key"},
-        {doc(R"("4294967296": {"name": "a", "hotkey": []})"), "not an entry key"},
-        {doc(R"("x": {"name": "a", "hotkey": []})"), "not an entry key"},
-        {doc(R"("1": [])"), "entry 1 is not an object"},
-        {doc(R"("1": {"hotkey": []})"), "entry 1 lacks its \"name\""},
-        {doc(R"("1": {"name": "a"})"), "entry 1 lacks its \"hotkey\""},
-        {doc(R"("1": {"name": 3, "hotkey": []})"), "\"name\" is not a string"},
-        {doc(R"("1": {"name": "a", "hotkey": "F1"})"), "not a list of scan codes"},
-        {doc(R"("1": {"name": "a", "hotkey": [256]})"), "256, which is not a scan code"},
-        {doc(R"("1": {"name": "a", "hotkey": [-1]})"), "not a scan code"},
-        {doc(R"("1": {"name": "a", "hotkey": [1.5]})"), "not a scan code"},
-        {doc(R"("1": {"name": "a", "hotkey": [[1]]})"), "not a scan code"},
-        {doc(R"("1": {"name": "a", "hotkey": [1, 2, 3, 4, 5, 6, 7, 8]})"), "more than 7 scan codes"},
-        {doc(R"("1": {"name": "a", "hotkey": [], "when": 0})"), "entry 1: unknown field \"when\""},
+    const Case cases[] = {
+        {"", P::NotJson},
+        {"{" + head, P::NotJson},
+        {"[]", P::NotAnObject},
+        {"\"text\"", P::NotAnObject},
+        {R"({"version": 1, "targetProgram": "p", "trainerTitle": "t"})", P::NotKeptBindings},
+        {R"({"format": "trainer-ext", "version": 1, "targetProgram": "p", "trainerTitle": "t"})", P::NotKeptBindings},
+        {R"({"format": "trainer-bindings", "version": 2, "targetProgram": "p", "trainerTitle": "t"})", P::OtherVersion},
+        {R"({"format": "trainer-bindings", "targetProgram": "p", "trainerTitle": "t"})", P::OtherVersion},
+        {R"({"format": "trainer-bindings", "version": 1, "trainerTitle": "t"})", P::NoTrainer},
+        {R"({"format": "trainer-bindings", "version": 1, "targetProgram": "p"})", P::NoTrainer},
+        {R"({"format": "trainer-bindings", "version": 1, "targetProgram": 5, "trainerTitle": "t"})", P::Misplaced},
+        {R"({"format": "trainer-bindings", "version": "1", "targetProgram": "p", "trainerTitle": "t"})", P::Misplaced},
+        {"{" + head + R"(, "extra": 1})", P::UnknownField},
+        {doc(R"("0": {"name": "a", "hotkey": []})"), P::NotAnEntryKey},
+        {doc(R"("01": {"name": "a", "hotkey": []})"), P::NotAnEntryKey},
+        {doc(R"("4294967296": {"name": "a", "hotkey": []})"), P::NotAnEntryKey},
+        {doc(R"("x": {"name": "a", "hotkey": []})"), P::NotAnEntryKey},
+        {doc(R"("1": [])"), P::Misplaced},
+        {doc(R"("1": {"hotkey": []})"), P::IncompleteEntry},
+        {doc(R"("1": {"name": "a"})"), P::IncompleteEntry},
+        {doc(R"("1": {"name": 3, "hotkey": []})"), P::Misplaced},
+        {doc(R"("1": {"name": "a", "hotkey": "F1"})"), P::Misplaced},
+        {doc(R"("1": {"name": "a", "hotkey": [256]})"), P::BadHotkey},
+        {doc(R"("1": {"name": "a", "hotkey": [-1]})"), P::BadHotkey},
+        {doc(R"("1": {"name": "a", "hotkey": [1.5]})"), P::BadHotkey},
+        {doc(R"("1": {"name": "a", "hotkey": [[1]]})"), P::BadHotkey},
+        {doc(R"("1": {"name": "a", "hotkey": [1, 2, 3, 4, 5, 6, 7, 8]})"), P::BadHotkey},
+        {doc(R"("1": {"name": "a", "hotkey": [], "when": 0})"), P::UnknownField},
         {"{\"format\": \"trainer-bindings\", \"version\": 1, \"targetProgram\": \"\xC3\x28\", \"trainerTitle\": \"t\"}",
-         "not valid JSON"},
-        {std::string(kMaxKeptBindingsBytes + 1, ' '), "larger than 4 MB"},
+         P::NotJson},
+        {std::string(kMaxKeptBindingsBytes + 1, ' '), P::TooLarge},
     };
-    for (const auto& [json, reason] : cases) {
-        EXPECT_NE(problemOf(json).find(reason), std::string::npos)
-            << "document " << json.substr(0, 200) << "\nproblem: " << problemOf(json);
+    for (const Case& c : cases) {
+        EXPECT_EQ(problemOf(c.json), static_cast<int>(c.problem)) << "document " << c.json.substr(0, 200);
     }
 }
 
 TEST(KeptBindingsDocumentTest, DeepNestingStopsAtTheFirstPlaceWithoutRoomForIt) {
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    EXPECT_NE(problemOf(deep).find("not a JSON object"), std::string::npos);
-    const std::string nested = R"({"format": )" + std::string(100000, '[');
-    EXPECT_NE(problemOf(nested).find("wrong kind"), std::string::npos);
+    EXPECT_EQ(problemOf(std::string(100000, '[') + std::string(100000, ']')), static_cast<int>(P::NotAnObject));
+    EXPECT_EQ(problemOf(R"({"format": )" + std::string(100000, '[')), static_cast<int>(P::Misplaced));
 }
 
 } // namespace
