@@ -18,7 +18,7 @@ public:
     bool Uint(unsigned v) { return e_.Uint(v); }
     bool Int64(int64_t v) { return e_.Int64(v); }
     bool Uint64(uint64_t v) { return e_.Uint64(v); }
-    bool Double(double v) { return e_.Double(v); }
+    bool Double(double) { return e_.Double(); }
     bool String(const char* text, rapidjson::SizeType length, bool copy) { return e_.String(text, length, copy); }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) { return e_.Key(text, length, copy); }
     bool StartObject() { return e_.StartObject(); }

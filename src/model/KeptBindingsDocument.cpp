@@ -5,8 +5,7 @@
 #include "model/FileNamePart.h"
 #include "model/JsonEvents.h"
 
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/reader.h>
+#include <rapidjson/writer.h>
 #include <rapidjson/stringbuffer.h>
 
 #include <charconv>
@@ -22,7 +21,7 @@ constexpr size_t kMaxNamePartChars = 40;
 // place for it stops the reading, so nesting never goes deeper than the
 // document's own. It says why in a code rather than in words: nobody reads
 // the reason at start, and the words would cost the executable kilobytes.
-class KeptBindingsReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, KeptBindingsReader> {
+class KeptBindingsReader final : public JsonEvents {
 public:
     KeptBindingsDocument document;
     bool formatSeen = false;
@@ -35,15 +34,17 @@ public:
         return fail(state_ == State::Start ? KeptBindingsProblem::NotAnObject : KeptBindingsProblem::Misplaced);
     }
 
-    bool Int(int v) { return Int64(v); }
-    bool Uint(unsigned v) { return Uint64(v); }
-    bool Int64(int64_t v) {
+    bool Null() override { return Default(); }
+    bool Bool(bool) override { return Default(); }
+    bool Int(int v) override { return Int64(v); }
+    bool Uint(unsigned v) override { return Uint64(v); }
+    bool Int64(int64_t v) override {
         if (v >= 0) {
             return Uint64(static_cast<uint64_t>(v));
         }
         return state_ == State::Hotkey ? fail(KeptBindingsProblem::BadHotkey) : number(v);
     }
-    bool Uint64(uint64_t v) {
+    bool Uint64(uint64_t v) override {
         if (state_ != State::Hotkey) {
             return number(v <= INT64_MAX ? static_cast<int64_t>(v) : -1);
         }
@@ -54,10 +55,10 @@ public:
         binding.keys[binding.count++] = static_cast<uint8_t>(v);
         return true;
     }
-    bool Double(double) {
+    bool Double() override {
         return fail(state_ == State::Hotkey ? KeptBindingsProblem::BadHotkey : KeptBindingsProblem::Misplaced);
     }
-    bool String(const char* text, rapidjson::SizeType length, bool) {
+    bool String(const char* text, unsigned length, bool) override {
         std::string value(text, length);
         if (state_ == State::TopValue) {
             if (field_ == Field::Format) {
@@ -82,7 +83,7 @@ public:
         }
         return Default();
     }
-    bool Key(const char* text, rapidjson::SizeType length, bool) {
+    bool Key(const char* text, unsigned length, bool) override {
         const std::string_view name(text, length);
         switch (state_) {
         case State::Top:
@@ -102,7 +103,7 @@ public:
             return Default();
         }
     }
-    bool StartObject() {
+    bool StartObject() override {
         switch (state_) {
         case State::Start:
             return next(State::Top);
@@ -117,7 +118,7 @@ public:
             return Default();
         }
     }
-    bool EndObject(rapidjson::SizeType) {
+    bool EndObject(unsigned) override {
         switch (state_) {
         case State::Top:
             return next(State::Done);
@@ -129,7 +130,7 @@ public:
             return Default();
         }
     }
-    bool StartArray() {
+    bool StartArray() override {
         if (state_ == State::EntryValue && field_ == Field::Hotkey) {
             current().hotkey = HotkeyBinding{};
             hasHotkey_ = true;
@@ -137,7 +138,7 @@ public:
         }
         return state_ == State::Hotkey ? fail(KeptBindingsProblem::BadHotkey) : Default();
     }
-    bool EndArray(rapidjson::SizeType) { return state_ == State::Hotkey ? next(State::Entry) : Default(); }
+    bool EndArray(unsigned) override { return state_ == State::Hotkey ? next(State::Entry) : Default(); }
 
 private:
     enum class State : uint8_t { Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Done };
@@ -172,7 +173,9 @@ private:
     bool hasHotkey_ = false;
 };
 
-void writeString(rapidjson::PrettyWriter<rapidjson::StringBuffer>& writer, std::string_view text) {
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void writeString(JsonWriter& writer, std::string_view text) {
     writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
@@ -183,8 +186,7 @@ std::variant<KeptBindingsDocument, KeptBindingsProblem> readKeptBindings(std::st
         return KeptBindingsProblem::TooLarge;
     }
     KeptBindingsReader reader;
-    JsonHandlerEvents events(reader);
-    if (readJsonEvents(json, events)) {
+    if (readJsonEvents(json, reader)) {
         return reader.problem.value_or(KeptBindingsProblem::NotJson);
     }
     if (!reader.formatSeen) {
@@ -201,9 +203,7 @@ std::variant<KeptBindingsDocument, KeptBindingsProblem> readKeptBindings(std::st
 
 std::string writeKeptBindings(const KeptBindingsDocument& bindings) {
     rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 2);
-    writer.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+    JsonWriter writer(buffer);
     writer.StartObject();
     writer.Key("format");
     writeString(writer, kKeptBindingsFormat);

@@ -236,28 +236,28 @@ private:
 
 // Both readers in one pass (JsonEvents.h has the one instance of the parser): the
 // version reader sees every value; the document reader until its first problem.
-class ExtensionReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ExtensionReader> {
+class ExtensionReader final : public JsonEvents {
 public:
     VersionReader header;
     DocumentReader document;
 
-    bool Null() { return both([](auto& r) { return r.Null(); }); }
-    bool Bool(bool v) { return both([v](auto& r) { return r.Bool(v); }); }
-    bool Int(int v) { return both([v](auto& r) { return r.Int(v); }); }
-    bool Uint(unsigned v) { return both([v](auto& r) { return r.Uint(v); }); }
-    bool Int64(int64_t v) { return both([v](auto& r) { return r.Int64(v); }); }
-    bool Uint64(uint64_t v) { return both([v](auto& r) { return r.Uint64(v); }); }
-    bool Double(double v) { return both([v](auto& r) { return r.Double(v); }); }
-    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+    bool Null() override { return both([](auto& r) { return r.Null(); }); }
+    bool Bool(bool v) override { return both([v](auto& r) { return r.Bool(v); }); }
+    bool Int(int v) override { return both([v](auto& r) { return r.Int(v); }); }
+    bool Uint(unsigned v) override { return both([v](auto& r) { return r.Uint(v); }); }
+    bool Int64(int64_t v) override { return both([v](auto& r) { return r.Int64(v); }); }
+    bool Uint64(uint64_t v) override { return both([v](auto& r) { return r.Uint64(v); }); }
+    bool Double() override { return both([](auto& r) { return r.Double(0); }); }
+    bool String(const char* text, unsigned length, bool copy) override {
         return both([&](auto& r) { return r.String(text, length, copy); });
     }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+    bool Key(const char* text, unsigned length, bool copy) override {
         return both([&](auto& r) { return r.Key(text, length, copy); });
     }
-    bool StartObject() { return both([](auto& r) { return r.StartObject(); }); }
-    bool EndObject(rapidjson::SizeType n) { return both([n](auto& r) { return r.EndObject(n); }); }
-    bool StartArray() { return both([](auto& r) { return r.StartArray(); }); }
-    bool EndArray(rapidjson::SizeType n) { return both([n](auto& r) { return r.EndArray(n); }); }
+    bool StartObject() override { return both([](auto& r) { return r.StartObject(); }); }
+    bool EndObject(unsigned n) override { return both([n](auto& r) { return r.EndObject(n); }); }
+    bool StartArray() override { return both([](auto& r) { return r.StartArray(); }); }
+    bool EndArray(unsigned n) override { return both([n](auto& r) { return r.EndArray(n); }); }
 
 private:
     template <typename Event>
@@ -276,9 +276,8 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
         return std::string("larger than ") + std::to_string(kMaxTrainerExtensionBytes >> 20) + " MB";
     }
     ExtensionReader reader;
-    JsonHandlerEvents events(reader);
     const VersionReader& header = reader.header;
-    if (auto error = readJsonEvents(json, events)) {
+    if (auto error = readJsonEvents(json, reader)) {
         if (header.tooDeep) {
             return std::string("the document nests deeper than a trainer extension ever does");
         }

@@ -34,7 +34,7 @@ TEST(KeptBindingsDocumentTest, WhatIsWrittenReadsBackWithEmptiedBindings) {
     document.entries[70000] = {"", HotkeyBinding{7, {1, 2, 3, 4, 5, 6, 255}}};
 
     const std::string json = writeKeptBindings(document);
-    EXPECT_NE(json.find("\"hotkey\": []"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"hotkey\":[]"), std::string::npos) << json;
     const KeptBindingsDocument back = readOk(json);
     EXPECT_EQ(back, document);
     EXPECT_EQ(back.entries.at(5).hotkey.count, 0u);
