@@ -90,6 +90,7 @@ TEST(KeptBindingsDocumentTest, RefusesDamagedDocumentsWithTheFirstProblem) {
         {doc(R"("1": {"name": "a", "hotkey": [], "when": 0})"), P::UnknownField},
         {"{\"format\": \"trainer-bindings\", \"version\": 1, \"targetProgram\": \"\xC3\x28\", \"trainerTitle\": \"t\"}",
          P::NotJson},
+        {R"({"format": "trainer-bindings", "version": 1, "targetProgram": "\ude00", "trainerTitle": "t"})", P::NotJson},
         {std::string(kMaxKeptBindingsBytes + 1, ' '), P::TooLarge},
     };
     for (const Case& c : cases) {
