@@ -2,6 +2,7 @@
 
 #include "app/DisplayScale.h"
 #include "app/ExtensionSetup.h"
+#include "app/KeptBindings.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
 #include "model/InputFileSource.h"
@@ -119,6 +120,11 @@ bool startTrainer(StartupContext& c) {
     if (extension.outcome == ExtensionOutcome::Rejected) {
         c.dialogBoxes.show(std::string(kTextExtensionRejected) + extension.problem, kCaptionError,
                            MessageIcon::Error);
+    }
+    // The player's own bindings of earlier runs, over the author's. A file
+    // that does not fit is passed over in silence: the trainer starts as ever.
+    if (c.keptBindings != nullptr) {
+        (void)c.keptBindings->load(trainer);
     }
 
     for (int row = 0; row < static_cast<int>(trainer.rowKeys.size()); ++row) {

@@ -4,6 +4,7 @@
 
 class CodePage;
 class FileSystem;
+class KeptBindings;
 class MessageBoxes;
 class PackageReader;
 class RowList;
@@ -28,6 +29,7 @@ struct StartupContext {
     PackageReader& package;
     StartupHost& host;
     const CodePage& codePage; // the ANSI code page of the archive's texts
+    KeptBindings* keptBindings = nullptr; // the player's bindings of earlier runs; none kept when null
 };
 
 // Turns the bare main window into a running trainer: extracts and loads the

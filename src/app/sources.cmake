@@ -1,5 +1,6 @@
 set(app_CORE
     ExtensionSetup.cpp
+    KeptBindings.cpp
     Startup.cpp
 )
 set(app_POSIX)

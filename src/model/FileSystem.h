@@ -29,12 +29,14 @@ public:
     virtual ~OutputFile() = default;
     // True when every byte was written (or, where the system buffers, taken for writing).
     [[nodiscard]] virtual bool write(std::span<const std::byte> in) = 0;
+    // Writes what is buffered through to the disk; true when the system took it.
+    [[nodiscard]] virtual bool flush() = 0;
     // Writes out what is buffered and closes the file; true when both worked (a
     // full disk may show only here). A file destroyed unclosed is closed unchecked.
     [[nodiscard]] virtual bool close() = 0;
 };
 
-// What the package reader and the temporary directory need of the system.
+// What the package reader, the temporary directory and the kept bindings need of the system.
 // Each failing call records the system's error, which lastErrorText() describes.
 class FileSystem {
 public:
@@ -49,6 +51,13 @@ public:
     [[nodiscard]] virtual FilePath temporaryPath() = 0;
     // False when the directory was not created (it may exist already).
     virtual bool createDirectory(const FilePath& path) = 0;
+    // Puts file `from` in the place of `to`, replacing a file there, in one step
+    // of the system (a reader sees the old file or the new one, never a part).
+    [[nodiscard]] virtual bool replaceFile(const FilePath& from, const FilePath& to) = 0;
+    virtual bool removeFile(const FilePath& path) = 0;
+    // The user's application-data folder, without a separator at the end; empty
+    // when the system names none.
+    [[nodiscard]] virtual FilePath applicationDataPath() = 0;
     // The system's message text (UTF-8) for the error of the last failing call.
     [[nodiscard]] virtual std::string lastErrorText() = 0;
 };

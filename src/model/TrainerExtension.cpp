@@ -3,8 +3,8 @@
 // cost more than the document is worth.
 #include "model/TrainerExtension.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/memorystream.h>
+#include "model/JsonEvents.h"
+
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
@@ -12,8 +12,6 @@
 #include <charconv>
 
 namespace {
-
-constexpr unsigned kParseFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag;
 
 // Takes only "format" and "version" of the top-level object, whatever else the
 // document holds: a newer document is refused for its version, not for the
@@ -236,30 +234,30 @@ private:
     uint32_t key_ = 0;
 };
 
-// Both readers in one pass (one instance of the parser in the executable): the
+// Both readers in one pass (JsonEvents.h has the one instance of the parser): the
 // version reader sees every value; the document reader until its first problem.
-class ExtensionReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ExtensionReader> {
+class ExtensionReader final : public JsonEvents {
 public:
     VersionReader header;
     DocumentReader document;
 
-    bool Null() { return both([](auto& r) { return r.Null(); }); }
-    bool Bool(bool v) { return both([v](auto& r) { return r.Bool(v); }); }
-    bool Int(int v) { return both([v](auto& r) { return r.Int(v); }); }
-    bool Uint(unsigned v) { return both([v](auto& r) { return r.Uint(v); }); }
-    bool Int64(int64_t v) { return both([v](auto& r) { return r.Int64(v); }); }
-    bool Uint64(uint64_t v) { return both([v](auto& r) { return r.Uint64(v); }); }
-    bool Double(double v) { return both([v](auto& r) { return r.Double(v); }); }
-    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+    bool Null() override { return both([](auto& r) { return r.Null(); }); }
+    bool Bool(bool v) override { return both([v](auto& r) { return r.Bool(v); }); }
+    bool Int(int v) override { return both([v](auto& r) { return r.Int(v); }); }
+    bool Uint(unsigned v) override { return both([v](auto& r) { return r.Uint(v); }); }
+    bool Int64(int64_t v) override { return both([v](auto& r) { return r.Int64(v); }); }
+    bool Uint64(uint64_t v) override { return both([v](auto& r) { return r.Uint64(v); }); }
+    bool Double() override { return both([](auto& r) { return r.Double(0); }); }
+    bool String(const char* text, unsigned length, bool copy) override {
         return both([&](auto& r) { return r.String(text, length, copy); });
     }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+    bool Key(const char* text, unsigned length, bool copy) override {
         return both([&](auto& r) { return r.Key(text, length, copy); });
     }
-    bool StartObject() { return both([](auto& r) { return r.StartObject(); }); }
-    bool EndObject(rapidjson::SizeType n) { return both([n](auto& r) { return r.EndObject(n); }); }
-    bool StartArray() { return both([](auto& r) { return r.StartArray(); }); }
-    bool EndArray(rapidjson::SizeType n) { return both([n](auto& r) { return r.EndArray(n); }); }
+    bool StartObject() override { return both([](auto& r) { return r.StartObject(); }); }
+    bool EndObject(unsigned n) override { return both([n](auto& r) { return r.EndObject(n); }); }
+    bool StartArray() override { return both([](auto& r) { return r.StartArray(); }); }
+    bool EndArray(unsigned n) override { return both([n](auto& r) { return r.EndArray(n); }); }
 
 private:
     template <typename Event>
@@ -278,15 +276,12 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
         return std::string("larger than ") + std::to_string(kMaxTrainerExtensionBytes >> 20) + " MB";
     }
     ExtensionReader reader;
-    rapidjson::MemoryStream stream(json.data(), json.size());
-    rapidjson::Reader parser;
     const VersionReader& header = reader.header;
-    if (const rapidjson::ParseResult result = parser.Parse<kParseFlags>(stream, reader); result.IsError()) {
+    if (auto error = readJsonEvents(json, reader)) {
         if (header.tooDeep) {
             return std::string("the document nests deeper than a trainer extension ever does");
         }
-        return std::string("not valid JSON at byte ") + std::to_string(result.Offset()) + ": " +
-               rapidjson::GetParseError_En(result.Code());
+        return std::move(*error);
     }
     if (!header.rootIsObject) {
         return std::string("the document is not a JSON object");

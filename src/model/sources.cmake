@@ -6,9 +6,12 @@ set(model_CORE
     ByteSource.cpp
     ConfirmedAdress.cpp
     EntryMap.cpp
+    FileNamePart.cpp
     FilePath.cpp
     FileSource.cpp
     InputFileSource.cpp
+    JsonEvents.cpp
+    KeptBindingsDocument.cpp
     PackageReader.cpp
     PackageWriter.cpp
     SingleByteCodePage.cpp
@@ -16,6 +19,7 @@ set(model_CORE
     Trainer.cpp
     TrainerArchive.cpp
     TrainerExtension.cpp
+    WholeFile.cpp
 )
 set(model_POSIX
     posix/IconvCodePage.cpp

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/KeptBindings.h"
 #include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeFileSystem.h"
 #include "fakes/FakeWindows.h"
@@ -104,7 +105,7 @@ protected:
 
     bool start() {
         PackageReader reader(files, unownedBoxes);
-        StartupContext context{trainer, rows, listSetup, boxes, files, reader, host, *codePage};
+        StartupContext context{trainer, rows, listSetup, boxes, files, reader, host, *codePage, kept.get()};
         return startTrainer(context);
     }
 
@@ -117,6 +118,7 @@ protected:
     LoggedMessageBoxes boxes{log};
     FakeMessageBoxes unownedBoxes;
     Trainer trainer;
+    std::unique_ptr<KeptBindings> kept; // none unless a test keeps bindings
 };
 
 } // namespace
@@ -262,4 +264,40 @@ TEST_F(StartupTest, AnUnreadableTemporaryFileNamesItAndTheReason) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Файл <" + kTemp + "trn1A.tmp> не может быть открыт по причине:\n\nAccess denied.");
     EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Ошибка", "remove trn1A.tmp"}));
+}
+
+TEST_F(StartupTest, KeptBindingsAreTheRowsBindingsAndADamagedFileIsPassedOverInSilence) {
+    ArchiveBuilder a;
+    a.info.trainerTitle = "T";
+    a.info.targetProgram = "game.exe";
+    a.records = {makeRecord(EntryKind::Toggle, GroupRole::Solo, 0, "Life"),
+                 makeRecord(EntryKind::SetValue, GroupRole::Solo, 0, "Money")};
+    package(a.build());
+    files.applicationData = "/appdata";
+    const std::string s(1, kNativePaths.separator);
+    const FilePath file = FilePath::fromUtf8("/appdata" + s + "Trainer bindings" + s + "game.exe - T.json");
+    const std::string_view text = R"({"format": "trainer-bindings", "version": 1, "targetProgram": "game.exe",
+        "trainerTitle": "T", "entries": {"2": {"name": "Money", "hotkey": [29, 59]}}})";
+    const auto* bytes = reinterpret_cast<const std::byte*>(text.data());
+    files.files[file].assign(bytes, bytes + text.size());
+    kept = std::make_unique<KeptBindings>(files, keptBindingsDirectory(files));
+
+    ASSERT_TRUE(start());
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[1].cells[2], "LCTRL F1 ");
+    EXPECT_EQ(rows.rows[0].cells[2], "");
+
+    // Another run, the file damaged: the same start, with the author's (no) bindings.
+    Trainer again;
+    files.files[file].resize(20);
+    kept = std::make_unique<KeptBindings>(files, keptBindingsDirectory(files));
+    FakeRowList otherRows;
+    LoggedMessageBoxes otherBoxes{log};
+    PackageReader reader(files, unownedBoxes);
+    StartupContext context{again, otherRows, listSetup, otherBoxes, files, reader, host, *codePage, kept.get()};
+    ASSERT_TRUE(startTrainer(context));
+    ASSERT_EQ(otherRows.rows.size(), 2u);
+    EXPECT_EQ(otherRows.rows[1].cells[2], "");
+    ASSERT_EQ(otherBoxes.boxes.size(), 1u) << "only the information box";
+    EXPECT_EQ(otherBoxes.boxes[0].caption, "T About");
 }

@@ -1,5 +1,6 @@
 set(app_TESTS
     ExtensionSetupTest.cpp
+    KeptBindingsTest.cpp
     StartupTest.cpp
 )
 set(app_WIN32_TESTS

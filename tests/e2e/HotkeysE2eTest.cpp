@@ -1,55 +1,15 @@
 // Row hotkeys: captured through the hotkey dialog with real keys, then fired
 // with real keys while the game has the focus.
 #include "demogame/DemoGameLayout.h"
-#include "e2e/KeyInput.h"
+#include "e2e/HotkeySession.h"
 #include "e2e/Screenshot.h"
-#include "e2e/TrainerSession.h"
 
 #include <vector>
 
 namespace e2e {
 namespace {
 
-class HotkeysTest : public TrainerSession {
-protected:
-    // Opens the hotkey dialog for the selected row and checks the binding it shows.
-    void openHotkeyDialog(std::string_view shownBinding) {
-        ASSERT_TRUE(clickButton(control(kSetHotkeyId)));
-        dialog_ = pollFor(kPatience, [&] { return findHotkeyDialog(trainer_.id()); });
-        ASSERT_NE(dialog_, nullptr) << "no hotkey dialog";
-        EXPECT_EQ(windowText(dialog_), "Dialog");
-        EXPECT_EQ(windowText(GetDlgItem(dialog_, kKeysBoxId)), shownBinding);
-    }
-
-    // One capture run ("Edit now", about 3 s) while `keys` are held down,
-    // released only once the OK button is back; returns the key box's text.
-    std::string captureHolding(const std::vector<uint16_t>& keys) {
-        HWND ok = GetDlgItem(dialog_, IDOK);
-        EXPECT_TRUE(clickButton(GetDlgItem(dialog_, kEditNowId)));
-        EXPECT_TRUE(pollFor(kPatience, [&] { return !isVisible(ok); })) << "the run did not hide the buttons";
-        // The keys go to whatever has the focus; DirectInput reads them in the background.
-        EXPECT_TRUE(focusWindow(gameWindow_ != nullptr ? gameWindow_ : dialog_, kPatience));
-        HeldKeys held(keys);
-        EXPECT_TRUE(held.allSent());
-        EXPECT_TRUE(pollFor(kPatience, [&] {
-            held.repeat();
-            return isVisible(ok);
-        })) << "the run did not end";
-        const std::string shown = windowText(GetDlgItem(dialog_, kKeysBoxId));
-        held.release();
-        return shown;
-    }
-
-    // Holds `keys` with the game in front until the row shows `state`.
-    std::string fireUntil(const std::vector<uint16_t>& keys, int row, std::string_view state) {
-        EXPECT_TRUE(focusWindow(gameWindow_, kPatience));
-        HeldKeys held(keys);
-        const auto shown = waitRows([&](const std::vector<ListRow>& r) { return r[row].state == state; });
-        return shown.size() > static_cast<size_t>(row) ? shown[row].state : "(no rows)";
-    }
-
-    HWND dialog_ = nullptr;
-};
+class HotkeysTest : public HotkeySession {};
 
 TEST_F(HotkeysTest, CapturedBindingShowsAndFiresWhileTheGameHasTheFocus) {
     ASSERT_NO_FATAL_FAILURE(openTrainer(true));

@@ -12,6 +12,8 @@ inline constexpr uint16_t kScanW = 0x11;
 inline constexpr uint16_t kScanLeftCtrl = 0x1D;
 inline constexpr uint16_t kScanF5 = 0x3F;
 inline constexpr uint16_t kScanF6 = 0x40;
+inline constexpr uint16_t kScanF7 = 0x41;
+inline constexpr uint16_t kScanF8 = 0x42;
 
 // Real key presses through SendInput, by scan code, as a keyboard makes them.
 // The keys go down in the order given when the object is made and come up,

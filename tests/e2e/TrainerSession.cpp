@@ -93,6 +93,8 @@ void TrainerSession::SetUp() {
     ASSERT_EQ(GetACP(), 1251u) << "the trainer's texts are Windows-1251: run under scripts/with-wine.sh, which sets "
                                   "LC_ALL=ru_RU.UTF-8";
     folder_ = newTempFolder();
+    std::filesystem::create_directory(appDataFolder());
+    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", appDataFolder().wstring().c_str()));
     runtime_ = readFileBytes(runtimePath());
     ASSERT_FALSE(runtime_.empty()) << "cannot read the runtime " << E2E_TRAINER_EXE;
     std::error_code ec;
@@ -112,6 +114,10 @@ void TrainerSession::TearDown() {
 
 std::wstring TrainerSession::folderPath(const std::string& name) const {
     return (folder_ / wide(name)).wstring();
+}
+
+std::filesystem::path TrainerSession::keptBindingsFile() const {
+    return appDataFolder() / L"Trainer bindings" / (wide(kGameName) + L" - " + wide(kTitle) + L".json");
 }
 
 void TrainerSession::pack(std::string_view json, const std::string& name) {

@@ -127,6 +127,11 @@ protected:
     }
 
     [[nodiscard]] std::wstring folderPath(const std::string& name) const;
+    // Where the trainers of this test keep the player's bindings: every session
+    // has an application-data folder of its own (APPDATA, which the programs
+    // it starts inherit), so that no test sees another's bindings.
+    [[nodiscard]] std::filesystem::path appDataFolder() const { return folder_ / "appdata"; }
+    [[nodiscard]] std::filesystem::path keptBindingsFile() const;
 
     std::filesystem::path folder_;
     std::vector<std::byte> runtime_;

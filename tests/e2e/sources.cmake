@@ -4,6 +4,7 @@ set(e2e_DRIVER
     ChildProcess.cpp
     E2ePaths.cpp
     HeroTrainer.cpp
+    HotkeySession.cpp
     KeyInput.cpp
     RemoteListView.cpp
     RemoteWindows.cpp
@@ -13,6 +14,7 @@ set(e2e_DRIVER
 )
 set(e2e_TESTS
     ActionsE2eTest.cpp
+    BindingsE2eTest.cpp
     BrokenPackagesE2eTest.cpp
     DisplayScaleE2eTest.cpp
     ExpressionsE2eTest.cpp

@@ -40,24 +40,41 @@ private:
     uint64_t position_ = 0;
 };
 
-// A file that appends what it is given to a byte vector; its close can be made
-// to fail, as a full disk fails the last write of a buffered file.
+// A file that appends what it is given to a byte vector; its writes and its
+// close can be made to fail, as a full disk fails the last write of a
+// buffered file. Flushes and closes go to the log of its file system.
 class FakeOutputFile final : public OutputFile {
 public:
-    FakeOutputFile(std::vector<std::byte>& bytes, bool closeFails) : bytes_(bytes), closeFails_(closeFails) {}
+    FakeOutputFile(std::vector<std::byte>& bytes, bool closeFails, bool writeFails, std::vector<std::string>& log,
+                   std::string name)
+        : bytes_(bytes), closeFails_(closeFails), writeFails_(writeFails), log_(log), name_(std::move(name)) {}
     bool write(std::span<const std::byte> in) override {
+        if (writeFails_) {
+            return false;
+        }
         bytes_.insert(bytes_.end(), in.begin(), in.end());
         return true;
     }
-    bool close() override { return !closeFails_; }
+    bool flush() override {
+        log_.push_back("flush " + name_);
+        return true;
+    }
+    bool close() override {
+        log_.push_back("close " + name_);
+        return !closeFails_;
+    }
 
 private:
     std::vector<std::byte>& bytes_;
     bool closeFails_;
+    bool writeFails_;
+    std::vector<std::string>& log_;
+    std::string name_;
 };
 
 // Files in memory by path. Opens of paths it does not hold fail, and so does
-// every open after the first `opensAllowed`.
+// every open after the first `opensAllowed`. A read-only file system refuses
+// every change. Creations, renames and removals go to `log` in order.
 class FakeFileSystem final : public FileSystem {
 public:
     std::unique_ptr<InputFile> openShared(const FilePath& path) override {
@@ -69,24 +86,46 @@ public:
         return std::make_unique<FakeInputFile>(it->second);
     }
     std::unique_ptr<OutputFile> create(const FilePath& path) override {
-        if (unwritable.count(path) != 0) {
+        log.push_back("create " + path.utf8());
+        if (readOnly || unwritable.count(path) != 0) {
             return nullptr;
         }
         auto& bytes = files[path];
         bytes.clear();
-        return std::make_unique<FakeOutputFile>(bytes, failsOnClose.count(path) != 0);
+        return std::make_unique<FakeOutputFile>(bytes, failsOnClose.count(path) != 0, failsOnWrite.count(path) != 0,
+                                                log, path.utf8());
     }
     FilePath modulePath() override { return module; }
     FilePath temporaryPath() override { return temporary; }
     bool createDirectory(const FilePath& path) override {
         createdDirectories.push_back(path);
-        return directoryCreated;
+        return directoryCreated && !readOnly;
     }
+    bool replaceFile(const FilePath& from, const FilePath& to) override {
+        log.push_back("replace " + from.utf8() + " " + to.utf8());
+        const auto it = files.find(from);
+        if (readOnly || replaceFails || it == files.end()) {
+            return false;
+        }
+        auto bytes = std::move(it->second);
+        files.erase(it);
+        files[to] = std::move(bytes);
+        return true;
+    }
+    bool removeFile(const FilePath& path) override {
+        log.push_back("remove " + path.utf8());
+        return !readOnly && files.erase(path) != 0;
+    }
+    FilePath applicationDataPath() override { return applicationData; }
     std::string lastErrorText() override { return errorText; }
 
     std::map<FilePath, std::vector<std::byte>> files;
     std::set<FilePath> unwritable;
     std::set<FilePath> failsOnClose; // files whose close reports a failure
+    std::set<FilePath> failsOnWrite; // files whose writes fail, as on a full disk
+    bool replaceFails = false;
+    bool readOnly = false;
+    FilePath applicationData;
     size_t opensAllowed = std::numeric_limits<size_t>::max();
     FilePath module;
     FilePath temporary;
@@ -95,4 +134,5 @@ public:
 
     std::vector<FilePath> opened;
     std::vector<FilePath> createdDirectories;
+    std::vector<std::string> log;
 };

@@ -3,6 +3,7 @@ trainer_fuzz_target(fuzz_value_text ${CMAKE_CURRENT_SOURCE_DIR}/ValueTextFuzz.cp
 trainer_fuzz_target(fuzz_package_trailer ${CMAKE_CURRENT_SOURCE_DIR}/PackageTrailerFuzz.cpp)
 trainer_fuzz_target(fuzz_trainer_extension ${CMAKE_CURRENT_SOURCE_DIR}/TrainerExtensionFuzz.cpp)
 trainer_fuzz_target(fuzz_address_expression ${CMAKE_CURRENT_SOURCE_DIR}/AddressExpressionFuzz.cpp)
+trainer_fuzz_target(fuzz_kept_bindings ${CMAKE_CURRENT_SOURCE_DIR}/KeptBindingsFuzz.cpp)
 # trainer-pack reads descriptions and archives from anyone; the fuzz build has
 # no tools, so it builds trainer-pack's library here.
 include(${PROJECT_SOURCE_DIR}/tools/trainer-pack/sources.cmake)

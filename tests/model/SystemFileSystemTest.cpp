@@ -4,9 +4,11 @@
 #include "model/PackageReader.h"
 #include "model/PackageWriter.h"
 #include "model/SystemPaths.h"
+#include "model/WholeFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -111,3 +113,38 @@ TEST_F(SystemFileSystemTest, TempDirectoryEndsInTheSeparatorAndExists) {
 }
 
 } // namespace
+
+TEST_F(SystemFileSystemTest, AWholeFileReplacesTheOldOneAndLeavesNoTemporaryFile) {
+    const fs::path file = directory / "keep.json";
+    writeFile(file, payload(100, 4));
+    ASSERT_TRUE(writeWholeFile(*files, file, "new text"));
+    EXPECT_EQ(readWholeFile(*files, file, 100), "new text");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+
+    // A folder that is not there cannot be written: nothing is made anywhere.
+    const fs::path missing = directory / "missing" / "keep.json";
+    EXPECT_FALSE(writeWholeFile(*files, missing, "text"));
+    EXPECT_FALSE(fs::exists(missing.parent_path()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+}
+
+TEST_F(SystemFileSystemTest, ApplicationDataIsTheFolderOfTheEnvironmentWithoutItsLastSeparator) {
+    const fs::path data = directory / "appdata";
+    const std::string withSeparator = (data.string() + static_cast<char>(kNativePaths.separator));
+#ifdef _WIN32
+    ASSERT_EQ(_putenv_s("APPDATA", withSeparator.c_str()), 0);
+#else
+    const char* before = std::getenv("APPDATA");
+    const std::string saved = before != nullptr ? before : "";
+    ASSERT_EQ(setenv("APPDATA", withSeparator.c_str(), 1), 0);
+#endif
+    const FilePath found = files->applicationDataPath();
+#ifndef _WIN32
+    if (before != nullptr) {
+        setenv("APPDATA", saved.c_str(), 1);
+    } else {
+        unsetenv("APPDATA");
+    }
+#endif
+    EXPECT_EQ(found, FilePath(data));
+}

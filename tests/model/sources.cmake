@@ -4,10 +4,13 @@ set(model_TESTS
     ArchiveReaderTest.cpp
     ConfirmedAdressTest.cpp
     EntryMapTest.cpp
+    FileNamePartTest.cpp
     FilePathTest.cpp
+    KeptBindingsDocumentTest.cpp
     TrainerArchiveTest.cpp
     PackageReaderTest.cpp
     PackageWriterTest.cpp
     SystemFileSystemTest.cpp
     SystemPathsTest.cpp
+    WholeFileTest.cpp
 )

@@ -128,7 +128,8 @@ BOOL TrainerDialog::onInitDialog() {
 
     PackageReader package(*runtime_.files, runtime_.unownedBoxes);
     Win32StartupHost host(window_, [this] { runtime_.startBackground(window_, *boxes_, queue_); });
-    StartupContext context{trainer, *entryList, *entryList, *boxes_, *runtime_.files, package, host, *runtime_.codePage};
+    StartupContext context{trainer, *entryList, *entryList, *boxes_, *runtime_.files, package, host,
+                           *runtime_.codePage, &runtime_.keptBindings};
     (void)startTrainer(context);
 
     ensureSelection(trainer);
@@ -187,8 +188,12 @@ void TrainerDialog::onSetHotkey() {
     }
     HotkeyDialog dialog(runtime_);
     if (dialog.run(window_) == IDOK) {
-        std::lock_guard lock(trainer.mutex);
-        trainer.rowHotkeys[static_cast<size_t>(row)] = runtime_.hotkeyCapture;
+        {
+            std::lock_guard lock(trainer.mutex);
+            trainer.rowHotkeys[static_cast<size_t>(row)] = runtime_.hotkeyCapture;
+        }
+        // Kept for the next start; a folder that cannot be written only means it is not.
+        (void)runtime_.keptBindings.remember(trainer, row);
     }
     trainer.refreshRow(row);
 }

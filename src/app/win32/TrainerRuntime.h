@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KeptBindings.h"
 #include "app/win32/UiQueue.h"
 #include "app/win32/Win32MessageBoxes.h"
 #include "common/win32/Win32TickClock.h"
@@ -45,6 +46,7 @@ public:
     Win32MessageBoxes unownedBoxes{nullptr};
     HotkeyPoller hotkeyPoller;
     HotkeyBinding hotkeyCapture; // the binding being edited by the hotkey dialog
+    KeptBindings keptBindings{*files, keptBindingsDirectory(*files)};
 
 private:
     Win32MessageBoxes* watcherBoxes_ = nullptr; // the main window's boxes, which the watcher's exit box uses

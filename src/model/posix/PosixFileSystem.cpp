@@ -1,8 +1,11 @@
-// The file system on Linux: stdio files, /proc/self/exe for the module path.
+// The file system on Linux: stdio files, /proc/self/exe for the module path,
+// APPDATA (as under Windows) or the XDG data folder for the application data.
 #include "model/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <system_error>
 
 namespace {
@@ -45,6 +48,17 @@ public:
             return false;
         }
         if (!in.empty() && std::fwrite(in.data(), 1, in.size(), file_.get()) != in.size()) {
+            lastError_ = errno;
+            return false;
+        }
+        return true;
+    }
+    bool flush() override {
+        if (!file_) {
+            lastError_ = EBADF;
+            return false;
+        }
+        if (std::fflush(file_.get()) != 0 || fsync(fileno(file_.get())) != 0) {
             lastError_ = errno;
             return false;
         }
@@ -108,9 +122,40 @@ public:
         lastError_ = ec.value();
         return created;
     }
+    bool replaceFile(const FilePath& from, const FilePath& to) override {
+        if (std::rename(from.c_str(), to.c_str()) != 0) {
+            lastError_ = errno;
+            return false;
+        }
+        return true;
+    }
+    bool removeFile(const FilePath& path) override {
+        if (std::remove(path.c_str()) != 0) {
+            lastError_ = errno;
+            return false;
+        }
+        return true;
+    }
+    FilePath applicationDataPath() override {
+        for (const char* name : {"APPDATA", "XDG_DATA_HOME"}) {
+            const char* value = std::getenv(name);
+            if (value != nullptr && value[0] != '\0') {
+                return trimmed(value);
+            }
+        }
+        const char* home = std::getenv("HOME");
+        return home != nullptr && home[0] != '\0' ? trimmed(std::string(home) + "/.local/share") : FilePath();
+    }
     std::string lastErrorText() override { return std::generic_category().message(lastError_); }
 
 private:
+    static FilePath trimmed(std::string path) {
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        return FilePath(std::move(path));
+    }
+
     int lastError_ = 0;
 };
 

@@ -1,9 +1,11 @@
-// The file system on Windows: kernel file handles, the module file name and
-// the system's temporary path and error texts.
+// The file system on Windows: kernel file handles, the module file name, the
+// system's temporary and application-data paths and error texts.
 #include "common/UniqueHandle.h"
 #include "common/win32/SystemErrorText.h"
 #include "common/win32/WindowsApi.h"
 #include "model/FileSystem.h"
+
+#include <shlobj.h>
 
 #include <algorithm>
 #include <limits>
@@ -67,6 +69,13 @@ public:
         }
         return true;
     }
+    bool flush() override {
+        if (!FlushFileBuffers(file_.get())) {
+            lastError_ = GetLastError();
+            return false;
+        }
+        return true;
+    }
     bool close() override {
         if (!file_) {
             lastError_ = ERROR_INVALID_HANDLE;
@@ -83,6 +92,42 @@ private:
     FileHandle file_;
     DWORD& lastError_;
 };
+
+std::wstring environmentVariable(const wchar_t* name) {
+    const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+    if (needed == 0) {
+        return {};
+    }
+    std::wstring value(needed, L'\0');
+    const DWORD n = GetEnvironmentVariableW(name, value.data(), needed);
+    if (n == 0 || n >= needed) {
+        return {};
+    }
+    value.resize(n);
+    return value;
+}
+
+// The shell's answer, for a process started without APPDATA in its environment.
+// Asked of a shell32 loaded here, so that every other start of the trainer
+// stays without shell32 and the many libraries it loads.
+std::wstring shellAppDataFolder() {
+    using GetFolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const HMODULE shell = LoadLibraryW(L"shell32.dll");
+    if (shell == nullptr) {
+        return {};
+    }
+    std::wstring path;
+    const FARPROC proc = GetProcAddress(shell, "SHGetFolderPathW");
+    if (proc != nullptr) {
+        const auto getFolderPath = reinterpret_cast<GetFolderPath>(reinterpret_cast<void (*)()>(proc));
+        wchar_t buffer[MAX_PATH] = {};
+        if (SUCCEEDED(getFolderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+            path = buffer;
+        }
+    }
+    FreeLibrary(shell);
+    return path;
+}
 
 class Win32FileSystem final : public FileSystem {
 public:
@@ -147,6 +192,31 @@ public:
             return false;
         }
         return true;
+    }
+    bool replaceFile(const FilePath& from, const FilePath& to) override {
+        // Through to the disk before it returns: a crash after it finds the new file whole.
+        if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            lastError_ = GetLastError();
+            return false;
+        }
+        return true;
+    }
+    bool removeFile(const FilePath& path) override {
+        if (!DeleteFileW(path.c_str())) {
+            lastError_ = GetLastError();
+            return false;
+        }
+        return true;
+    }
+    FilePath applicationDataPath() override {
+        std::wstring path = environmentVariable(L"APPDATA");
+        if (path.empty()) {
+            path = shellAppDataFolder();
+        }
+        while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) {
+            path.pop_back();
+        }
+        return FilePath(std::move(path));
     }
     std::string lastErrorText() override { return systemErrorText(lastError_); }
 

@@ -1,0 +1,173 @@
+// Bindings a trainer starts with: the author's, from the trainer's
+// description, and the player's own, set in the hotkey dialog in an earlier
+// run and kept in the application-data folder.
+#include "demogame/DemoGameLayout.h"
+#include "e2e/HotkeySession.h"
+#include "e2e/TrainerPackages.h"
+#include "model/KeptBindingsDocument.h"
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+// The test trainer with the author's hotkeys: LCTRL+F7 on the health row and
+// F8 on the stock row.
+std::string authorsTrainer() {
+    std::string json(kTestTrainer);
+    for (const auto& [name, hotkey] : {std::pair<std::string_view, std::string_view>{"Здоровье 999", "LCTRL+F7"},
+                                       {"Запас", "F8"}}) {
+        const std::string field = "{\"name\": \"" + std::string(name) + "\",";
+        const size_t at = json.find(field);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no entry " << name << " in the test trainer";
+            return json;
+        }
+        json.insert(at + field.size(), " \"hotkey\": \"" + std::string(hotkey) + "\",");
+    }
+    return json;
+}
+
+class BindingsTest : public HotkeySession {
+protected:
+    // The trainer with the author's hotkeys, started beside a running game, up to its main window.
+    void openAuthorsTrainer() {
+        std::string error;
+        const std::vector<std::byte> trainer = packagedTrainer(runtime_, authorsTrainer(), error);
+        ASSERT_FALSE(trainer.empty()) << error;
+        ASSERT_TRUE(writeFileBytes(folderPath("trainer.exe"), trainer));
+        ASSERT_NO_FATAL_FAILURE(startGame());
+        ASSERT_NO_FATAL_FAILURE(startAgain());
+    }
+
+    // The same trainer started (again), up to its main window with the game found.
+    void startAgain() {
+        ASSERT_NO_FATAL_FAILURE(startTrainer());
+        ASSERT_NO_FATAL_FAILURE(passInfoBox()); // the first box is the information box: no other came before it
+        ASSERT_NO_FATAL_FAILURE(waitAttached());
+    }
+
+    // Closes the trainer as its user would and waits for it to end.
+    void closeTrainer() {
+        ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
+        ASSERT_EQ(trainer_.waitExit(kPromptExit), std::optional<DWORD>(0));
+        list_.reset();
+        main_ = nullptr;
+    }
+
+    // The hotkey column of every row.
+    std::vector<std::string> hotkeys() {
+        std::vector<std::string> shown;
+        for (const ListRow& row : rows()) {
+            shown.push_back(row.hotkey);
+        }
+        return shown;
+    }
+};
+
+const std::vector<std::string> kAuthorsHotkeys = {"LCTRL F7 ", "", "", "", "", "F8 ", ""};
+
+TEST_F(BindingsTest, TheAuthorsBindingFiresWithNoDialogEverOpened) {
+    ASSERT_NO_FATAL_FAILURE(openAuthorsTrainer());
+    EXPECT_EQ(hotkeys(), kAuthorsHotkeys);
+    EXPECT_EQ(fireUntil({kScanLeftCtrl, kScanF7}, kRowHealth, kActive), kActive);
+    EXPECT_GE(waitGameDword(demogame::kHealth, [](uint32_t v) { return v >= 990; }), 990u);
+    EXPECT_EQ(fireUntil({kScanF8}, kRowStock, ""), "") << "the stock row, on from the archive, switched off";
+    EXPECT_EQ(findHotkeyDialog(trainer_.id()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(keptBindingsFile())) << "nothing is kept that the player did not set";
+}
+
+TEST_F(BindingsTest, ThePlayersBindingsAreTheRowsBindingsAtTheNextStart) {
+    ASSERT_NO_FATAL_FAILURE(openAuthorsTrainer());
+    // The health row bound anew over the author's, the stock row emptied.
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowHealth));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog("LCTRL F7 "));
+    EXPECT_EQ(captureHolding({kScanF5}), " F5 ");
+    ASSERT_NO_FATAL_FAILURE(pressDialogOk());
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowStock));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog("F8 "));
+    EXPECT_EQ(captureHolding({}), "");
+    ASSERT_NO_FATAL_FAILURE(pressDialogOk());
+    EXPECT_TRUE(pollFor(kPatience, [&] { return std::filesystem::exists(keptBindingsFile()); }));
+    ASSERT_NO_FATAL_FAILURE(closeTrainer());
+
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    EXPECT_EQ(hotkeys(), (std::vector<std::string>{"F5 ", "", "", "", "", "", ""}));
+    {
+        // The author's binding no longer fires the row.
+        ASSERT_TRUE(focusWindow(gameWindow_, kPatience));
+        HeldKeys authors({kScanLeftCtrl, kScanF7});
+        EXPECT_FALSE(pollFor(1500ms, [&] { return rows()[kRowHealth].state == kActive; }));
+    }
+    EXPECT_EQ(fireUntil({kScanF5}, kRowHealth, kActive), kActive);
+    EXPECT_GE(waitGameDword(demogame::kHealth, [](uint32_t v) { return v >= 990; }), 990u);
+    // The dialog shows the kept binding as the row's.
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowHealth));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog("F5 "));
+    ASSERT_TRUE(PostMessageW(dialog_, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(waitGone(dialog_, kPatience));
+}
+
+TEST_F(BindingsTest, ADamagedBindingsFileChangesNothingButTheBindings) {
+    std::filesystem::create_directory(keptBindingsFile().parent_path());
+    const std::string damaged = R"({"format": "trainer-bindings", "version": 1, "targetProgram": "e2egame.exe",)";
+    ASSERT_TRUE(writeFileBytes(keptBindingsFile(), std::as_bytes(std::span(damaged))));
+
+    ASSERT_NO_FATAL_FAILURE(openAuthorsTrainer());
+    const auto shown = rows();
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kRowCount));
+    EXPECT_EQ(shown[kRowHealth].name, "Здоровье 999");
+    EXPECT_EQ(shown[kRowStock].state, kActive);
+    EXPECT_EQ(hotkeys(), kAuthorsHotkeys);
+    EXPECT_EQ(fireUntil({kScanLeftCtrl, kScanF7}, kRowHealth, kActive), kActive);
+
+    // The next binding the player sets writes the file whole again, with no temporary file beside it.
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowMoney));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(""));
+    EXPECT_EQ(captureHolding({kScanF6}), " F6 ");
+    ASSERT_NO_FATAL_FAILURE(pressDialogOk());
+    // Written right after the dialog has gone.
+    const auto readKept = [&] {
+        const std::vector<std::byte> bytes = readFileBytes(keptBindingsFile());
+        return readKeptBindings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    };
+    auto read = readKept();
+    pollFor(kPatience, [&] {
+        read = readKept();
+        return std::holds_alternative<KeptBindingsDocument>(read);
+    });
+    ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(read))
+        << "problem " << static_cast<int>(std::get<KeptBindingsProblem>(read));
+    const auto& kept = std::get<KeptBindingsDocument>(read);
+    EXPECT_EQ(kept.targetProgram, kGameName);
+    EXPECT_EQ(kept.trainerTitle, kTitle);
+    EXPECT_EQ(kept.entries, (std::map<uint32_t, KeptBinding>{{2, {"Деньги", HotkeyBinding{1, {0x40}}}}}));
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(keptBindingsFile().parent_path())) {
+        names.push_back(item.path().filename().string());
+    }
+    EXPECT_EQ(names.size(), 1u) << "a temporary file stayed beside the kept bindings";
+}
+
+TEST_F(BindingsTest, AFolderThatCannotBeWrittenOnlyMeansNothingIsKept) {
+    // An application-data folder inside a file: nothing can be made there.
+    const std::filesystem::path unwritable = folder_ / kGameName / "appdata";
+    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", unwritable.wstring().c_str()));
+    ASSERT_NO_FATAL_FAILURE(openAuthorsTrainer());
+    ASSERT_NO_FATAL_FAILURE(selectRow(kRowHealth));
+    ASSERT_NO_FATAL_FAILURE(openHotkeyDialog("LCTRL F7 "));
+    EXPECT_EQ(captureHolding({kScanF5}), " F5 ");
+    ASSERT_NO_FATAL_FAILURE(pressDialogOk());
+    EXPECT_EQ(waitRows([](const std::vector<ListRow>& r) { return r[kRowHealth].hotkey == "F5 "; })[kRowHealth].hotkey,
+              "F5 ");
+    EXPECT_FALSE(waitForBox(trainer_.id(), 1s).has_value()) << "a box about the bindings that were not kept";
+    EXPECT_EQ(fireUntil({kScanF5}, kRowHealth, kActive), kActive) << "the binding holds for this run";
+    ASSERT_NO_FATAL_FAILURE(closeTrainer());
+
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    EXPECT_EQ(hotkeys(), kAuthorsHotkeys);
+}
+
+} // namespace
+} // namespace e2e
