@@ -19,14 +19,33 @@ public:
     bool Int64(int64_t v) { return e_.Int64(v); }
     bool Uint64(uint64_t v) { return e_.Uint64(v); }
     bool Double(double) { return e_.Double(); }
-    bool String(const char* text, rapidjson::SizeType length, bool copy) { return e_.String(text, length, copy); }
-    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return e_.Key(text, length, copy); }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return isUtf8(text, length) && e_.String(text, length, copy);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return isUtf8(text, length) && e_.Key(text, length, copy);
+    }
+
+    // The reader validates the document's bytes, but turns the escape of a
+    // lone low surrogate ("\uDC00" with no high one before it) into ED B0 80,
+    // which is not UTF-8: such a text would not read back once written out.
+    bool halfSurrogate = false;
     bool StartObject() { return e_.StartObject(); }
     bool EndObject(rapidjson::SizeType n) { return e_.EndObject(n); }
     bool StartArray() { return e_.StartArray(); }
     bool EndArray(rapidjson::SizeType n) { return e_.EndArray(n); }
 
 private:
+    bool isUtf8(const char* text, rapidjson::SizeType length) {
+        for (rapidjson::SizeType i = 0; i + 1 < length; ++i) {
+            if (static_cast<unsigned char>(text[i]) == 0xED && static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
+                halfSurrogate = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
     JsonEvents& e_;
 };
 
@@ -41,5 +60,6 @@ std::optional<std::string> readJsonEvents(std::string_view json, JsonEvents& eve
         return std::nullopt;
     }
     return std::string("not valid JSON at byte ") + std::to_string(result.Offset()) + ": " +
-           rapidjson::GetParseError_En(result.Code());
+           (forwarder.halfSurrogate ? "a \\u escape gives half of a surrogate pair"
+                                    : rapidjson::GetParseError_En(result.Code()));
 }

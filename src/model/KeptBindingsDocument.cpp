@@ -59,13 +59,6 @@ public:
         return fail(state_ == State::Hotkey ? KeptBindingsProblem::BadHotkey : KeptBindingsProblem::Misplaced);
     }
     bool String(const char* text, unsigned length, bool) override {
-        // The reader turns a lone surrogate escape (U+DC00 alone) into bytes that are not UTF-8 (ED B0 80):
-        // no name of ours is such, and the file must read back as it is written.
-        for (unsigned i = 0; i + 1 < length; ++i) {
-            if (static_cast<unsigned char>(text[i]) == 0xED && static_cast<unsigned char>(text[i + 1]) >= 0xA0) {
-                return fail(KeptBindingsProblem::NotJson);
-            }
-        }
         std::string value(text, length);
         if (state_ == State::TopValue) {
             if (field_ == Field::Format) {

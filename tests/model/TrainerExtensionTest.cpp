@@ -78,6 +78,9 @@ TEST(TrainerExtensionTest, RefusesDamagedDocumentsAndOtherVersionsWithAReason) {
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [256]}}})", "not a scan code"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [-1]}}})", "not a scan code"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"colour": "red"}}})", "unknown field"},
+        // Half a surrogate pair in a module's name: written out, it would not read back.
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "g\udcbb.exe+1"}}})",
+         "half of a surrogate pair"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(problemOf(c.json).find(c.reason), std::string::npos) << c.json << " -> " << problemOf(c.json);
