@@ -20,8 +20,8 @@ if [[ "${1:-}" == "--inside" ]]; then
     our_process() {
         local dir
         for dir in /proc/[0-9]*; do
-            tr '\0' ' ' <"$dir/cmdline" 2>/dev/null | grep -q "$1" || continue
-            tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+            tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | grep -q "$1" || continue
+            tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
             basename "$dir"
             return 0
         done
