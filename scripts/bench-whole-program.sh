@@ -3,9 +3,11 @@
 # "Whole program (Wine)"): the size of trainer.exe per architecture, the time
 # from start to the information box, and the resident memory and CPU share of
 # the running trainer over 60 s with 100 active entries enforced against the
-# demo game. The CPU share counts the prefix's wineserver too, which carries
-# every cross-process read and write; a run with the game alone gives its base.
-# Not part of the test command: it takes about three minutes.
+# demo game. The CPU share counts the game and the prefix's wineserver too,
+# which carries every cross-process read and write; a run with the game alone
+# gives their base, and a run of a bare program making the full protection
+# sequence of the same writes and reads gives the floor to compare with.
+# Not part of the test command: it takes about four minutes.
 #   scripts/bench-whole-program.sh [win64-build-dir] [win32-build-dir] [seconds]
 set -euo pipefail
 
@@ -18,8 +20,8 @@ if [[ "${1:-}" == "--inside" ]]; then
     our_process() {
         local dir
         for dir in /proc/[0-9]*; do
-            tr '\0' ' ' <"$dir/cmdline" 2>/dev/null | grep -q "$1" || continue
-            tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+            tr '\0' ' ' 2>/dev/null <"$dir/cmdline" | grep -q "$1" || continue
+            tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
             basename "$dir"
             return 0
         done
@@ -36,48 +38,56 @@ if [[ "${1:-}" == "--inside" ]]; then
     /usr/lib/wine/wine64 "$driver" startup 7
     server=$(our_wineserver) || { echo "bench-whole-program.sh: the prefix's wineserver was not found" >&2; exit 1; }
 
-    for mode in game hold; do
+    # game: the demo game alone; floor: the game and a bare program making the
+    # full protection sequence of every write and read of the passes; hold: the
+    # game and the trainer. One run, one after the other, on the same load.
+    for mode in game floor hold; do
         out=$(mktemp)
         /usr/lib/wine/wine64 "$driver" "$mode" "$seconds" >"$out" 2>&1 &
         pid=$!
         wait_line "$out" READY
-        trainer=""
-        [[ $mode == hold ]] && { trainer=$(our_process 'bench-trainer\.exe') || { echo "bench-whole-program.sh: trainer not found" >&2; exit 1; }; }
+        trainer="" program=""
+        [[ $mode == hold ]] && { trainer=$(our_process 'bench-trainer\.exe') || { echo "bench-whole-program.sh: trainer not found" >&2; exit 1; }; program=$trainer; }
+        [[ $mode == floor ]] && { program=$(our_process 'trainer_whole_program\.exe floor') || { echo "bench-whole-program.sh: driver not found" >&2; exit 1; }; }
+        game=$(our_process 'benchgame\.exe') || { echo "bench-whole-program.sh: game not found" >&2; exit 1; }
         server_before=$(cpu_ticks "$server")
-        [[ -n $trainer ]] && { trainer_before=$(cpu_ticks "$trainer"); rss_start=$(rss_kib "$trainer"); }
+        game_before=$(cpu_ticks "$game")
+        [[ -n $program ]] && program_before=$(cpu_ticks "$program")
+        [[ -n $trainer ]] && rss_start=$(rss_kib "$trainer")
         start=$(date +%s.%N)
-        # The trainer's CPU time and memory are sampled while it holds: once the
-        # driver says DONE it closes the trainer, and an ended process reports none.
+        # CPU times and memory are sampled while the programs run: once the
+        # driver says DONE it ends them, and an ended process reports none.
         rss_end="" game_rss=""
-        game=""
-        [[ -n $trainer ]] && game=$(our_process 'benchgame\.exe' || true)
         until grep -q '^DONE' "$out" 2>/dev/null; do
             kill -0 "$pid" 2>/dev/null || { echo "bench-whole-program.sh: the driver ended early" >&2; cat "$out" >&2; exit 1; }
-            if [[ -n $trainer ]] && ticks_now=$(cpu_ticks "$trainer" 2>/dev/null); then
-                trainer_after=$ticks_now trainer_at=$(date +%s.%N)
-                rss_end=$(rss_kib "$trainer" 2>/dev/null || echo "$rss_end")
+            now=$(date +%s.%N)
+            if ticks_now=$(cpu_ticks "$game" 2>/dev/null); then
+                game_after=$ticks_now
+                if [[ -n $program ]] && ticks_now=$(cpu_ticks "$program" 2>/dev/null); then program_after=$ticks_now; fi
+                server_after=$(cpu_ticks "$server") sampled_at=$now
             fi
-            [[ -n $game ]] && game_rss=$(rss_kib "$game" 2>/dev/null || echo "$game_rss")
+            [[ -n $trainer ]] && rss_end=$(rss_kib "$trainer" 2>/dev/null || echo "$rss_end")
+            game_rss=$(rss_kib "$game" 2>/dev/null || echo "$game_rss")
             sleep 0.5
         done
-        end=$(date +%s.%N)
-        server_after=$(cpu_ticks "$server")
-        elapsed=$(echo "$end - $start" | bc -l)
-        LC_ALL=C printf '%s: %.1f s, wineserver CPU %d ms (%.2f %% of one core)\n' "$mode" "$elapsed" \
-            $(( (server_after - server_before) * 1000 / ticks )) \
-            "$(echo "100 * ($server_after - $server_before) / $ticks / $elapsed" | bc -l)"
+        elapsed=$(echo "$sampled_at - $start" | bc -l)
+        share() { echo "100 * $1 / $ticks / $elapsed" | bc -l; }
+        server_ticks=$((server_after - server_before))
+        game_ticks=$((game_after - game_before))
+        program_ticks=0
+        [[ -n $program ]] && program_ticks=$((program_after - program_before))
+        LC_ALL=C printf '%s: over %.1f s, %% of one core: wineserver %.2f, game %.2f, %s %.2f, together %.2f\n' \
+            "$mode" "$elapsed" "$(share $server_ticks)" "$(share $game_ticks)" \
+            "$([[ $mode == hold ]] && echo trainer || echo program)" "$(share $program_ticks)" \
+            "$(share $((server_ticks + game_ticks + program_ticks)))"
         if [[ -n $trainer ]]; then
-            trainer_elapsed=$(echo "$trainer_at - $start" | bc -l)
-            LC_ALL=C printf '%s: trainer CPU %d ms over %.1f s (%.2f %% of one core), VmRSS %s KiB at the start, %s KiB at the end\n' \
-                "$mode" $(( (trainer_after - trainer_before) * 1000 / ticks )) "$trainer_elapsed" \
-                "$(echo "100 * ($trainer_after - $trainer_before) / $ticks / $trainer_elapsed" | bc -l)" \
-                "$rss_start" "$rss_end"
-            [[ -n $game_rss ]] && echo "$mode: the demo game's VmRSS for comparison: $game_rss KiB"
+            echo "$mode: trainer VmRSS $rss_start KiB at the start, $rss_end KiB at the end; the demo game's $game_rss KiB"
         fi
         wait "$pid"
         grep -v '^READY\|^DONE' "$out" || true
         rm -f "$out"
     done
+    echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
     exit 0
 fi
 

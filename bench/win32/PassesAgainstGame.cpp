@@ -3,10 +3,12 @@
 // next to bare loops of the same Win32 calls on the same addresses: what the
 // engine adds to the cost of the calls it has to make.
 //
-// An enforcement write is a protection change, the write and the restore (the
-// rule for every address below 0x80000000), so it is compared both with a
-// bare WriteProcessMemory loop and with a bare protect-write-restore loop; a
-// sensing read likewise with ReadProcessMemory and protect-read-restore.
+// The first touch of each page makes a protection change, the transfer and
+// the restore; the sensing pass before the timing makes it, so the timed
+// passes find the scratch page known and move the bytes alone. Each pass is
+// compared both with a bare WriteProcessMemory loop (the goal: within 1.3 of
+// it) and with the bare protect-write-restore loop that every write used to
+// be; a sensing read likewise with ReadProcessMemory and protect-read-restore.
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"

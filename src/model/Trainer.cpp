@@ -2,6 +2,7 @@
 
 #include "model/WindowServices.h"
 #include "process/AddressPlaces.h"
+#include "process/PageKnowledge.h"
 #include "process/PlaceResolver.h"
 #include "process/ProcessMemory.h"
 #include "process/TargetModules.h"
@@ -31,13 +32,18 @@ void Trainer::showError(std::string_view text, std::string_view caption) {
 
 void Trainer::setTarget(std::shared_ptr<ProcessMemory> process, std::shared_ptr<TargetModules> modules, uint32_t id,
                         std::string path, std::string name) {
-    // A fresh resolver: nothing learnt of an earlier target carries over.
+    // A fresh resolver and page knowledge: nothing learnt of an earlier target carries over.
     std::shared_ptr<PlaceResolver> resolver;
     if (places && process) {
         resolver = std::make_shared<PlaceResolver>(places, std::move(modules));
     }
+    std::shared_ptr<PageKnowledge> pages;
+    if (process) {
+        pages = std::make_shared<PageKnowledge>();
+    }
     std::shared_ptr<ProcessMemory> previous;
     std::shared_ptr<PlaceResolver> previousResolver;
+    std::shared_ptr<PageKnowledge> previousPages;
     {
         std::lock_guard lock(targetMutex_);
         processId_ = id;
@@ -45,6 +51,7 @@ void Trainer::setTarget(std::shared_ptr<ProcessMemory> process, std::shared_ptr<
         processName_ = std::move(name);
         previous = std::exchange(processHandle_, std::move(process));
         previousResolver = std::exchange(placeResolver_, std::move(resolver));
+        previousPages = std::exchange(pageKnowledge_, std::move(pages));
     }
     // `previous` is released here, outside the lock: closing a handle may take a while.
 }
@@ -52,10 +59,12 @@ void Trainer::setTarget(std::shared_ptr<ProcessMemory> process, std::shared_ptr<
 void Trainer::clearTarget() {
     std::shared_ptr<ProcessMemory> previous;
     std::shared_ptr<PlaceResolver> previousResolver;
+    std::shared_ptr<PageKnowledge> previousPages;
     {
         std::lock_guard lock(targetMutex_);
         previous = std::move(processHandle_);
         previousResolver = std::move(placeResolver_);
+        previousPages = std::move(pageKnowledge_);
     }
 }
 
@@ -67,6 +76,11 @@ std::shared_ptr<PlaceResolver> Trainer::placeResolver() const {
 std::pair<std::shared_ptr<ProcessMemory>, std::shared_ptr<PlaceResolver>> Trainer::target() const {
     std::lock_guard lock(targetMutex_);
     return {processHandle_, placeResolver_};
+}
+
+Trainer::MemoryTarget Trainer::memoryTarget() const {
+    std::lock_guard lock(targetMutex_);
+    return {processHandle_, placeResolver_, pageKnowledge_};
 }
 
 bool Trainer::refreshPlaces() {

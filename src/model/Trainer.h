@@ -18,6 +18,7 @@ class AddressPlaces;
 class ArchiveReader;
 class CodePage;
 class MessageBoxes;
+class PageKnowledge;
 class PlaceResolver;
 class ProcessMemory;
 class RowList;
@@ -47,6 +48,10 @@ class ValueBox;
 // Beside the handle lies the target's PlaceResolver (module bases and pattern
 // matches of the entries' address expressions), swapped together with it, so
 // that an operation resolves an address with what was learnt of its own target.
+// Likewise the target's PageKnowledge: which pages already allowed a transfer
+// before the first protection change, so that later transfers there skip the
+// change. It is lock-free (any thread learns and forgets), and a new target
+// gets a new, empty one.
 class Trainer {
 public:
     Trainer();
@@ -148,13 +153,22 @@ public:
     std::atomic<uint8_t> isNtFamily{0}; // set by the system description, read by the memory operations
 
 private:
+    // The handle, resolver and page knowledge of one and the same target.
+    struct MemoryTarget {
+        std::shared_ptr<ProcessMemory> process;
+        std::shared_ptr<PlaceResolver> resolver;
+        std::shared_ptr<PageKnowledge> pages;
+    };
+    [[nodiscard]] MemoryTarget memoryTarget() const;
+
     // Destination of the sensing reads, kept so that a pass over numeric entries allocates nothing.
     ConfirmedAdress senseScratch_;
     ByteBlockRef emptyBlock_;
 
-    mutable std::mutex targetMutex_; // guards the five target fields below; a leaf lock
+    mutable std::mutex targetMutex_; // guards the six target fields below; a leaf lock
     std::shared_ptr<ProcessMemory> processHandle_;
     std::shared_ptr<PlaceResolver> placeResolver_;
+    std::shared_ptr<PageKnowledge> pageKnowledge_;
     uint32_t processId_ = 0;
     std::string processPath_;
     std::string processName_;

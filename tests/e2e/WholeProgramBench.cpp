@@ -2,7 +2,9 @@
 //   trainer_whole_program startup RUNS   time from CreateProcess to the information box, RUNS times
 //   trainer_whole_program game SECONDS   the demo game alone for SECONDS (the base for the CPU share)
 //   trainer_whole_program hold SECONDS   100 active entries enforced against the demo game for SECONDS
-// The last two print READY when the measured time starts and DONE when it ends.
+//   trainer_whole_program floor SECONDS  the bare calls of the same passes, each write and read with a
+//                                        protection change and its restore, against the demo game
+// The last three print READY when the measured time starts and DONE when it ends.
 #include "demogame/DemoGameLayout.h"
 #include "e2e/ChildProcess.h"
 #include "e2e/E2ePaths.h"
@@ -120,6 +122,59 @@ int gameOnly(const Setup& setup, int holdSeconds) {
     return 0;
 }
 
+// The floor that the trainer's passes are measured against: this program makes,
+// on the trainer's schedule (a turn every 100 ms, the enforcement when more than
+// 200 ms have passed since it last ran, the sensing when more than 700 ms have),
+// the Win32 calls of the full sequence for each of the 100 entries: protection
+// change, transfer, restore. Nothing else: no list, no keyboard, no model.
+int floorCalls(const Setup& setup, int holdSeconds) {
+    std::string error;
+    ChildProcess game = ChildProcess::start(setup.game, L"", error);
+    if (!game.started()) {
+        return fail(error);
+    }
+    if (!pollFor(kPatience, [&] { return findTopWindow(game.id()) != nullptr; })) {
+        return fail("the game shows no window");
+    }
+    const auto sequence = [&](bool write) {
+        for (int i = 0; i < kEntries; ++i) {
+            void* at = reinterpret_cast<void*>(static_cast<uintptr_t>(demogame::kScratch + 4u * static_cast<uint32_t>(i)));
+            uint32_t value = 1000u + static_cast<uint32_t>(i);
+            DWORD previous = 0;
+            DWORD scratch = 0;
+            SIZE_T moved = 0;
+            const BOOL changed = VirtualProtectEx(game.handle(), at, 1, PAGE_EXECUTE_READWRITE, &previous);
+            if (write) {
+                WriteProcessMemory(game.handle(), at, &value, sizeof value, &moved);
+            } else {
+                ReadProcessMemory(game.handle(), at, &value, sizeof value, &moved);
+            }
+            if (changed) {
+                VirtualProtectEx(game.handle(), at, 1, previous, &scratch);
+            }
+        }
+    };
+    std::printf("READY\n");
+    std::fflush(stdout);
+    const DWORD start = GetTickCount();
+    DWORD enforced = start;
+    DWORD sensed = start;
+    while (GetTickCount() - start < static_cast<DWORD>(holdSeconds) * 1000) {
+        if (GetTickCount() - enforced > 200) {
+            sequence(true);
+            enforced = GetTickCount();
+        }
+        if (GetTickCount() - sensed > 700) {
+            sequence(false);
+            sensed = GetTickCount();
+        }
+        Sleep(100);
+    }
+    std::printf("DONE\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 int hold(const Setup& setup, int holdSeconds) {
     std::string error;
     ChildProcess game = ChildProcess::start(setup.game, L"", error);
@@ -171,7 +226,7 @@ int hold(const Setup& setup, int holdSeconds) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
-        return fail("usage: trainer_whole_program startup RUNS | game SECONDS | hold SECONDS");
+        return fail("usage: trainer_whole_program startup RUNS | game SECONDS | hold SECONDS | floor SECONDS");
     }
     const std::wstring mode = argv[1];
     const int number = std::wcstol(argv[2], nullptr, 10);
@@ -192,6 +247,8 @@ int wmain(int argc, wchar_t** argv) {
         result = gameOnly(setup, number);
     } else if (mode == L"hold") {
         result = hold(setup, number);
+    } else if (mode == L"floor") {
+        result = floorCalls(setup, number);
     } else {
         result = fail("unknown mode");
     }

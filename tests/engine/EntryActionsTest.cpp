@@ -41,6 +41,31 @@ TEST_F(EntryActions, SwapSavesTheTargetBytesPatchesAndRestores) {
     EXPECT_EQ(list.rows[0].cells[1], "");
 }
 
+TEST_F(EntryActions, SwapOnAnExecuteReadPageSavesWithoutAChangeOnceKnownAndAlwaysOpensThePageToPatch) {
+    load({patch(GroupRole::Solo, 0x1000, {0x90, 0x90})});
+    attach();
+    memory->map(0x1000, {0x29, 0x05});
+    memory->setProtection(0x1000, 0x20); // code: execute-read
+    memory->enforceProtection = true;
+    using Call = FakeProcessMemory::Call;
+    const Call open{Op::Protect, 0x1000, 0, 0x40};
+    const Call close{Op::Protect, 0x1000, 0, 0x20};
+
+    applyRowAction(trainer, 0); // on: the first touch of the page
+    applyRowAction(trainer, 0); // off
+    applyRowAction(trainer, 0); // on again: the save is a read alone now
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{open, {Op::Read, 0x1000, 2, 0}, close,
+                                                      open, {Op::Write, 0x1000, 2, 0}, close,
+                                                      open, {Op::Write, 0x1000, 2, 0}, close,
+                                                      {Op::Read, 0x1000, 2, 0},
+                                                      open, {Op::Write, 0x1000, 2, 0}, close}));
+    EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x90, 0x90}));
+    const auto* slot = reinterpret_cast<const uint8_t*>(trainer.backups[0].bytes->data());
+    EXPECT_EQ(std::vector<uint8_t>(slot, slot + 2), (std::vector<uint8_t>{0x29, 0x05}));
+    EXPECT_EQ(memory->protectionAt(0x1000), 0x20u);
+    EXPECT_EQ(list.rows[0].cells[1], kActive);
+}
+
 namespace {
 
 struct FailedSave {

@@ -101,6 +101,29 @@ TEST_F(ExpressionEntriesTest, AToggleFollowsItsObjectWhenTheGameMovesIt) {
     EXPECT_EQ(u32(memory->peek(kPlayer + 8, 4)), 7u) << "the old object is left alone";
 }
 
+TEST_F(ExpressionEntriesTest, TheChainIsFollowedEveryTimeButTheProtectionChangesOnlyAtTheFirstTouchOfAPage) {
+    loadWithPlaces({{record(EntryKind::Toggle, GroupRole::Solo, 0, 500), kHealth}});
+    attachGame();
+    applyRowAction(trainer, 0);
+    trainer.enforceActiveEntries(); // the first touch of the player's page
+    (void)memory->takeCalls();
+    trainer.enforceActiveEntries();
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+                                                      {Op::Read, kWorld + 0x10, 8, 0},
+                                                      {Op::Write, kPlayer + 8, 4, 0}}));
+
+    // The object moves to a page not touched yet: the change comes back there.
+    memory->map(kMovedPlayer, std::vector<uint8_t>(0x40, 0));
+    mapU64(*memory, kWorld + 0x10, kMovedPlayer);
+    trainer.enforceActiveEntries();
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+                                                      {Op::Read, kWorld + 0x10, 8, 0},
+                                                      {Op::Protect, kMovedPlayer + 8, 0, 0x40},
+                                                      {Op::Write, kMovedPlayer + 8, 4, 0},
+                                                      {Op::Protect, kMovedPlayer + 8, 0, FakeProcessMemory::kReadWrite}}));
+    EXPECT_EQ(u32(memory->peek(kMovedPlayer + 8, 4)), 500u);
+}
+
 TEST_F(ExpressionEntriesTest, ASwapSavesAndRestoresTheBytesAtThePatternMatch) {
     loadWithPlaces({{patch(GroupRole::Solo, 0, {0x90, 0x90, 0x90}), "aob(game.exe, B8 34 12 ED 5E 83 29 01)+5"}});
     modules->load("game.exe", kGameBase, 0x4000);

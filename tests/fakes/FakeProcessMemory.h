@@ -10,7 +10,7 @@
 #include <vector>
 
 // A target process's memory for tests: sparse mapped bytes, a protection per
-// address, and switches that refuse or shorten calls. Records every call.
+// 4 KiB page, and switches that refuse or shorten calls. Records every call.
 class FakeProcessMemory final : public ProcessMemory {
 public:
     enum class Op { Protect, Read, Write };
@@ -50,18 +50,21 @@ public:
     }
     [[nodiscard]] uint32_t protectionAt(uint64_t address) const {
         std::lock_guard lock(mutex_);
-        const auto it = protections_.find(address);
-        return it == protections_.end() ? kReadWrite : it->second;
+        return protectionLocked(address);
     }
+    // The protection of the page that holds `address`.
     void setProtection(uint64_t address, uint32_t protection) {
         std::lock_guard lock(mutex_);
-        protections_[address] = protection;
+        protections_[address >> kPageShift] = protection;
     }
 
     bool refuseProtect = false;
     std::set<uint64_t> refuseWritesAt; // write calls at these addresses fail
     size_t shortenBy = 0;              // successful transfers move this many bytes fewer
     bool readsFailWhole = false;       // a read that runs into unmapped memory fails, as on Windows
+    // Transfers honour the protection of the first page, as Windows' memory
+    // calls do (Wine's go through any protection).
+    bool enforceProtection = false;
 
     bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override {
         std::lock_guard lock(mutex_);
@@ -69,9 +72,8 @@ public:
         if (refuseProtect) {
             return false;
         }
-        const auto it = protections_.find(address);
-        previous = it == protections_.end() ? kReadWrite : it->second;
-        protections_[address] = newProtection;
+        previous = protectionLocked(address);
+        protections_[address >> kPageShift] = newProtection;
         return true;
     }
 
@@ -79,6 +81,9 @@ public:
         std::lock_guard lock(mutex_);
         calls_.push_back({Op::Read, address, out.size(), 0});
         moved = 0;
+        if (enforceProtection && !readable(protectionLocked(address))) {
+            return false;
+        }
         if (!out.empty() && !bytes_.contains(address)) {
             return false;
         }
@@ -101,6 +106,9 @@ public:
         std::lock_guard lock(mutex_);
         calls_.push_back({Op::Write, address, in.size(), 0});
         moved = 0;
+        if (enforceProtection && !writable(protectionLocked(address))) {
+            return false;
+        }
         if (refuseWritesAt.contains(address) || (!in.empty() && !bytes_.contains(address))) {
             return false;
         }
@@ -112,8 +120,23 @@ public:
     }
 
 private:
+    static constexpr unsigned kPageShift = 12;
+
+    static bool writable(uint32_t protection) {
+        const uint32_t base = protection & 0xFF;
+        return (protection & 0x100) == 0 && (base == 0x04 || base == 0x08 || base == 0x40 || base == 0x80);
+    }
+    static bool readable(uint32_t protection) {
+        const uint32_t base = protection & 0xFF;
+        return writable(protection) || ((protection & 0x100) == 0 && (base == 0x02 || base == 0x20));
+    }
+    uint32_t protectionLocked(uint64_t address) const {
+        const auto it = protections_.find(address >> kPageShift);
+        return it == protections_.end() ? kReadWrite : it->second;
+    }
+
     mutable std::mutex mutex_;
     std::map<uint64_t, uint8_t> bytes_;
-    std::map<uint64_t, uint32_t> protections_;
+    std::map<uint64_t, uint32_t> protections_; // by page
     std::vector<Call> calls_;
 };

@@ -119,9 +119,15 @@ TEST_F(TrainerMemoryTest, TransferSizeFollowsTheValueType) {
         EXPECT_EQ(trainer.writeMemory(r), 1) << int(c.valueType);
         ConfirmedAdress into = r;
         EXPECT_EQ(trainer.readMemory(r, into), 1) << int(c.valueType);
-        const auto calls = memory->takeCalls();
-        EXPECT_EQ(calls[1].size, c.moved) << int(c.valueType);
-        EXPECT_EQ(calls[4].size, c.moved) << int(c.valueType);
+        // After the first write the page is known: the later calls are transfers alone.
+        std::vector<Call> transfers;
+        for (const Call& call : memory->takeCalls()) {
+            if (call.op != Op::Protect) {
+                transfers.push_back(call);
+            }
+        }
+        EXPECT_EQ(transfers, (std::vector<Call>{{Op::Write, 0x1000, c.moved, 0}, {Op::Read, 0x1000, c.moved, 0}}))
+            << int(c.valueType);
     }
 }
 

@@ -1,6 +1,9 @@
 set(process_TESTS
     PlaceResolverTest.cpp
     TrainerMemoryTest.cpp
+    TrainerMemoryPagesTest.cpp
+    TrainerMemoryPagesThreadedTest.cpp
+    PageKnowledgeTest.cpp
     ProcessEnumeratorTest.cpp
     ProcessFinderTest.cpp
     PatternScanTest.cpp

@@ -28,6 +28,7 @@ public:
         : real_(std::move(real)), game_(game) {}
 
     bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override {
+        ++protectCalls;
         return real_->protect(address, newProtection, previous);
     }
     bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override {
@@ -39,6 +40,7 @@ public:
     }
 
     std::vector<uint32_t> protectionsDuringWrites;
+    int protectCalls = 0;
 
 private:
     std::unique_ptr<ProcessMemory> real_;
@@ -116,6 +118,28 @@ TEST_F(TrainerMemoryGameTest, WriteToTheReadOnlyPageOpensItForTheWriteAndClosesI
     EXPECT_EQ(game.dwordAt(kReadOnlyPage), 0x0BADCAFEu);
     EXPECT_EQ(witness->protectionsDuringWrites, std::vector<uint32_t>{kExecuteReadWrite});
     EXPECT_EQ(game.protectionAt(kReadOnlyPage), kReadOnly);
+}
+
+TEST_F(TrainerMemoryGameTest, TheReadOnlyPageIsOpenedForEveryWriteAndAWritablePageOnlyAtItsFirstTouch) {
+    const uint32_t dataProtection = game.protectionAt(kMoney);
+    for (const uint32_t value : {1u, 2u, 3u}) {
+        EXPECT_EQ(trainer.writeMemory(dword(kReadOnlyPage, value)), 1);
+        EXPECT_EQ(game.dwordAt(kReadOnlyPage), value);
+        EXPECT_EQ(game.protectionAt(kReadOnlyPage), kReadOnly);
+        EXPECT_EQ(trainer.writeMemory(dword(kMoney, value)), 1);
+        EXPECT_EQ(game.dwordAt(kMoney), value);
+    }
+    EXPECT_EQ(witness->protectionsDuringWrites,
+              (std::vector<uint32_t>{kExecuteReadWrite, kExecuteReadWrite, kExecuteReadWrite, dataProtection,
+                                     kExecuteReadWrite, dataProtection}));
+    EXPECT_EQ(witness->protectCalls, 3 * 2 + 2);
+    EXPECT_EQ(game.protectionAt(kMoney), dataProtection);
+
+    // Found again: the first write makes the full sequence once more.
+    trainer.setTarget(witness, game.id(), "Z:\\demogame.exe", "demogame.exe");
+    EXPECT_EQ(trainer.writeMemory(dword(kMoney, 4)), 1);
+    EXPECT_EQ(witness->protectCalls, 3 * 2 + 4);
+    EXPECT_EQ(witness->protectionsDuringWrites.back(), kExecuteReadWrite);
 }
 
 TEST_F(TrainerMemoryGameTest, PatchIsSwappedInAndTheSavedBytesGoBack) {
