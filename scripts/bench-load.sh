@@ -15,11 +15,13 @@ if [[ "${1:-}" == "--inside" ]]; then
     prober=$2 trainer_exe=$3 game_exe=$4 seconds=$5 first=$6 first_value=$7 last=$8 last_value=$9
     ticks=$(getconf CLK_TCK)
     source "$(dirname "$0")/lib/wine-procfs.sh"
-    # The Linux process of a program (by its file name) started in this prefix.
+    # The Linux process of a program (by its file name) started in this prefix:
+    # Wine's processes carry the program's path as their first argument (the
+    # measuring program has the others' paths among its arguments).
     our_process() {
         local dir
         for dir in /proc/[0-9]*; do
-            tr '\0' ' ' <"$dir/cmdline" 2>/dev/null | grep -q "$1" || continue
+            tr '\0' '\n' <"$dir/cmdline" 2>/dev/null | head -n 1 | grep -q "$1\$" || continue
             tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
             basename "$dir"
             return 0

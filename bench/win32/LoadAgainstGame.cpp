@@ -6,13 +6,17 @@
 // time starts and DONE when it ends, then closes the trainer.
 //
 // The enforcement interval is watched on the game's memory: a prober thread
-// reads both Dwords about once a millisecond; when the trainer has written
+// reads both Dwords every kProbePeriod; when the trainer has written
 // FIRST_VALUE it notes the time and writes 0 over it, so the next sighting is
 // the next pass. The time between two sightings is the interval between two
 // enforcement passes (to the prober's period); FIRST to LAST in one pass is
-// how long the pass takes to write its rows. Once a second another thread
-// sends the trainer's window WM_NULL and its list LVM_GETITEMCOUNT and times
-// the answers.
+// how long the pass takes to write its rows. Under Wine every cross-process
+// read and write is a request to the one wineserver that also carries the
+// trainer's: the prober asks seldom, so as not to slow what it measures.
+// Once a second another thread sends the trainer's window WM_NULL and its
+// list LVM_GETITEMCOUNT and times the answers; for comparison it sends the
+// game's window, which has nothing to do but its 100 ms tick, WM_NULL too:
+// what both show is the machine's and Wine's, not the trainer's.
 #include "e2e/ChildProcess.h"
 #include "e2e/Polling.h"
 #include "e2e/RemoteWindows.h"
@@ -36,8 +40,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kEntryListId = 1002;
+constexpr DWORD kProbePeriodMs = 20;
 constexpr double kAnswerLimitMs = 100;
 constexpr UINT kAnswerTimeoutMs = 10000; // a hung window shows as a long answer, not a lost one
+// Starting and attaching 10,000 rows on a busy machine may take longer than the tests' patience.
+constexpr std::chrono::milliseconds kStartPatience = std::chrono::seconds(120);
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "load_against_game: %s\n", what.c_str());
@@ -101,6 +108,9 @@ struct PassLog {
 };
 
 void probe(HANDLE game, Watched first, Watched last, const std::atomic<bool>& stop, PassLog& log) {
+    // Both were written before the start: only what the trainer writes from now on counts.
+    clearDword(game, first.address);
+    clearDword(game, last.address);
     std::optional<Clock::time_point> passStart;
     Clock::time_point previous = Clock::now();
     while (!stop) {
@@ -119,7 +129,7 @@ void probe(HANDLE game, Watched first, Watched last, const std::atomic<bool>& st
             }
             clearDword(game, last.address);
         }
-        Sleep(1);
+        Sleep(kProbePeriodMs);
     }
 }
 
@@ -127,6 +137,7 @@ struct AnswerLog {
     std::vector<Clock::time_point> at;
     std::vector<double> wmNullMs;
     std::vector<double> itemCountMs;
+    std::vector<double> gameWmNullMs;
     int unanswered = 0;
     int wrongCount = 0;
 };
@@ -140,7 +151,7 @@ double timedSend(HWND window, UINT message, DWORD_PTR& result, int& unanswered) 
     return msBetween(start, Clock::now());
 }
 
-void askWindow(HWND main, HWND list, int rows, const std::atomic<bool>& stop, AnswerLog& log) {
+void askWindow(HWND main, HWND list, HWND gameWindow, int rows, const std::atomic<bool>& stop, AnswerLog& log) {
     Clock::time_point next = Clock::now();
     while (!stop) {
         DWORD_PTR result = 0;
@@ -148,6 +159,7 @@ void askWindow(HWND main, HWND list, int rows, const std::atomic<bool>& stop, An
         log.wmNullMs.push_back(timedSend(main, WM_NULL, result, log.unanswered));
         log.itemCountMs.push_back(timedSend(list, LVM_GETITEMCOUNT, result, log.unanswered));
         log.wrongCount += static_cast<int>(result) != rows ? 1 : 0;
+        log.gameWmNullMs.push_back(timedSend(gameWindow, WM_NULL, result, log.unanswered));
         next += std::chrono::seconds(1);
         while (!stop && Clock::now() < next) {
             Sleep(20);
@@ -185,7 +197,7 @@ void printMinutes(Clock::time_point start, const std::vector<double>& intervals,
 int run(const std::wstring& trainerExe, const std::wstring& gameExe, int seconds, Watched first, Watched last) {
     std::string error;
     ChildProcess game = ChildProcess::start(gameExe, L"", error);
-    if (!game.started() || !pollFor(kPatience, [&] { return findTopWindow(game.id()) != nullptr; })) {
+    if (!game.started() || !pollFor(kStartPatience, [&] { return findTopWindow(game.id()) != nullptr; })) {
         return fail("the game did not start " + error);
     }
     const Clock::time_point trainerStart = Clock::now();
@@ -193,16 +205,16 @@ int run(const std::wstring& trainerExe, const std::wstring& gameExe, int seconds
     if (!trainer.started()) {
         return fail("the trainer did not start " + error);
     }
-    const auto box = pollFor(kPatience, [&] { return findBox(trainer.id()); });
+    const auto box = pollFor(kStartPatience, [&] { return findBox(trainer.id()); });
     if (!box) {
-        return fail("no information box");
+        return fail(trainer.running() ? "no information box" : "the trainer ended before its information box");
     }
     const double toBoxMs = msBetween(trainerStart, Clock::now());
     const Clock::time_point okPressed = Clock::now();
     if (!pressOk(*box, kPatience)) {
         return fail("the information box did not close");
     }
-    HWND main = waitForMainWindow(trainer.id(), kPatience);
+    HWND main = waitForMainWindow(trainer.id(), kStartPatience);
     if (main == nullptr) {
         return fail("no main window");
     }
@@ -210,7 +222,7 @@ int run(const std::wstring& trainerExe, const std::wstring& gameExe, int seconds
     HWND list = GetDlgItem(main, kEntryListId);
     DWORD_PTR rows = 0;
     SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, kAnswerTimeoutMs, &rows);
-    const bool enforced = pollFor(std::chrono::seconds(60), [&] {
+    const bool enforced = pollFor(kStartPatience, [&] {
         return dwordAt(game.handle(), first.address) == first.value && dwordAt(game.handle(), last.address) == last.value;
     });
     if (!enforced) {
@@ -228,7 +240,8 @@ int run(const std::wstring& trainerExe, const std::wstring& gameExe, int seconds
     AnswerLog answers;
     const Clock::time_point start = Clock::now();
     std::thread prober([&] { probe(game.handle(), first, last, stop, passes); });
-    std::thread asker([&] { askWindow(main, list, static_cast<int>(rows), stop, answers); });
+    HWND gameWindow = findTopWindow(game.id());
+    std::thread asker([&] { askWindow(main, list, gameWindow, static_cast<int>(rows), stop, answers); });
     Sleep(static_cast<DWORD>(seconds) * 1000);
     stop = true;
     prober.join();
@@ -249,11 +262,13 @@ int run(const std::wstring& trainerExe, const std::wstring& gameExe, int seconds
     print("prober period (its resolution)", passes.probePeriodMs);
     print("window answer to WM_NULL", answers.wmNullMs);
     print("list answer to LVM_GETITEMCOUNT", answers.itemCountMs);
+    print("for comparison, the game window's answer to WM_NULL", answers.gameWmNullMs);
     const auto over = [](const std::vector<double>& v) {
         return std::count_if(v.begin(), v.end(), [](double ms) { return ms > kAnswerLimitMs; });
     };
-    std::printf("answers over %.0f ms: %d; unanswered within %u ms: %d; wrong item counts: %d\n", kAnswerLimitMs,
-                static_cast<int>(over(answers.wmNullMs) + over(answers.itemCountMs)), kAnswerTimeoutMs,
+    std::printf("trainer answers over %.0f ms: %d (the game's: %d); unanswered within %u ms: %d; wrong item counts: %d\n", kAnswerLimitMs,
+                static_cast<int>(over(answers.wmNullMs) + over(answers.itemCountMs)),
+                static_cast<int>(over(answers.gameWmNullMs)), kAnswerTimeoutMs,
                 answers.unanswered, answers.wrongCount);
     printMinutes(start, intervals, intervalEnds, answers);
     if (!stillRunning) {

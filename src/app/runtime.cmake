@@ -4,6 +4,7 @@ set(APP_WIN32_SOURCES
     AboutDialog.cpp
     HotkeyDialog.cpp
     ListViewRows.cpp
+    SelectionChange.cpp
     StopWhilePumping.cpp
     TrainerDialog.cpp
     TrainerRuntime.cpp
