@@ -168,9 +168,9 @@ void askWindow(HWND main, HWND list, HWND gameWindow, int rows, const std::atomi
 }
 
 // Per minute: the enforcement interval and the slowest window answer, to show the run stays even.
-void printMinutes(Clock::time_point start, const std::vector<double>& intervals,
+void printMinutes(Clock::time_point start, Clock::time_point end, const std::vector<double>& intervals,
                   const std::vector<Clock::time_point>& intervalEnds, const AnswerLog& answers) {
-    for (int minute = 0;; ++minute) {
+    for (int minute = 0; start + std::chrono::minutes(minute) + std::chrono::seconds(1) < end; ++minute) {
         const auto from = start + std::chrono::minutes(minute);
         const auto to = from + std::chrono::minutes(1);
         std::vector<double> inMinute;
@@ -180,17 +180,18 @@ void printMinutes(Clock::time_point start, const std::vector<double>& intervals,
             }
         }
         double slowest = 0;
+        double slowestGame = 0;
+        int over = 0;
         for (size_t i = 0; i < answers.at.size(); ++i) {
             if (answers.at[i] >= from && answers.at[i] < to) {
                 slowest = std::max({slowest, answers.wmNullMs[i], answers.itemCountMs[i]});
+                slowestGame = std::max(slowestGame, answers.gameWmNullMs[i]);
+                over += (answers.wmNullMs[i] > kAnswerLimitMs ? 1 : 0) + (answers.itemCountMs[i] > kAnswerLimitMs ? 1 : 0);
             }
         }
-        if (inMinute.empty()) {
-            return;
-        }
-        const Figures f = figuresOf(inMinute);
-        std::printf("minute %d: interval median %.1f ms, p99 %.1f ms; slowest window answer %.1f ms\n", minute + 1,
-                    f.median, f.p99, slowest);
+        std::printf("minute %d: %zu enforcement intervals ended; trainer's slowest answer %.1f ms, %d over %.0f ms; "
+                    "game's slowest %.1f ms\n",
+                    minute + 1, inMinute.size(), slowest, over, kAnswerLimitMs, slowestGame);
     }
 }
 
@@ -244,6 +245,7 @@ int run(const std::wstring& trainerExe, const std::wstring& gameExe, int seconds
     std::thread asker([&] { askWindow(main, list, gameWindow, static_cast<int>(rows), stop, answers); });
     Sleep(static_cast<DWORD>(seconds) * 1000);
     stop = true;
+    const Clock::time_point stopped = Clock::now();
     prober.join();
     asker.join();
     const bool stillRunning = trainer.running() && game.running();
@@ -270,7 +272,7 @@ int run(const std::wstring& trainerExe, const std::wstring& gameExe, int seconds
                 static_cast<int>(over(answers.wmNullMs) + over(answers.itemCountMs)),
                 static_cast<int>(over(answers.gameWmNullMs)), kAnswerTimeoutMs,
                 answers.unanswered, answers.wrongCount);
-    printMinutes(start, intervals, intervalEnds, answers);
+    printMinutes(start, stopped, intervals, intervalEnds, answers);
     if (!stillRunning) {
         return fail("the trainer or the game ended during the run");
     }
