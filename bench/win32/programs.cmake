@@ -19,3 +19,11 @@ trainer_timing_program(process_walk_timing ProcessWalkTiming.cpp)
 trainer_timing_program(passes_against_game PassesAgainstGame.cpp WITH_DEMO_GAME)
 trainer_timing_program(hotkey_idle_cost HotkeyIdleCost.cpp WITH_DEMO_GAME)
 trainer_timing_program(chain_against_game ChainAgainstGame.cpp WITH_DEMO_GAME)
+
+# A trainer of many rows held against the demo game, measured from outside
+# through the end-to-end driver's window helpers (scripts/bench-load.sh).
+add_executable(load_against_game ${CMAKE_CURRENT_LIST_DIR}/LoadAgainstGame.cpp)
+target_link_libraries(load_against_game PRIVATE trainer_e2e_driver)
+target_link_options(load_against_game PRIVATE -municode)
+set_target_properties(load_against_game PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+trainer_warnings(load_against_game)

@@ -5,6 +5,7 @@ set(APP_WIN32_SOURCES
     HotkeyDialog.cpp
     ListViewRows.cpp
     OwnedDialogs.cpp
+    SelectionChange.cpp
     StopWhilePumping.cpp
     TrainerDialog.cpp
     TrainerRuntime.cpp

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <stop_token>
 
 class KeyboardPoller;
 class TickClock;
@@ -21,7 +22,8 @@ public:
     // Takes the start of both periods.
     HotkeyCycle(Trainer& trainer, KeyboardPoller& poller, TickClock& clock);
 
-    void run();
+    // A stop requested on `stop` also ends a pass in progress between two rows.
+    void run(const std::stop_token& stop = {});
 
 private:
     Trainer& trainer_;

@@ -14,7 +14,7 @@ void HotkeyThread::body(std::stop_token stop) {
         HotkeyCycle cycle(trainer_, poller_, clock_);
         while (!stop.stop_requested()) {
             try {
-                cycle.run();
+                cycle.run(stop);
             } catch (...) {
                 // Only memory running out throws here; this turn is lost, the next one tries again.
             }

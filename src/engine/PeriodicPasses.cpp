@@ -13,13 +13,13 @@ bool succeeded(int32_t result) {
 
 } // namespace
 
-void Trainer::enforceActiveEntries() {
+void Trainer::enforceActiveEntries(const std::stop_token& stop) {
     size_t rows = 0;
     {
         std::lock_guard lock(mutex);
         rows = rowKeys.size();
     }
-    for (size_t row = 0; row < rows; ++row) {
+    for (size_t row = 0; row < rows && !stop.stop_requested(); ++row) {
         int32_t result = 1;
         {
             // The write runs under the lock so that an action on the same entry
@@ -38,7 +38,7 @@ void Trainer::enforceActiveEntries() {
     }
 }
 
-void Trainer::senseEntries() {
+void Trainer::senseEntries(const std::stop_token& stop) {
     // Modules load late and code may be unpacked late: what the target has not
     // resolved yet is looked for again before each sensing pass.
     (void)refreshPlaces();
@@ -47,7 +47,7 @@ void Trainer::senseEntries() {
         std::lock_guard lock(mutex);
         rows = rowKeys.size();
     }
-    for (size_t row = 0; row < rows; ++row) {
+    for (size_t row = 0; row < rows && !stop.stop_requested(); ++row) {
         int32_t result = 0;
         {
             std::lock_guard lock(mutex);

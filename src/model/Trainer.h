@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,9 +91,11 @@ public:
     // Shows row `row`: name and reachability icon, the "Активно" state, the hotkey text.
     void refreshRow(int row);
     // Writes every active row's entry into the target again; a failed write marks the row unreachable.
-    void enforceActiveEntries();
-    // Reads every row's entry from the target and shows whether it could be read.
-    void senseEntries();
+    // A stop requested on `stop` ends the pass before its next row: with thousands of rows a
+    // pass takes seconds under Wine, and the program must not wait for it to close.
+    void enforceActiveEntries(const std::stop_token& stop = {});
+    // Reads every row's entry from the target and shows whether it could be read; ends like the above.
+    void senseEntries(const std::stop_token& stop = {});
     // Sets a row entry's `reachable` and its icon; no list request when it is unchanged.
     void setRowReachable(int row, uint8_t reachable);
 

@@ -4,5 +4,7 @@ set(app_TESTS
     StartupTest.cpp
 )
 set(app_WIN32_TESTS
+    win32/ListViewRowsTest.cpp
+    win32/SelectionChangeTest.cpp
     win32/UiQueueTest.cpp
 )

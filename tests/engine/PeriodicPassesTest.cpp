@@ -1,5 +1,10 @@
 #include "engine/EngineFixture.h"
 #include "engine/EntryActions.h"
+#include "process/ProcessMemory.h"
+
+#include <algorithm>
+#include <memory>
+#include <stop_token>
 
 namespace {
 using PeriodicPasses = EngineFixture;
@@ -113,4 +118,69 @@ TEST_F(PeriodicPasses, SetRowReachableShowsTheRowsIconAndStateFromItsEntry) {
     EXPECT_EQ(entry(2).reachable, 0);
     EXPECT_EQ(entry(1).active, 0);
     EXPECT_EQ(entry(2).active, 1);
+}
+
+namespace {
+
+// The target's memory, which asks the pass to stop once it has moved `stopAfter` values.
+class StoppingMemory final : public ProcessMemory {
+public:
+    StoppingMemory(std::shared_ptr<FakeProcessMemory> memory, std::stop_source stop, int stopAfter)
+        : memory_(std::move(memory)), stop_(std::move(stop)), left_(stopAfter) {}
+    bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override {
+        return memory_->protect(address, newProtection, previous);
+    }
+    bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override {
+        return counted(memory_->read(address, out, moved));
+    }
+    bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override {
+        return counted(memory_->write(address, in, moved));
+    }
+
+private:
+    bool counted(bool result) {
+        if (--left_ == 0) {
+            stop_.request_stop();
+        }
+        return result;
+    }
+    std::shared_ptr<FakeProcessMemory> memory_;
+    std::stop_source stop_;
+    int left_;
+};
+
+} // namespace
+
+// A pass of thousands of rows takes seconds under Wine: closing the program
+// must not wait for it. A stop ends either pass before its next row.
+TEST_F(PeriodicPasses, AStopEndsAPassBeforeItsNextRow) {
+    std::vector<ConfirmedAdress> records;
+    for (uint32_t i = 0; i < 4; ++i) {
+        records.push_back(record(EntryKind::Toggle, GroupRole::Solo, 0x1000 + 4 * i, 7));
+        records.back().active = 1;
+    }
+    load(records);
+    memory->map(0x1000, std::vector<uint8_t>(16, 0));
+    const auto transfers = [&](FakeProcessMemory::Op op) {
+        const auto calls = memory->takeCalls();
+        return std::count_if(calls.begin(), calls.end(), [op](const auto& c) { return c.op == op; });
+    };
+
+    std::stop_source enforceStop;
+    trainer.setTarget(std::make_shared<StoppingMemory>(memory, enforceStop, 2), 1, "C:\\game.exe", "game.exe");
+    trainer.enforceActiveEntries(enforceStop.get_token());
+    EXPECT_EQ(transfers(FakeProcessMemory::Op::Write), 2);
+    EXPECT_EQ(memory->peek(0x1004, 8), (std::vector<uint8_t>{7, 0, 0, 0, 0, 0, 0, 0}));
+
+    std::stop_source senseStop;
+    trainer.setTarget(std::make_shared<StoppingMemory>(memory, senseStop, 3), 1, "C:\\game.exe", "game.exe");
+    trainer.senseEntries(senseStop.get_token());
+    EXPECT_EQ(transfers(FakeProcessMemory::Op::Read), 3);
+    EXPECT_EQ(list.rows[2].image, kGreen);
+    EXPECT_EQ(list.rows[3].image, kRed); // never read
+
+    // Asked to stop before it starts, a pass moves nothing.
+    trainer.enforceActiveEntries(enforceStop.get_token());
+    trainer.senseEntries(senseStop.get_token());
+    EXPECT_EQ(memory->takeCalls().size(), 0u);
 }

@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <chrono>
+
 ListViewRows::ListViewRows(HWND list, UiQueue& queue, std::function<void(int)> showRow)
     : list_(list), queue_(queue), showRow_(std::move(showRow)) {}
 
@@ -49,13 +51,33 @@ void ListViewRows::setItem(int row, int column, std::string_view text, std::opti
 }
 
 void ListViewRows::showQueuedRows() {
-    std::set<int> rows;
+    // A turn shows rows for a bounded time and leaves the rest to its next
+    // turn, a message of its own: a pass that changes thousands of rows at
+    // once (the target found, or gone) must not keep the window from answering.
+    const auto deadline = std::chrono::steady_clock::now() + kTurnTime;
+    for (int shown = 0; shown < kRowsPerTurn; ++shown) {
+        int row = 0;
+        {
+            std::lock_guard lock(pendingMutex_);
+            if (pending_.empty()) {
+                return;
+            }
+            row = *pending_.begin();
+            pending_.erase(pending_.begin());
+        }
+        showRow_(row);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+    }
+    bool more = false;
     {
         std::lock_guard lock(pendingMutex_);
-        rows.swap(pending_);
+        more = !pending_.empty();
     }
-    for (const int row : rows) {
-        showRow_(row);
+    // While rows wait, other threads post nothing: the next turn is ours to ask for.
+    if (more) {
+        queue_.post([this] { showQueuedRows(); });
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -24,6 +25,11 @@
 // the selection as it is when it runs.
 class ListViewRows final : public RowList, public ListSetup {
 public:
+    // What one turn of showing requested rows may take, as a row count and as
+    // time; the rest waits for the next turn.
+    static constexpr int kRowsPerTurn = 500;
+    static constexpr std::chrono::milliseconds kTurnTime{20};
+
     // `showRow` shows a row anew from the model; it runs on the user-interface thread.
     ListViewRows(HWND list, UiQueue& queue, std::function<void(int)> showRow);
     ~ListViewRows() override;

@@ -5,6 +5,7 @@
 #include "app/win32/AboutDialog.h"
 #include "app/win32/HotkeyDialog.h"
 #include "app/win32/OwnedDialogs.h"
+#include "app/win32/SelectionChange.h"
 #include "app/win32/TrainerRuntime.h"
 #include "common/win32/WideText.h"
 #include "app/win32/Win32StartupHost.h"
@@ -85,7 +86,9 @@ INT_PTR TrainerDialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom == IDC_ENTRY_LIST && header->code == LVN_ITEMCHANGED) {
-            onItemChanged();
+            if (concernsSelectedRow(header->hwndFrom, *reinterpret_cast<const NMLISTVIEW*>(lParam))) {
+                onItemChanged();
+            }
             SetWindowLongPtrW(window_, DWLP_MSGRESULT, 0);
             return TRUE;
         }
