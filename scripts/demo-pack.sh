@@ -47,11 +47,3 @@ if "$tool" extract "$out/demo-trainer.trn" -o "$out/archive-alone.trn" 2>/dev/nu
 fi
 cmp "$archive" "$out/extracted.trn" && echo "identical"
 
-# An author's cheat table made into a trainer: the three commands of the README.
-step "import the demo game's cheat table (examples/demo-table.CT), build it, inspect it"
-status=0
-"$tool" import examples/demo-table.CT -o "$out/from-table.json" || status=$?
-# Exit code 5: the table holds something a trainer cannot carry, named above.
-((status == 0 || status == 5)) || exit "$status"
-"$tool" build "$out/from-table.json" --runtime "$runtime" -o "$out/from-table.exe"
-"$tool" inspect "$out/from-table.exe"

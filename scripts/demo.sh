@@ -4,7 +4,8 @@
 # runs game and trainer under wine64: on your display when there is one,
 # otherwise in a private Xvfb, saving screenshots of the trainer. The demo
 # trainer has entries of both eras: fixed 32-bit addresses, and the 64-bit
-# hero's module + offset, pointer chains and a byte-pattern patch.
+# hero's module + offset, pointer chains and a byte-pattern patch, and an
+# author's hotkey; the demo game's cheat table is made into a trainer too.
 #   scripts/demo.sh            # DEMO_SECONDS=20 keeps the Xvfb run longer
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,15 @@ step "pack the demo trainer"
 build/bench/tools/trainer-pack build examples/demo-trainer.json --runtime build/win64/src/trainer.exe \
     -o "$out/demo-trainer.exe"
 build/bench/tools/trainer-pack inspect "$out/demo-trainer.exe"
+
+step "a trainer from the demo game's cheat table: import, build, inspect"
+status=0
+build/bench/tools/trainer-pack import examples/demo-table.CT -o "$out/from-table.json" || status=$?
+# Exit code 5: the table holds something a trainer cannot carry, named above.
+((status == 0 || status == 5)) || exit "$status"
+build/bench/tools/trainer-pack build "$out/from-table.json" --runtime build/win64/src/trainer.exe \
+    -o "$out/from-table.exe"
+build/bench/tools/trainer-pack inspect "$out/from-table.exe"
 
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     step "run the demo game and the trainer on $DISPLAY (close the trainer to end)"
