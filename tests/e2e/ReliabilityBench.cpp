@@ -25,7 +25,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -243,29 +242,30 @@ class BoxWatch {
 public:
     explicit BoxWatch(DWORD processId)
         : thread_([this, processId](std::stop_token stop) {
+              // A box counts when it appears: Wine gives a later window the
+              // handle of one that has gone, so handles are not counted.
+              std::set<HWND> before;
               while (!stop.stop_requested()) {
-                  size_t now = 0;
+                  std::set<HWND> now;
                   for (HWND dialog : visibleDialogsOf(processId)) {
                       if (GetDlgItem(dialog, kListId) == nullptr && GetDlgItem(dialog, kEditNowId) == nullptr) {
-                          ++now;
-                          std::lock_guard lock(mutex_);
-                          seen_.insert(dialog);
+                          now.insert(dialog);
+                          if (!before.contains(dialog)) {
+                              ++appeared_;
+                          }
                       }
                   }
-                  mostAtOnce_ = std::max(mostAtOnce_.load(), now);
+                  mostAtOnce_ = std::max(mostAtOnce_.load(), now.size());
+                  before = std::move(now);
                   std::this_thread::sleep_for(10ms);
               }
           }) {}
 
     [[nodiscard]] size_t mostAtOnce() const { return mostAtOnce_; }
-    [[nodiscard]] size_t different() const {
-        std::lock_guard lock(mutex_);
-        return seen_.size();
-    }
+    [[nodiscard]] size_t different() const { return appeared_; }
 
 private:
-    mutable std::mutex mutex_;
-    std::set<HWND> seen_;
+    std::atomic<size_t> appeared_{0};
     std::atomic<size_t> mostAtOnce_{0};
     std::jthread thread_;
 };
