@@ -5,6 +5,8 @@
 #include "engine/EntryActions.h"
 #include "fakes/FakeTargetModules.h"
 #include "model/TrainerExtension.h"
+#include "process/TrainerTarget.h"
+#include "process/PlaceResolver.h"
 
 #include <algorithm>
 
@@ -59,8 +61,8 @@ protected:
         mapU64(*memory, kWorld + 0x10, kPlayer);
         memory->map(kPlayer, std::vector<uint8_t>(0x40, 0));
         trainer.isNtFamily = 1; // as the system description finds on every system that runs such games
-        trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
-        ASSERT_TRUE(trainer.refreshPlaces());
+        attachTarget(trainer, memory, modules, {1, "C:\\game.exe", "game.exe"});
+        ASSERT_TRUE(refreshPlaces(trainer, {}, RefreshWait::Wait));
         (void)memory->takeCalls();
     }
 
@@ -76,7 +78,10 @@ TEST_F(ExpressionEntriesTest, SetValueWritesThroughATwoLevelChainAboveFourGiB) {
     attachGame();
     valueBox.current = "999";
     applyRowAction(trainer, 0);
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+    // Each pointer's page is looked at first (a guard page is never read), once.
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Query, kPlayerPointer, 0, 0},
+                                                      {Op::Read, kPlayerPointer, 8, 0},
+                                                      {Op::Query, kWorld + 0x10, 0, 0},
                                                       {Op::Read, kWorld + 0x10, 8, 0},
                                                       {Op::Protect, kPlayer + 8, 0, 0x40},
                                                       {Op::Write, kPlayer + 8, 4, 0},
@@ -108,7 +113,10 @@ TEST_F(ExpressionEntriesTest, TheChainIsFollowedEveryTimeButTheProtectionChanges
     trainer.enforceActiveEntries(); // the first touch of the player's page
     (void)memory->takeCalls();
     trainer.enforceActiveEntries();
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+    // Every pass looks at the module's region first: it may have been unloaded.
+    const Call moduleCheck{Op::Query, kGameBase, 0, 0};
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{moduleCheck,
+                                                      {Op::Read, kPlayerPointer, 8, 0},
                                                       {Op::Read, kWorld + 0x10, 8, 0},
                                                       {Op::Write, kPlayer + 8, 4, 0}}));
 
@@ -116,7 +124,8 @@ TEST_F(ExpressionEntriesTest, TheChainIsFollowedEveryTimeButTheProtectionChanges
     memory->map(kMovedPlayer, std::vector<uint8_t>(0x40, 0));
     mapU64(*memory, kWorld + 0x10, kMovedPlayer);
     trainer.enforceActiveEntries();
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{moduleCheck,
+                                                      {Op::Read, kPlayerPointer, 8, 0},
                                                       {Op::Read, kWorld + 0x10, 8, 0},
                                                       {Op::Protect, kMovedPlayer + 8, 0, 0x40},
                                                       {Op::Write, kMovedPlayer + 8, 4, 0},
@@ -129,8 +138,8 @@ TEST_F(ExpressionEntriesTest, ASwapSavesAndRestoresTheBytesAtThePatternMatch) {
     modules->load("game.exe", kGameBase, 0x4000);
     memory->map(kGameBase, std::vector<uint8_t>(0x4000, 0xCC));
     memory->map(kGameBase + 0x1230, {0xB8, 0x34, 0x12, 0xED, 0x5E, 0x83, 0x29, 0x01, 0xC3});
-    trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
-    ASSERT_TRUE(trainer.refreshPlaces());
+    attachTarget(trainer, memory, modules, {1, "C:\\game.exe", "game.exe"});
+    ASSERT_TRUE(refreshPlaces(trainer, {}, RefreshWait::Wait));
 
     applyRowAction(trainer, 0);
     EXPECT_EQ(memory->peek(kGameBase + 0x1235, 4), (std::vector<uint8_t>{0x90, 0x90, 0x90, 0xC3}));
@@ -144,8 +153,8 @@ TEST_F(ExpressionEntriesTest, AnEntryOnAModuleNotLoadedIsRedAndWritesNowhereUnti
     loadWithPlaces({{record(EntryKind::Toggle, GroupRole::Solo, 0, 77), "late.dll+10"},
                     {record(EntryKind::Toggle, GroupRole::Solo, 0x5000, 1), ""}});
     memory->map(0x5000, {0, 0, 0, 0});
-    trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
-    EXPECT_FALSE(trainer.refreshPlaces());
+    attachTarget(trainer, memory, modules, {1, "C:\\game.exe", "game.exe"});
+    EXPECT_FALSE(refreshPlaces(trainer, {}, RefreshWait::Wait));
     applyRowAction(trainer, 0);
     applyRowAction(trainer, 1);
     (void)memory->takeCalls();
@@ -162,7 +171,10 @@ TEST_F(ExpressionEntriesTest, AnEntryOnAModuleNotLoadedIsRedAndWritesNowhereUnti
 
     modules->load("LATE.dll", 0x7FF000000000, 0x1000);
     memory->map(0x7FF000000000, std::vector<uint8_t>(0x100, 0));
-    trainer.senseEntries();
+    // The module list is looked at less and less often while the module is missing: every eighth pass at most.
+    for (int pass = 0; pass < 8 && !entry(1).reachable; ++pass) {
+        trainer.senseEntries();
+    }
     EXPECT_TRUE(entry(1).reachable) << "green by itself once the module is there";
     EXPECT_EQ(list.rows[0].image, kGreen);
     trainer.enforceActiveEntries();
