@@ -7,6 +7,7 @@
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
 #include "process/ProcessMemory.h"
+#include "process/TrainerTarget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,11 @@ public:
         moved = in.size();
         return true;
     }
+    bool query(uint64_t address, MemoryRegion& region) override {
+        region = MemoryRegion{address & ~uint64_t{0xFFF}, 0x1000, address & ~uint64_t{0xFFF}, MemoryRegion::kCommit,
+                              0x04, MemoryRegion::kPrivate};
+        return true;
+    }
 };
 
 class NullList final : public RowList {
@@ -76,7 +82,7 @@ struct Fixture {
         trainer.list = &list;
         trainer.codePage = codePage.get();
         (void)trainer.loadArchive(reader);
-        trainer.setTarget(std::make_shared<FreeMemory>(), 1, "game.exe", "game.exe");
+        attachTarget(trainer, std::make_shared<FreeMemory>(), nullptr, {1, "game.exe", "game.exe"});
         trainer.senseEntries(); // settle every row's icon, as the startup does
     }
     std::unique_ptr<CodePage> codePage = codePageFor(1251);

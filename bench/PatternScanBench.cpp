@@ -107,6 +107,13 @@ public:
         return true;
     }
     bool write(uint64_t, std::span<const std::byte>, size_t&) override { return false; }
+    bool query(uint64_t address, MemoryRegion& region) override {
+        if (address >= image_.size()) {
+            return false;
+        }
+        region = MemoryRegion{0, image_.size(), 0, MemoryRegion::kCommit, 0x20, MemoryRegion::kImage};
+        return true;
+    }
 
 private:
     const std::vector<uint8_t>& image_;

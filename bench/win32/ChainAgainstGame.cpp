@@ -22,6 +22,8 @@
 #include "demogame/DemoGameLayout.h"
 #include "fakes/ArchiveBuilder.h"
 #include "process/win32/DemoGameProcess.h"
+#include "process/TrainerTarget.h"
+#include "process/PlaceResolver.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,8 +146,8 @@ int main(int argc, char** argv) {
     }
     trainer.isNtFamily = 1;
     const auto target = std::make_shared<Win32TargetProcess>(game.open(), game.id());
-    trainer.setTarget(target, target, game.id(), "demogame.exe", "demogame.exe");
-    if (!trainer.refreshPlaces()) {
+    attachTarget(trainer, target, target, {game.id(), "demogame.exe", "demogame.exe"});
+    if (!refreshPlaces(trainer, {}, RefreshWait::Wait)) {
         std::fprintf(stderr, "demogame.exe+1000 does not resolve\n");
         return 1;
     }

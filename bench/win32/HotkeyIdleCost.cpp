@@ -19,6 +19,7 @@
 #include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeWindows.h"
 #include "process/win32/DemoGameProcess.h"
+#include "process/TrainerTarget.h"
 
 #include <atomic>
 #include <cstdio>
@@ -131,8 +132,7 @@ int main(int argc, char** argv) {
         }
     }
     if (withGame) {
-        trainer.setTarget(std::make_shared<Win32ProcessMemory>(game.open()), game.id(), "demogame.exe",
-                          "demogame.exe");
+        attachTarget(trainer, std::make_shared<Win32ProcessMemory>(game.open()), nullptr, {game.id(), "demogame.exe", "demogame.exe"});
     }
 
     HWND window = CreateWindowExW(0, L"STATIC", L"hotkey idle cost", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,

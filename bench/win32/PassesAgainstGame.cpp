@@ -19,6 +19,7 @@
 #include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeWindows.h"
 #include "process/win32/DemoGameProcess.h"
+#include "process/TrainerTarget.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         trainer.codePage = codePage.get();
         (void)trainer.loadArchive(reader);
         trainer.isNtFamily = 1;
-        trainer.setTarget(std::make_shared<Win32ProcessMemory>(game.open()), game.id(), "demogame.exe", "demogame.exe");
+        attachTarget(trainer, std::make_shared<Win32ProcessMemory>(game.open()), nullptr, {game.id(), "demogame.exe", "demogame.exe"});
         trainer.senseEntries();
 
         const uint32_t value = 7;

@@ -3,6 +3,7 @@
 #include "DemoGameLayout.h"
 #include "GameMemory.h"
 
+#include <cstring>
 #include <cwchar>
 
 namespace demogame {
@@ -31,6 +32,9 @@ std::wstring withError(const wchar_t* what, DWORD error) {
 BankModule::~BankModule() {
     if (module_ != nullptr) {
         FreeLibrary(module_);
+    }
+    for (void* trap : traps_) {
+        VirtualFree(trap, 0, MEM_RELEASE);
     }
     if (reserved_ != nullptr) {
         VirtualFree(reserved_, 0, MEM_RELEASE);
@@ -62,6 +66,31 @@ bool BankModule::load() {
     problem_.clear();
     at<uint64_t>(kBankBase) = base();
     return true;
+}
+
+void BankModule::unloadAndTrap() {
+    if (module_ == nullptr) {
+        return;
+    }
+    const uint64_t oldBase = base();
+    // The image's size, from its headers, before they go.
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module_);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const uint8_t*>(module_) + dos->e_lfanew);
+    const SIZE_T imageSize = nt->OptionalHeader.SizeOfImage;
+    FreeLibrary(module_);
+    module_ = nullptr;
+    balance_ = nullptr;
+    at<uint64_t>(kBankBase) = 0;
+    void* trap = VirtualAlloc(reinterpret_cast<void*>(static_cast<uintptr_t>(oldBase)), imageSize,
+                              MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (trap == nullptr) {
+        problem_ = withError(L"cannot take the module's old range", GetLastError());
+        return;
+    }
+    std::memset(trap, kTrapByte, imageSize);
+    traps_.push_back(trap);
+    at<uint64_t>(kBankTrap) = reinterpret_cast<uintptr_t>(trap);
+    at<uint32_t>(kBankTrapSize) = static_cast<uint32_t>(imageSize);
 }
 
 } // namespace demogame

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace demogame {
 
@@ -23,6 +24,9 @@ public:
     // true when it is loaded (also when it was already). On failure
     // problem() says why, and the game runs on without it.
     bool load();
+    // Unloads the module and takes its old range with a trap block of
+    // kTrapByte, so that it loads elsewhere next time; published at kBankTrap.
+    void unloadAndTrap();
 
     [[nodiscard]] bool loaded() const { return module_ != nullptr; }
     [[nodiscard]] uint64_t base() const { return reinterpret_cast<uintptr_t>(module_); }
@@ -33,6 +37,7 @@ public:
 private:
     void* reserved_ = nullptr; // the module's preferred base, kept from it
     HMODULE module_ = nullptr;
+    std::vector<void*> traps_; // old ranges of the module, kept until the game ends
     volatile uint32_t* balance_ = nullptr;
     std::wstring problem_;
 };

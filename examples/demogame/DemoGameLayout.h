@@ -97,7 +97,12 @@ inline constexpr uint32_t kHeroHealthOffset = 0x08; // Dword: drains by 1 every 
 inline constexpr uint32_t kHeroGoldOffset = 0x0C;   // Dword: constant unless written
 inline constexpr uint32_t kHeroEnergyOffset = 0x10; // Float: constant unless written
 inline constexpr uint32_t kHeroBagOffset = 0x18;    // pointer to the bag object
-inline constexpr uint32_t kHeroSize = 0x20;
+inline constexpr uint32_t kHeroSize = 0x20;          // the part a move copies
+// Dword: the object's serial, set when the object is made and never copied,
+// different in every object and every process: (process id << 12) | moves + 1.
+// A patch written here while the game moves the hero, or restarts, shows
+// whether each object gets its own bytes back.
+inline constexpr uint32_t kHeroSerialOffset = 0x20;
 // The bag object, allocated once: three pointers from the executable.
 inline constexpr uint32_t kBagGemsOffset = 0x00; // Dword: constant unless written
 
@@ -111,7 +116,9 @@ inline constexpr uint32_t kBagGemsStart = 12;
 // `mov eax, 0x214E5244`, then `sub dword ptr [rcx], 1` (ecx in the i686
 // build) and `ret`: a trainer finds it by these bytes, and while the three
 // bytes of the sub are NOPs the hero's health stops draining.
-inline constexpr char kDrainPattern[] = "B8 44 52 4E 21 83 29 01"; // the tag and the sub, for aob()
+// The tag, the sub and the ret, for aob(): the sub's bytes are wildcards, so
+// that the code is found whether or not a trainer has patched it.
+inline constexpr char kDrainPattern[] = "B8 44 52 4E 21 ?? ?? ?? C3";
 inline constexpr uint32_t kDrainSubOffset = 5;                      // the sub: the pattern's match + this
 inline constexpr uint32_t kDrainSubSize = 3;
 inline constexpr uint8_t kDrainSub[kDrainSubSize] = {0x83, 0x29, 0x01};
@@ -133,6 +140,11 @@ inline constexpr uint32_t kKeyMoveHero = 'R'; // the hero object moves
 inline constexpr uint32_t kKeyLoadBank = 'L'; // demobank.dll loads, if it has not yet
 inline constexpr uint32_t kKeyDropLoose = 'U'; // the loose region is given up (nothing mapped there)
 inline constexpr uint32_t kKeyTakeLoose = 'M'; // the loose region is allocated again, zero-filled
+// demobank.dll unloads, and a trap block of kTrapByte takes its old range, so
+// that the module loads elsewhere next time (L) and a trainer that still
+// wrote to the old base would be seen.
+inline constexpr uint32_t kKeyUnloadBank = 'K';
+inline constexpr uint8_t kTrapByte = 0xCC;
 
 // Where things are now, published in the state region for tests and
 // benchmarks, so that they need not follow the chains themselves. Each is a
@@ -144,5 +156,7 @@ inline constexpr uint32_t kDrainCodeAddress = 0x10000418; // the tag: where kDra
 inline constexpr uint32_t kBankBase = 0x10000420;         // demobank.dll, once loaded
 inline constexpr uint32_t kGameBase = 0x10000428;         // the executable
 inline constexpr uint32_t kHeroMoves = 0x10000430;        // Dword: how often the hero object has moved
+inline constexpr uint32_t kBankTrap = 0x10000438;         // the trap block at demobank.dll's last old base
+inline constexpr uint32_t kBankTrapSize = 0x10000440;     // Dword: its size in bytes
 
 } // namespace demogame

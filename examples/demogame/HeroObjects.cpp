@@ -55,6 +55,7 @@ bool HeroObjects::create(std::string& problem) {
     }
     field<uint32_t>(bag(), kBagGemsOffset) = kBagGemsStart;
     field<uint32_t>(hero(), kHeroHealthOffset) = kHeroHealthStart;
+    field<uint32_t>(hero(), kHeroSerialOffset) = serial();
     field<uint32_t>(hero(), kHeroGoldOffset) = kHeroGoldStart;
     field<float>(hero(), kHeroEnergyOffset) = kHeroEnergyStart;
     storePointer(hero(), kHeroBagOffset, bag());
@@ -82,9 +83,10 @@ bool HeroObjects::moveHero() {
     for (uint32_t offset = 0; offset < kHeroSize; offset += 4) {
         field<uint32_t>(address(moved), offset) = field<uint32_t>(hero(), offset);
     }
+    ++moves_;
+    field<uint32_t>(address(moved), kHeroSerialOffset) = serial();
     storePointer(world(), kWorldHeroOffset, address(moved));
     hero_ = std::move(moved);
-    ++moves_;
     publish();
     return true;
 }
@@ -97,6 +99,8 @@ void HeroObjects::drain() {
         demoDrainHealth(&health);
     }
 }
+
+uint32_t HeroObjects::serial() const { return static_cast<uint32_t>(GetCurrentProcessId()) << 12 | (moves_ + 1); }
 
 void HeroObjects::publish() const {
     at<uint64_t>(kWorldAddress) = world();

@@ -19,8 +19,8 @@ public:
     // addresses. False, with `problem` set, when it cannot.
     [[nodiscard]] bool create(std::string& problem);
 
-    // Allocates the hero object anew elsewhere with the same values, points the
-    // world at it and frees the old one. False when no memory could be had.
+    // Allocates the hero object anew elsewhere with the same values (but a
+    // serial of its own), points the world at it and frees the old one. False when no memory could be had.
     bool moveHero();
 
     // One tick: the drain code takes one point of the hero's health; at 0 it starts over.
@@ -40,6 +40,8 @@ private:
     [[nodiscard]] static Block allocate(uint32_t size);
     [[nodiscard]] static uint64_t address(const Block& block) { return reinterpret_cast<uintptr_t>(block.get()); }
     void publish() const;
+    // The serial of the object made now: its process and its place in the moves.
+    [[nodiscard]] uint32_t serial() const;
 
     Block world_;
     Block hero_;

@@ -197,6 +197,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             hero.moveHero();
         } else if (wParam == kKeyLoadBank) {
             bank.load();
+        } else if (wParam == kKeyUnloadBank) {
+            bank.unloadAndTrap();
         } else if (wParam == kKeyDropLoose) {
             loose.reset();
         } else if (wParam == kKeyTakeLoose && !loose) {

@@ -4,6 +4,7 @@
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
+#include "process/TrainerPatches.h"
 
 #include <utility>
 #include <vector>
@@ -14,25 +15,23 @@ bool succeeded(int32_t result) {
     return result != 0 && result != -10;
 }
 
-// Flips a swap entry. Switching on saves the target's bytes into the slot and
-// then writes the patch; switching off writes the saved bytes back. When the
-// save fails (no target, an unreadable page, a short read) nothing is written,
-// the slot keeps what it held and the entry stays off: otherwise the slot would
-// hold the patch and switching off could never put the game's bytes back.
-void swapEntry(Trainer& trainer, ConfirmedAdress& entry, ConfirmedAdress& slot) {
+// Flips a swap entry. Switching on writes the patch, with the game's bytes at
+// its place saved first; switching off puts back the bytes of every place the
+// patch was written to in this game, where they still hold it. When the save
+// fails (no game, an unreadable page, a short read) nothing is written and the
+// entry stays off: the row's red cross says why nothing happened.
+void swapEntry(Trainer& trainer, uint32_t key, ConfirmedAdress& entry) {
     if (entry.active != 0) {
-        (void)trainer.writeMemory(slot);
+        if (!succeeded(restorePatches(trainer, key))) {
+            entry.reachable = 0;
+        }
         entry.active = 0;
         return;
     }
-    // Read into a copy: a short read would leave the slot half overwritten.
-    ConfirmedAdress saved = slot;
-    if (!succeeded(trainer.readMemory(slot, saved))) {
-        entry.reachable = 0; // the row's red cross says why nothing happened
+    if (!succeeded(writePatch(trainer, key, entry))) {
+        entry.reachable = 0;
         return;
     }
-    slot = std::move(saved);
-    (void)trainer.writeMemory(entry);
     entry.active = 1;
 }
 
@@ -72,9 +71,9 @@ void applyRowAction(Trainer& trainer, int row) {
                 entry.active = entry.active != 0 ? 0 : 1;
                 break;
             case EntryKind::Swap:
-                // Without a slot of its own the entry could not put the bytes back: it does nothing.
-                if (ConfirmedAdress* slot = trainer.backupSlotOf(k, entry)) {
-                    swapEntry(trainer, entry, *slot);
+                // A swap entry the loader gave no backup slot does nothing, as it always has.
+                if (trainer.backupSlotOf(k, entry) != nullptr) {
+                    swapEntry(trainer, k, entry);
                 }
                 break;
             case EntryKind::Inert:

@@ -4,6 +4,10 @@
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
+#include "process/PlaceResolver.h"
+#include "process/TargetSession.h"
+#include "process/TrainerPatches.h"
+#include "process/TrainerTarget.h"
 
 namespace {
 
@@ -14,6 +18,10 @@ bool succeeded(int32_t result) {
 } // namespace
 
 void Trainer::enforceActiveEntries(const std::stop_token& stop) {
+    // A module that has gone since the last pass is forgotten before anything is written into it.
+    if (const auto session = target()) {
+        session->checkModules();
+    }
     size_t rows = 0;
     {
         std::lock_guard lock(mutex);
@@ -29,7 +37,8 @@ void Trainer::enforceActiveEntries(const std::stop_token& stop) {
             if (entry == nullptr || entry->active == 0) {
                 continue;
             }
-            result = writeMemory(*entry);
+            // A patch saves the game's bytes at each new place before it goes in there.
+            result = entry->kind() == EntryKind::Swap ? writePatch(*this, rowKeys[row], *entry) : writeMemory(*entry);
         }
         // A successful write never marks a row reachable; only the sensing pass does.
         if (!succeeded(result)) {
@@ -41,7 +50,8 @@ void Trainer::enforceActiveEntries(const std::stop_token& stop) {
 void Trainer::senseEntries(const std::stop_token& stop) {
     // Modules load late and code may be unpacked late: what the target has not
     // resolved yet is looked for again before each sensing pass.
-    (void)refreshPlaces();
+    // A scan that another thread runs (the watcher's, at attach) is not waited for.
+    (void)refreshPlaces(*this, stop, RefreshWait::Skip);
     size_t rows = 0;
     {
         std::lock_guard lock(mutex);

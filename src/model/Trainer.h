@@ -19,12 +19,9 @@ class AddressPlaces;
 class ArchiveReader;
 class CodePage;
 class MessageBoxes;
-class PageKnowledge;
-class PlaceResolver;
-class ProcessMemory;
 class RowList;
 class SystemQuery;
-class TargetModules;
+class TargetSession;
 class ValueBox;
 
 // The state of a running trainer: the entries, the per-row tables of the
@@ -41,18 +38,13 @@ class ValueBox;
 // value box may hand a call to the user-interface thread and wait for it.
 // The loader fills the model before any other thread starts and so needs no lock.
 //
-// The target process is a shared_ptr swapped under `targetMutex` (a leaf lock,
-// held only to copy or replace the pointer). A memory operation copies the
-// pointer once and uses that one handle for the whole call; the watcher drops
-// its reference when the target exits, and the handle closes when the last
-// operation using it is done. So no operation ever uses a closed handle.
-// Beside the handle lies the target's PlaceResolver (module bases and pattern
-// matches of the entries' address expressions), swapped together with it, so
-// that an operation resolves an address with what was learnt of its own target.
-// Likewise the target's PageKnowledge: which pages already allowed a transfer
-// before the first protection change, so that later transfers there skip the
-// change. It is lock-free (any thread learns and forgets), and a new target
-// gets a new, empty one.
+// The attached game is one TargetSession (its handle, places, page knowledge
+// and patch saves), held as a shared_ptr swapped under `targetMutex_` (a leaf
+// lock, held only to copy or replace the pointer). A memory operation copies
+// the pointer once and uses that one session for the whole call; the watcher
+// drops its reference when the game exits, and the session goes when the last
+// operation using it is done. So no operation ever uses a closed handle, nor
+// what was learnt of one process in another.
 class Trainer {
 public:
     Trainer();
@@ -104,27 +96,11 @@ public:
     // The running system in words; sets isNtFamily. Runs on the watcher thread.
     [[nodiscard]] std::string describeSystem(SystemQuery& system);
 
-    // `modules` lists the target's modules for address expressions; null when there are none to ask.
-    void setTarget(std::shared_ptr<ProcessMemory> process, std::shared_ptr<TargetModules> modules, uint32_t id,
-                   std::string path, std::string name);
-    void setTarget(std::shared_ptr<ProcessMemory> process, uint32_t id, std::string path, std::string name) {
-        setTarget(std::move(process), nullptr, id, std::move(path), std::move(name));
-    }
-    // Forgets the target; its handle closes once no memory operation uses it.
+    // The attached game, or none: set by the watcher at attach, cleared at exit.
+    void setTarget(std::shared_ptr<TargetSession> session);
+    // Forgets the game; its session (and handle) goes once no memory operation uses it.
     void clearTarget();
-    [[nodiscard]] std::shared_ptr<ProcessMemory> processHandle() const;
-    // The address expressions' resolution for the current target; null without a
-    // target or without expressions.
-    [[nodiscard]] std::shared_ptr<PlaceResolver> placeResolver() const;
-    // The handle and the resolver of one and the same target, taken together.
-    [[nodiscard]] std::pair<std::shared_ptr<ProcessMemory>, std::shared_ptr<PlaceResolver>> target() const;
-    // Looks up the module bases and byte patterns that the current target has
-    // not resolved yet; true when every place is resolved (or there are none).
-    // Reads the target's module list and images: never call it under `mutex`.
-    bool refreshPlaces();
-    [[nodiscard]] uint32_t processId() const;
-    [[nodiscard]] std::string processPath() const;
-    [[nodiscard]] std::string processName() const;
+    [[nodiscard]] std::shared_ptr<TargetSession> target() const;
 
     // --- Model data ---
 
@@ -156,23 +132,10 @@ public:
     std::atomic<uint8_t> isNtFamily{0}; // set by the system description, read by the memory operations
 
 private:
-    // The handle, resolver and page knowledge of one and the same target.
-    struct MemoryTarget {
-        std::shared_ptr<ProcessMemory> process;
-        std::shared_ptr<PlaceResolver> resolver;
-        std::shared_ptr<PageKnowledge> pages;
-    };
-    [[nodiscard]] MemoryTarget memoryTarget() const;
-
     // Destination of the sensing reads, kept so that a pass over numeric entries allocates nothing.
     ConfirmedAdress senseScratch_;
     ByteBlockRef emptyBlock_;
 
-    mutable std::mutex targetMutex_; // guards the six target fields below; a leaf lock
-    std::shared_ptr<ProcessMemory> processHandle_;
-    std::shared_ptr<PlaceResolver> placeResolver_;
-    std::shared_ptr<PageKnowledge> pageKnowledge_;
-    uint32_t processId_ = 0;
-    std::string processPath_;
-    std::string processName_;
+    mutable std::mutex targetMutex_; // guards target_; a leaf lock
+    std::shared_ptr<TargetSession> target_;
 };

@@ -2,6 +2,7 @@
 // in a buffer and in a range of the target's memory.
 #include "process/PatternScan.h"
 
+#include "process/PageKnowledge.h"
 #include "process/ProcessMemory.h"
 
 #include <algorithm>
@@ -130,24 +131,65 @@ std::optional<size_t> findPattern(std::span<const uint8_t> haystack, const ByteP
     return matcher.find(haystack.data(), haystack.size() - length + 1);
 }
 
-std::optional<uint64_t> scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size, const BytePattern& pattern) {
-    const size_t length = pattern.bytes.size();
-    if (!Matcher(pattern).valid()) {
-        return std::nullopt;
+namespace {
+
+// The readable stretch of committed regions that begins at or after `from`
+// and before `end`: [first, last) with first == last when there is none. A
+// region the system cannot describe ends the search.
+struct Stretch {
+    uint64_t first = 0;
+    uint64_t last = 0;
+};
+
+bool readableRegion(const MemoryRegion& region) {
+    return region.state == MemoryRegion::kCommit &&
+           (PageKnowledge::accessesOf(region.protection) & static_cast<uint8_t>(PageAccess::Read)) != 0;
+}
+
+Stretch readableStretch(ProcessMemory& memory, uint64_t from, uint64_t end) {
+    Stretch stretch;
+    for (uint64_t at = from; at < end;) {
+        MemoryRegion region;
+        if (!memory.query(at, region)) {
+            break;
+        }
+        // The next region: a region that does not reach past `at` ends the walk.
+        const uint64_t regionEnd = region.size > UINT64_MAX - region.base ? UINT64_MAX : region.base + region.size;
+        const uint64_t next = std::min(std::max(regionEnd, at), end);
+        if (readableRegion(region)) {
+            if (stretch.first == stretch.last) {
+                stretch.first = at;
+            }
+            stretch.last = next;
+        } else if (stretch.first != stretch.last) {
+            break;
+        }
+        if (next <= at) {
+            break;
+        }
+        at = next;
     }
-    // A range that would run past the top of the address space ends there.
-    const uint64_t end = begin + std::min(size, std::numeric_limits<uint64_t>::max() - begin);
+    return stretch;
+}
+
+// The first match in [begin, end) of memory known to be readable, read in chunks.
+ScanResult scanStretch(ProcessMemory& memory, uint64_t begin, uint64_t end, const BytePattern& pattern,
+                       std::vector<uint8_t>& buffer, const std::stop_token& stop) {
+    const size_t length = pattern.bytes.size();
     if (end - begin < length) {
-        return std::nullopt;
+        return {};
     }
     const size_t keep = length - 1; // the tail of a read that a match may start in
     const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, end - begin));
-    std::vector<uint8_t> buffer(keep + chunk);
+    buffer.resize(keep + chunk);
 
     uint64_t next = begin;        // the first address not read yet
     size_t carried = 0;           // bytes before `next` still at the front of `buffer`
     uint64_t pageByPageUntil = 0; // a refused chunk is read again page by page up to here
     while (next < end) {
+        if (stop.stop_requested()) {
+            return {std::nullopt, true};
+        }
         const bool byPage = next < pageByPageUntil;
         // A chunk, or page by page the rest of the page: distances, so that
         // nothing overflows at the top of the address space.
@@ -168,11 +210,42 @@ std::optional<uint64_t> scanMemory(ProcessMemory& memory, uint64_t begin, uint64
         }
         const size_t have = carried + std::min<size_t>(moved, want);
         if (const auto at = findPattern(std::span(buffer).first(have), pattern)) {
-            return next - carried + *at;
+            return {next - carried + *at, false};
         }
         next += have - carried;
         carried = std::min(have, keep);
         std::memmove(buffer.data(), buffer.data() + have - carried, carried);
     }
-    return std::nullopt;
+    return {};
+}
+
+} // namespace
+
+ScanResult scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size, const BytePattern& pattern,
+                      const std::stop_token& stop) {
+    if (!Matcher(pattern).valid()) {
+        return {};
+    }
+    // A range that would run past the top of the address space ends there.
+    const uint64_t end = begin + std::min(size, std::numeric_limits<uint64_t>::max() - begin);
+    std::vector<uint8_t> buffer;
+    for (uint64_t at = begin; at < end;) {
+        if (stop.stop_requested()) {
+            return {std::nullopt, true};
+        }
+        const Stretch stretch = readableStretch(memory, at, end);
+        if (stretch.first == stretch.last) {
+            break;
+        }
+        const ScanResult found = scanStretch(memory, stretch.first, stretch.last, pattern, buffer, stop);
+        if (found.match || found.stopped) {
+            return found;
+        }
+        at = stretch.last;
+    }
+    return {};
+}
+
+std::optional<uint64_t> scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size, const BytePattern& pattern) {
+    return scanMemory(memory, begin, size, pattern, std::stop_token{}).match;
 }

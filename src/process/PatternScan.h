@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 
 class ProcessMemory;
 
@@ -13,8 +14,19 @@ class ProcessMemory;
 // wildcards only, or whose flags do not fit its bytes, matches nothing.
 [[nodiscard]] std::optional<size_t> findPattern(std::span<const uint8_t> haystack, const BytePattern& pattern);
 
-// Address of the first match of `pattern` that lies wholly in [begin, begin + size)
-// of the target's memory, or none. The range is read in chunks, so a match that
-// spans two reads is found; pages that cannot be read are passed over.
+struct ScanResult {
+    std::optional<uint64_t> match;
+    bool stopped = false; // a stop request ended the search before the end of the range
+};
+
+// The first match of `pattern` that lies wholly in [begin, begin + size) of the
+// target's memory. Only committed regions that may be read are read, looked at
+// first: a guard page is never touched (a read would spring the game's trap).
+// They are read in chunks, so a match that spans two reads is found; pages
+// that cannot be read after all are passed over. A stop request ends the
+// search between two reads.
+[[nodiscard]] ScanResult scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size, const BytePattern& pattern,
+                                    const std::stop_token& stop);
+// The same, to the end.
 [[nodiscard]] std::optional<uint64_t> scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size,
                                                  const BytePattern& pattern);

@@ -1,15 +1,17 @@
 #include "process/PlaceResolver.h"
 
+#include "process/PageKnowledge.h"
 #include "process/PatternScan.h"
 #include "process/ProcessMemory.h"
 #include "process/TargetModules.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
-constexpr uint32_t kLongestPatternWait = 8;
+constexpr uint32_t kLongestWait = 8;
 
 template <typename T>
 std::unique_ptr<std::atomic<T>[]> zeroedAtomics(size_t count) {
@@ -20,18 +22,53 @@ std::unique_ptr<std::atomic<T>[]> zeroedAtomics(size_t count) {
     return values;
 }
 
+// A sum of terms kept exactly: the low 64 bits and how often they wrapped
+// (up for a carry, down for a borrow), so that a sum that leaves the address
+// space on the way and comes back is still right, and one that ends outside
+// it is known to.
+struct ExactSum {
+    uint64_t low = 0;
+    int64_t wraps = 0;
+
+    void add(bool negative, uint64_t value) {
+        if (negative) {
+            wraps -= value > low ? 1 : 0;
+            low -= value;
+        } else {
+            low += value;
+            wraps += low < value ? 1 : 0;
+        }
+    }
+    [[nodiscard]] bool fits(uint64_t highest) const { return wraps == 0 && low <= highest; }
+};
+
+bool readableRegion(const MemoryRegion& region) {
+    return region.state == MemoryRegion::kCommit &&
+           (PageKnowledge::accessesOf(region.protection) & static_cast<uint8_t>(PageAccess::Read)) != 0;
+}
+
 } // namespace
 
-PlaceResolver::PlaceResolver(std::shared_ptr<const AddressPlaces> places, std::shared_ptr<TargetModules> modules)
-    : places_(std::move(places)), modules_(std::move(modules)),
-      pointerBytes_(modules_ ? modules_->pointerBytes() : static_cast<unsigned>(sizeof(void*))),
-      mask_(pointerBytes_ == 4 ? 0xFFFFFFFFu : ~uint64_t{0}),
+bool PlaceResolver::Backoff::due() {
+    if (wait > 0) {
+        --wait;
+        return false;
+    }
+    return true;
+}
+
+void PlaceResolver::Backoff::missed() {
+    wait = nextWait;
+    nextWait = std::min(nextWait * 2, kLongestWait);
+}
+
+PlaceResolver::PlaceResolver(std::shared_ptr<const AddressPlaces> places, std::shared_ptr<TargetModules> modules,
+                             unsigned pointerBytes)
+    : places_(std::move(places)), modules_(std::move(modules)), pointerBytes_(pointerBytes == 4 ? 4 : 8),
+      highest_(pointerBytes_ == 4 ? 0xFFFFFFFFu : std::numeric_limits<uint64_t>::max()),
       moduleBases_(zeroedAtomics<uint64_t>(places_->modules().size())),
       patternMatches_(zeroedAtomics<uint64_t>(places_->patterns().size())),
       moduleSizes_(places_->modules().size(), 0), searches_(places_->patterns().size()) {
-    if (pointerBytes_ != 4) {
-        pointerBytes_ = 8;
-    }
     resolved_ = places_->modules().empty() && places_->patterns().empty();
 }
 
@@ -43,16 +80,25 @@ uint64_t PlaceResolver::patternMatch(uint32_t slot) const {
     return patternMatches_[slot].load(std::memory_order_acquire);
 }
 
-bool PlaceResolver::refresh(ProcessMemory& memory) {
-    std::lock_guard lock(refreshMutex_);
+bool PlaceResolver::refresh(ProcessMemory& memory, const std::stop_token& stop, RefreshWait wait) {
+    std::unique_lock lock(refreshMutex_, std::defer_lock);
+    if (wait == RefreshWait::Wait) {
+        lock.lock();
+    } else if (!lock.try_lock()) {
+        return resolved();
+    }
+    return refreshLocked(memory, stop);
+}
+
+bool PlaceResolver::refreshLocked(ProcessMemory& memory, const std::stop_token& stop) {
     if (resolved() || !modules_) {
         return resolved();
     }
     findModules();
     const auto& patterns = places_->patterns();
-    for (uint32_t slot = 0; slot < patterns.size(); ++slot) {
+    for (uint32_t slot = 0; slot < patterns.size() && !stop.stop_requested(); ++slot) {
         if (patternMatch(slot) == 0) {
-            searchPattern(slot, memory);
+            searchPattern(slot, memory, stop);
         }
     }
     bool complete = true;
@@ -66,33 +112,83 @@ bool PlaceResolver::refresh(ProcessMemory& memory) {
     return complete;
 }
 
+bool PlaceResolver::ownModule(const TargetModule& module) const {
+    // A 32-bit game's own modules lie below 4 GiB and have 32-bit headers.
+    return module.base != 0 && (module.pointerBytes == 0 || module.pointerBytes == pointerBytes_) &&
+           module.size <= highest_ && module.base <= highest_ - module.size;
+}
+
 void PlaceResolver::findModules() {
     const auto& names = places_->modules();
-    bool missing = false;
-    for (uint32_t slot = 0; slot < names.size(); ++slot) {
-        missing = missing || moduleBase(slot) == 0;
-    }
-    if (!missing) {
+    const auto anyMissing = [&] {
+        for (uint32_t slot = 0; slot < names.size(); ++slot) {
+            if (moduleBase(slot) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // A module still missing is looked for again only every few refreshes: the
+    // list costs a snapshot of the whole target.
+    if (!anyMissing() || !moduleList_.due()) {
         return;
     }
     const auto loaded = modules_->modules();
-    if (!loaded) {
-        return;
-    }
-    for (uint32_t slot = 0; slot < names.size(); ++slot) {
+    bool found = false;
+    for (uint32_t slot = 0; loaded && slot < names.size(); ++slot) {
         if (moduleBase(slot) != 0) {
             continue;
         }
-        const auto found = std::ranges::find_if(
-            *loaded, [&](const TargetModule& m) { return m.base != 0 && foldModuleName(m.name) == names[slot]; });
-        if (found != loaded->end()) {
-            moduleSizes_[slot] = found->size;
-            moduleBases_[slot].store(found->base, std::memory_order_release);
+        const auto match = std::ranges::find_if(
+            *loaded, [&](const TargetModule& m) { return ownModule(m) && foldModuleName(m.name) == names[slot]; });
+        if (match != loaded->end()) {
+            moduleSizes_[slot] = match->size;
+            moduleBases_[slot].store(match->base, std::memory_order_release);
+            found = true;
         }
+    }
+    if (found || !anyMissing()) {
+        moduleList_.reset(); // something came: what is still missing may come next
+    } else {
+        moduleList_.missed();
     }
 }
 
-void PlaceResolver::searchPattern(uint32_t slot, ProcessMemory& memory) {
+void PlaceResolver::checkModules(ProcessMemory& memory) {
+    std::unique_lock lock(refreshMutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return;
+    }
+    bool lost = false;
+    for (uint32_t slot = 0; slot < places_->modules().size(); ++slot) {
+        const uint64_t base = moduleBase(slot);
+        if (base == 0) {
+            continue;
+        }
+        // A module's image starts at its base, committed: once it is unloaded
+        // its region is free, or something else's. A library loaded again at
+        // its old base is the same library, and may stay.
+        MemoryRegion region;
+        if (memory.query(base, region) && region.state == MemoryRegion::kCommit && region.type == MemoryRegion::kImage &&
+            region.allocationBase == base) {
+            continue;
+        }
+        moduleBases_[slot].store(0, std::memory_order_release);
+        for (uint32_t p = 0; p < places_->patterns().size(); ++p) {
+            if (places_->patterns()[p].module == slot) {
+                patternMatches_[p].store(0, std::memory_order_release);
+                searches_[p] = PatternSearch{};
+            }
+        }
+        lost = true;
+    }
+    if (lost) {
+        resolved_.store(false, std::memory_order_release);
+        moduleList_.reset();
+    }
+}
+
+void PlaceResolver::searchPattern(uint32_t slot, ProcessMemory& memory, const std::stop_token& stop) {
     const AddressPlaces::Pattern& pattern = places_->patterns()[slot];
     const uint64_t base = moduleBase(pattern.module);
     if (base == 0) {
@@ -100,41 +196,101 @@ void PlaceResolver::searchPattern(uint32_t slot, ProcessMemory& memory) {
     }
     const uint64_t size = moduleSizes_[pattern.module];
     PatternSearch& search = searches_[slot];
-    const bool sameImage = search.moduleBase == base && search.moduleSize == size;
-    if (sameImage && search.wait > 0) {
-        --search.wait;
+    if (search.moduleBase != base || search.moduleSize != size) {
+        search = PatternSearch{base, size, Backoff{}};
+    } else if (!search.backoff.due()) {
         return;
     }
-    if (!sameImage) {
-        search = PatternSearch{base, size};
-    }
-    if (const auto match = scanMemory(memory, base, size, pattern.bytes)) {
-        patternMatches_[slot].store(*match, std::memory_order_release);
+    const ScanResult scan = scanMemory(memory, base, size, pattern.bytes, stop);
+    if (scan.match) {
+        patternMatches_[slot].store(*scan.match, std::memory_order_release);
         return;
+    }
+    if (scan.stopped) {
+        return; // not searched to the end: the next refresh searches at once
     }
     // Not there (yet): a game may unpack its code late, but searching a large
     // image on every pass would keep a core busy for nothing.
-    search.wait = search.nextWait;
-    search.nextWait = std::min(search.nextWait * 2, kLongestPatternWait);
+    search.backoff.missed();
 }
 
-PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory) const {
+bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level,
+                                uint64_t& pointer, PlaceResult& result) const {
+    std::array<std::byte, 8> raw{};
+    const auto bytes = std::span(raw).first(pointerBytes_);
+    result = PlaceResult{0, PlaceFailure::UnreadablePointer, 0, level, at};
+    if (bytes.size() - 1 > highest_ - at) {
+        result.failure = PlaceFailure::OutOfRange;
+        return false;
+    }
+    // A read of a guard page would spring the game's trap (and take the guard
+    // away): a page not known to be readable is looked at first, and learnt.
+    if (pages == nullptr || !pages->allows(at, bytes.size(), PageAccess::Read)) {
+        for (uint64_t look = at; look <= at + (bytes.size() - 1);) {
+            MemoryRegion region;
+            if (!memory.query(look, region)) {
+                return false;
+            }
+            if ((region.protection & 0x100) != 0) {
+                result.failure = PlaceFailure::GuardedPointer;
+                return false;
+            }
+            if (!readableRegion(region)) {
+                return false;
+            }
+            if (pages != nullptr) {
+                pages->learn(look, region.protection);
+            }
+            const uint64_t end = region.base + region.size;
+            if (end <= look) {
+                break; // a region that does not move on: nothing more to learn from it
+            }
+            look = end;
+        }
+    }
+    size_t moved = 0;
+    if (!memory.read(at, bytes, moved) || moved != bytes.size()) {
+        if (pages != nullptr) {
+            pages->forget(at, bytes.size());
+        }
+        return false;
+    }
+    pointer = 0;
+    for (size_t i = bytes.size(); i-- > 0;) {
+        pointer = pointer << 8 | static_cast<uint64_t>(bytes[i]);
+    }
+    if (pointer == 0) {
+        result.failure = PlaceFailure::NullPointer;
+        return false;
+    }
+    result = PlaceResult{};
+    return true;
+}
+
+PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory, PageKnowledge* pages) const {
     using Op = AddressPlaces::Step::Op;
     // One running sum per open [ ]; the parser allows kMaxPointerDepth levels.
-    std::array<uint64_t, kMaxPointerDepth + 1> sums{};
+    std::array<ExactSum, kMaxPointerDepth + 1> sums{};
     size_t depth = 0;
     uint32_t level = 0;
     PlaceResult result;
-    const auto add = [&](bool negative, uint64_t value) {
-        sums[depth] = (negative ? sums[depth] - value : sums[depth] + value) & mask_;
+    const auto outOfRange = [&] {
+        result = PlaceResult{};
+        result.failure = PlaceFailure::OutOfRange;
+        result.level = level;
+        return result;
     };
     for (const AddressPlaces::Step& step : places_->program(place)) {
         switch (step.op) {
         case Op::Open:
-            sums[++depth] = 0;
+            sums[++depth] = ExactSum{};
             break;
         case Op::AddNumber:
-            add(step.negative, step.value);
+            // A number the game's pointers cannot hold names no place of it.
+            if (step.value > highest_) {
+                return outOfRange();
+            }
+            sums[depth].add(step.negative, step.value);
             break;
         case Op::AddModule: {
             const uint64_t base = moduleBase(static_cast<uint32_t>(step.value));
@@ -143,7 +299,7 @@ PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory) const 
                 result.slot = static_cast<uint32_t>(step.value);
                 return result;
             }
-            add(step.negative, base);
+            sums[depth].add(step.negative, base);
             break;
         }
         case Op::AddPattern: {
@@ -153,32 +309,27 @@ PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory) const 
                 result.slot = static_cast<uint32_t>(step.value);
                 return result;
             }
-            add(step.negative, match);
+            sums[depth].add(step.negative, match);
             break;
         }
         case Op::Deref: {
-            const uint64_t at = sums[depth--];
+            const ExactSum inner = sums[depth--];
             ++level;
-            std::array<std::byte, 8> raw{};
-            const auto bytes = std::span(raw).first(pointerBytes_);
-            size_t moved = 0;
-            if (!memory.read(at, bytes, moved) || moved != bytes.size()) {
-                result = PlaceResult{0, PlaceFailure::UnreadablePointer, 0, level, at};
-                return result;
+            if (!inner.fits(highest_)) {
+                return outOfRange();
             }
             uint64_t pointer = 0;
-            for (size_t i = bytes.size(); i-- > 0;) {
-                pointer = pointer << 8 | static_cast<uint64_t>(bytes[i]);
-            }
-            if (pointer == 0) {
-                result = PlaceResult{0, PlaceFailure::NullPointer, 0, level, at};
+            if (!readPointer(memory, pages, inner.low, level, pointer, result)) {
                 return result;
             }
-            add(step.negative, pointer);
+            sums[depth].add(step.negative, pointer);
             break;
         }
         }
     }
-    result.address = sums[0];
+    if (!sums[0].fits(highest_)) {
+        return outOfRange();
+    }
+    result.address = sums[0].low;
     return result;
 }

@@ -6,18 +6,23 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
+class PageKnowledge;
 class ProcessMemory;
 class TargetModules;
+struct TargetModule;
 
 // Why a place has no address at the moment.
 enum class PlaceFailure : uint8_t {
     None,
-    ModuleAbsent,      // the module is not loaded (yet)
+    ModuleAbsent,      // the module is not loaded (yet, or any more)
     PatternAbsent,     // the pattern was not found in its module's image (yet)
     UnreadablePointer, // a pointer of the chain cannot be read
     NullPointer,       // a pointer of the chain holds 0
+    GuardedPointer,    // a pointer of the chain lies on a guard page: reading it would spring the game's trap
+    OutOfRange,        // a number or a sum does not fit the game's pointers (or falls below 0)
 };
 
 struct PlaceResult {
@@ -30,32 +35,50 @@ struct PlaceResult {
     [[nodiscard]] bool ok() const { return failure == PlaceFailure::None; }
 };
 
+// How refresh() treats a refresh already running on another thread.
+enum class RefreshWait : uint8_t {
+    Wait, // wait for it, then look (the watcher at attach)
+    Skip, // do nothing this time (the passes: they never wait behind a scan)
+};
+
 // The address places of a trainer as one attached target resolves them.
-// Module bases and pattern matches are looked up by refresh() and kept until
-// the target goes (a new target gets a new resolver); pointer chains are
-// followed anew by every resolve(), since the objects they reach move.
+// Module bases and pattern matches are looked up by refresh() and kept while
+// they hold: checkModules() looks at each cached base's region, and a module
+// that has gone (unloaded, or loaded again elsewhere) is forgotten with its
+// patterns and looked up again. Pointer chains are followed anew by every
+// resolve(), since the objects they reach move.
 //
 // resolve() takes no lock (the cached results are atomics), so it runs under
-// the model's lock on any thread. refresh() reads the target's module list
-// and scans module images; it is serialised by a lock of its own and runs
-// outside the model's lock (the watcher at attach, the hotkey thread before
-// each sensing pass).
+// the model's lock on any thread. refresh() and checkModules() read the
+// target's module list, regions and images; they are serialised by a lock of
+// their own, run outside the model's lock, and only the watcher's refresh at
+// attach ever waits for that lock: the passes skip their turn when it is taken.
 class PlaceResolver {
 public:
     // `modules` may be null: then no module or pattern ever resolves.
-    PlaceResolver(std::shared_ptr<const AddressPlaces> places, std::shared_ptr<TargetModules> modules);
+    // `pointerBytes` is the target's pointer size, 4 or 8.
+    PlaceResolver(std::shared_ptr<const AddressPlaces> places, std::shared_ptr<TargetModules> modules,
+                  unsigned pointerBytes);
     ~PlaceResolver();
     PlaceResolver(const PlaceResolver&) = delete;
     PlaceResolver& operator=(const PlaceResolver&) = delete;
 
     // Looks up what is still unresolved; true when everything is resolved now.
-    // A pattern not found in an unchanged module is searched again only every
-    // few calls (1, 2, 4, then every 8), so that a missing pattern costs little.
-    bool refresh(ProcessMemory& memory);
+    // The module list is taken again only every few calls while a module is
+    // missing (1, 2, 4, then every 8), and so is a pattern not found in an
+    // unchanged image: what is missing for good costs little. A stop request
+    // ends a pattern search between two reads.
+    bool refresh(ProcessMemory& memory, const std::stop_token& stop = {}, RefreshWait wait = RefreshWait::Wait);
+    // Forgets every cached module base whose region no longer holds that
+    // module's image, and the patterns found in it: one region query per
+    // found module, no module list. Skips its turn while a refresh runs.
+    void checkModules(ProcessMemory& memory);
     [[nodiscard]] bool resolved() const { return resolved_.load(std::memory_order_acquire); }
 
-    // The address of `place` (1 to places.size()) now, reading the pointers of its chain through `memory`.
-    [[nodiscard]] PlaceResult resolve(uint32_t place, ProcessMemory& memory) const;
+    // The address of `place` (1 to places.size()) now, reading the pointers of
+    // its chain through `memory`. A pointer on a page not known in `pages` (may
+    // be null) is read only after a look at its region: a guard page is never read.
+    [[nodiscard]] PlaceResult resolve(uint32_t place, ProcessMemory& memory, PageKnowledge* pages = nullptr) const;
 
     [[nodiscard]] unsigned pointerBytes() const { return pointerBytes_; }
     [[nodiscard]] const AddressPlaces& places() const { return *places_; }
@@ -65,27 +88,41 @@ public:
     [[nodiscard]] uint64_t patternMatch(uint32_t slot) const;
 
 private:
+    // Refreshes to skip before looking again, doubling up to a limit.
+    struct Backoff {
+        uint32_t wait = 0;
+        uint32_t nextWait = 1;
+        // True when it is time to look; counts a skipped turn otherwise.
+        bool due();
+        void missed();
+        void reset() { *this = Backoff{}; }
+    };
     struct PatternSearch {
         uint64_t moduleBase = 0; // the module image the last search covered
         uint64_t moduleSize = 0;
-        uint32_t wait = 0;       // refreshes to skip before searching the same image again
-        uint32_t nextWait = 1;
+        Backoff backoff;
     };
 
-    // Both under refreshMutex_.
+    // All under refreshMutex_.
+    bool refreshLocked(ProcessMemory& memory, const std::stop_token& stop);
     void findModules();
-    void searchPattern(uint32_t slot, ProcessMemory& memory);
+    void searchPattern(uint32_t slot, ProcessMemory& memory, const std::stop_token& stop);
+    [[nodiscard]] bool ownModule(const TargetModule& module) const;
+    // Reads the pointer at `at`; false (with `result` filled) when it cannot be had.
+    bool readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level, uint64_t& pointer,
+                     PlaceResult& result) const;
 
     std::shared_ptr<const AddressPlaces> places_;
     std::shared_ptr<TargetModules> modules_;
     unsigned pointerBytes_;
-    uint64_t mask_;
+    uint64_t highest_; // the highest address the target's pointers hold
 
     std::unique_ptr<std::atomic<uint64_t>[]> moduleBases_;   // by module slot; 0 = not found
     std::unique_ptr<std::atomic<uint64_t>[]> patternMatches_; // by pattern slot; 0 = not found
     std::atomic<bool> resolved_{false};
 
-    std::mutex refreshMutex_; // serialises refresh() and guards the members below
+    std::mutex refreshMutex_; // serialises refresh() and checkModules() and guards the members below
     std::vector<uint64_t> moduleSizes_;
     std::vector<PatternSearch> searches_;
+    Backoff moduleList_;
 };

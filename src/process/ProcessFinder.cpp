@@ -2,6 +2,7 @@
 
 #include "model/Trainer.h"
 #include "process/TargetProcess.h"
+#include "process/TrainerTarget.h"
 
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@ bool ProcessFinder::onProcess(std::string_view path, uint32_t processId) {
     // Both references to an earlier match of this walk go here, so its handle closes.
     target_ = opened;
     std::shared_ptr<TargetModules> modules = opened; // the same object lists the target's modules
-    trainer_.setTarget(std::move(opened), std::move(modules), processId, std::string(path), std::string(name));
+    (void)attachTarget(trainer_, std::move(opened), std::move(modules),
+                       TargetIdentity{processId, std::string(path), std::string(name)});
     return true;
 }

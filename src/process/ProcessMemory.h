@@ -4,6 +4,24 @@
 #include <cstdint>
 #include <span>
 
+// One region of a target's address space: pages from `base` that share their
+// state, protection and type (what VirtualQueryEx reports).
+struct MemoryRegion {
+    static constexpr uint32_t kCommit = 0x1000;  // MEM_COMMIT
+    static constexpr uint32_t kReserve = 0x2000; // MEM_RESERVE
+    static constexpr uint32_t kFree = 0x10000;   // MEM_FREE
+    static constexpr uint32_t kImage = 0x1000000; // MEM_IMAGE: a mapped executable or library
+    static constexpr uint32_t kMapped = 0x40000;  // MEM_MAPPED
+    static constexpr uint32_t kPrivate = 0x20000; // MEM_PRIVATE
+
+    uint64_t base = 0;
+    uint64_t size = 0;
+    uint64_t allocationBase = 0; // where the allocation (for an image, the module) begins
+    uint32_t state = kFree;
+    uint32_t protection = 0; // PAGE_* of the region's pages; 0 when not committed
+    uint32_t type = 0;
+};
+
 // The memory of one opened target process. Each call reports the platform's
 // answer as it is; the rules (order of calls, protection, indirection, result
 // codes) live in Trainer::writeMemory and Trainer::readMemory. Addresses are
@@ -17,4 +35,6 @@ public:
     // On success `moved` is the number of bytes copied.
     [[nodiscard]] virtual bool read(uint64_t address, std::span<std::byte> out, size_t& moved) = 0;
     [[nodiscard]] virtual bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) = 0;
+    // The region that holds `address`; false when the system cannot say (past the end of the address space).
+    [[nodiscard]] virtual bool query(uint64_t address, MemoryRegion& region) = 0;
 };

@@ -4,7 +4,9 @@
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
 #include "process/ProcessFinder.h"
+#include "process/PlaceResolver.h"
 #include "process/TargetProcess.h"
+#include "process/TrainerTarget.h"
 #include "process/WalkPause.h"
 #include "process/WatcherWindow.h"
 
@@ -54,7 +56,8 @@ std::shared_ptr<TargetProcess> ProcessWatcher::search(std::stop_token stop) {
         if (target) {
             // Module bases and byte patterns of the address expressions, looked up
             // once the target is open; the sensing passes retry what is missing.
-            (void)services_.trainer.refreshPlaces();
+            // A stop ends a long pattern search.
+            (void)refreshPlaces(services_.trainer, stop, RefreshWait::Wait);
             setTitle(std::string(kFoundTitle) + services_.trainer.describeSystem(services_.systemQuery));
         } else if (missed) {
             showMissed(*missed);

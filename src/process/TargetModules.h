@@ -10,6 +10,10 @@ struct TargetModule {
     std::string name; // the file name, UTF-8, as the system reports it ("Game.exe")
     uint64_t base = 0;
     uint64_t size = 0; // bytes of the image from `base`
+    // 4 for a 32-bit image, 8 for a 64-bit one, 0 when not known. A 32-bit game
+    // on 64-bit Windows also has 64-bit system modules mapped (ntdll.dll among
+    // them): only modules of the game's own width are its modules.
+    unsigned pointerBytes = 0;
 };
 
 // What address expressions need to know of the target besides its memory.

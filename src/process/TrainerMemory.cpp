@@ -1,13 +1,19 @@
-// Trainer::writeMemory and Trainer::readMemory: one entry's bytes between the
-// trainer and the target process.
+// Trainer::writeMemory and Trainer::readMemory, and the patches of Swap
+// entries: one entry's bytes between the trainer and the attached game.
 #include "model/Trainer.h"
 #include "process/PageKnowledge.h"
 #include "process/PlaceResolver.h"
 #include "process/ProcessMemory.h"
+#include "process/TargetSession.h"
+#include "process/TrainerPatches.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,107 +80,108 @@ int32_t transferResult(bool ok, size_t moved, size_t wanted) {
     return moved == wanted ? kDone : kShortTransfer;
 }
 
-// Where a record's bytes go: copied out first, since a read's source and
-// destination may be one record.
-struct EntryPlace {
-    uint32_t address;
-    bool indirect;
-    uint32_t place;
+bool succeeded(int32_t result) {
+    return result != kFailed && result != kShortTransfer;
+}
 
-    explicit EntryPlace(const ConfirmedAdress& record)
-        : address(record.address), indirect(record.indirect()), place(record.place) {}
+// Where a transfer happens: the page whose protection concerns it, and
+// whether the bytes lie behind a 32-bit pointer stored there.
+struct Where {
+    uint64_t protectedAt = 0;
+    bool indirect = false;
 };
 
-// What one memory operation works with, taken once for the whole call.
-struct TargetView {
-    ProcessMemory* process;
-    const PlaceResolver* resolver;
-    PageKnowledge* pages;
-};
+// Where a record's bytes go in `session`'s game: the fixed address (and its
+// pointer), or the address its expression resolves to now. None when the
+// expression does not resolve: then the game is touched nowhere.
+std::optional<Where> placeOf(const TargetSession& session, const ConfirmedAdress& record) {
+    if (record.place == 0) {
+        return Where{record.address, record.indirect()};
+    }
+    const PlaceResolver* resolver = session.resolver();
+    if (resolver == nullptr || record.place > resolver->places().size()) {
+        return std::nullopt;
+    }
+    const PlaceResult place = resolver->resolve(record.place, session.memory(), &session.pages());
+    if (!place.ok()) {
+        return std::nullopt;
+    }
+    return Where{place.address, false};
+}
 
 // The pointer step (for an indirect entry) and the move, with no protection
 // change around them.
 template <typename Move>
-int32_t pointerAndMove(ProcessMemory& process, uint64_t protectedAt, bool indirect, Move& move) {
-    uint64_t address = protectedAt;
-    if (indirect && !indirectAddress(process, static_cast<uint32_t>(protectedAt), true, address)) {
+int32_t pointerAndMove(ProcessMemory& process, const Where& where, Move& move) {
+    uint64_t address = where.protectedAt;
+    if (where.indirect && !indirectAddress(process, static_cast<uint32_t>(where.protectedAt), true, address)) {
         return kFailed;
     }
     return move(process, address);
 }
 
-// One transfer between the trainer and the target: the protection step, the
-// place (the fixed address, its pointer, or the entry's address expression)
-// and the move itself, in the order the memory rules give.
+// One transfer between the trainer and the game: the protection step, the
+// pointer of an indirect entry and the move itself, in the order the memory
+// rules give.
 //
-// The protection step concerns the page of `protectedAt`: the entry's address
-// (for an indirect entry the pointer's), or the address its expression
-// resolves to. The first time that page is touched, the protection change
-// tells what the page allowed before; once it is known to allow the transfer
-// (`access` on the `span` bytes at `protectedAt`), the change and its restore
-// are left out, which moves the same bytes. A shortcut that fails or comes
-// short forgets the page and the transfer is made again at once with the
-// change around it, so a page the game has since closed still gets its bytes.
+// The protection step concerns the page of `where.protectedAt`. The first time
+// that page is touched, the protection change tells what the page allowed
+// before; once it is known to allow every access in `accesses` on the `size`
+// bytes there, the change and its restore are left out, which moves the same
+// bytes. A shortcut that fails or comes short forgets the page and the
+// transfer is made again at once with the change around it, so a page the game
+// has since closed still gets its bytes. `move` may therefore run twice.
 template <typename Move>
-int32_t transfer(const TargetView& target, const EntryPlace& record, bool ntFamily, PageAccess access,
+int32_t transfer(TargetSession& session, const Where& where, bool ntFamily, std::initializer_list<PageAccess> accesses,
                  size_t size, Move&& move) {
-    ProcessMemory* process = target.process;
-    if (process == nullptr) {
-        return kFailed;
-    }
-    uint64_t protectedAt = record.address;
-    bool indirect = record.indirect;
-    if (record.place != 0) {
-        // An expression resolves first: the page made writable is the one
-        // written, and a place that does not resolve is touched nowhere.
-        if (target.resolver == nullptr || record.place > target.resolver->places().size()) {
-            return kFailed;
-        }
-        const PlaceResult place = target.resolver->resolve(record.place, *process);
-        if (!place.ok()) {
-            return kFailed;
-        }
-        protectedAt = place.address;
-        indirect = false;
-    }
-    if (!wantsProtection(protectedAt, ntFamily)) {
-        return pointerAndMove(*process, protectedAt, indirect, move);
+    ProcessMemory& process = session.memory();
+    if (!wantsProtection(where.protectedAt, ntFamily)) {
+        return pointerAndMove(process, where, move);
     }
     // An indirect entry reads its pointer on the protected page; a write needs
     // it writable too, since the value may share that page.
-    const size_t span = indirect ? 4 : size;
-    PageKnowledge* pages = target.pages;
-    if (pages != nullptr && pages->allows(protectedAt, span, access)) {
-        const int32_t result = pointerAndMove(*process, protectedAt, indirect, move);
+    const size_t span = where.indirect ? 4 : size;
+    PageKnowledge& pages = session.pages();
+    if (std::ranges::all_of(accesses, [&](PageAccess a) { return pages.allows(where.protectedAt, span, a); })) {
+        const int32_t result = pointerAndMove(process, where, move);
         if (result == kDone) {
             return result;
         }
-        pages->forget(protectedAt, span);
+        pages.forget(where.protectedAt, span);
     }
     // The full sequence: for an indirect entry the change concerns the
     // pointer's page, and it comes before the pointer is read.
-    const ProtectionGuard guard(*process, protectedAt);
-    const int32_t result = pointerAndMove(*process, protectedAt, indirect, move);
-    if (result == kDone && guard.changed() && pages != nullptr) {
-        pages->learn(protectedAt, guard.previous());
+    const ProtectionGuard guard(process, where.protectedAt);
+    const int32_t result = pointerAndMove(process, where, move);
+    if (result == kDone && guard.changed()) {
+        pages.learn(where.protectedAt, guard.previous());
     }
     return result;
+}
+
+std::span<const std::byte> valueBytes(const ConfirmedAdress& record) {
+    if (holdsBytes(record.valueType)) {
+        return std::as_const(*record.bytes).bytes();
+    }
+    return std::as_bytes(std::span(record.value)).first(inlineValueWidth(record.valueType));
 }
 
 } // namespace
 
 int32_t Trainer::writeMemory(const ConfirmedAdress& record) {
-    // One handle for the whole call: a target that exits meanwhile closes only after it.
-    const MemoryTarget held = memoryTarget();
-    const TargetView target{held.process.get(), held.resolver.get(), held.pages.get()};
-
-    std::span<const std::byte> bytes;
-    if (holdsBytes(record.valueType)) {
-        bytes = std::as_const(*record.bytes).bytes();
-    } else {
-        bytes = std::as_bytes(std::span(record.value)).first(inlineValueWidth(record.valueType));
+    // One session for the whole call: a game that exits meanwhile closes only after it.
+    const std::shared_ptr<TargetSession> session = target();
+    if (!session) {
+        return kFailed;
     }
-    return transfer(target, EntryPlace(record), isNtFamily.load() != 0, PageAccess::Write, bytes.size(),
+    // An expression resolves first: the page made writable is the one
+    // written, and a place that does not resolve is touched nowhere.
+    const std::optional<Where> where = placeOf(*session, record);
+    if (!where) {
+        return kFailed;
+    }
+    const std::span<const std::byte> bytes = valueBytes(record);
+    return transfer(*session, *where, isNtFamily.load() != 0, {PageAccess::Write}, bytes.size(),
                     [&](ProcessMemory& memory, uint64_t address) {
         size_t moved = 0;
         const bool ok = memory.write(address, bytes, moved);
@@ -183,11 +190,15 @@ int32_t Trainer::writeMemory(const ConfirmedAdress& record) {
 }
 
 int32_t Trainer::readMemory(const ConfirmedAdress& source, ConfirmedAdress& destination) {
-    const MemoryTarget held = memoryTarget();
-    const TargetView target{held.process.get(), held.resolver.get(), held.pages.get()};
-
+    const std::shared_ptr<TargetSession> session = target();
+    if (!session) {
+        return kFailed;
+    }
     // Take the source's place before the destination changes: they may be one record.
-    const EntryPlace where(source);
+    const std::optional<Where> where = placeOf(*session, source);
+    if (!where) {
+        return kFailed;
+    }
     const uint8_t valueType = source.valueType;
 
     std::span<std::byte> bytes;
@@ -197,10 +208,84 @@ int32_t Trainer::readMemory(const ConfirmedAdress& source, ConfirmedAdress& dest
     } else {
         bytes = std::as_writable_bytes(std::span(destination.value)).first(inlineValueWidth(valueType));
     }
-    return transfer(target, where, isNtFamily.load() != 0, PageAccess::Read, bytes.size(),
+    return transfer(*session, *where, isNtFamily.load() != 0, {PageAccess::Read}, bytes.size(),
                     [&](ProcessMemory& memory, uint64_t address) {
         size_t moved = 0;
         const bool ok = memory.read(address, bytes, moved);
         return transferResult(ok, moved, bytes.size());
     });
+}
+
+int32_t writePatch(Trainer& trainer, uint32_t key, const ConfirmedAdress& entry) {
+    const std::shared_ptr<TargetSession> session = trainer.target();
+    if (!session) {
+        return kFailed;
+    }
+    const std::optional<Where> where = placeOf(*session, entry);
+    if (!where) {
+        return kFailed;
+    }
+    const std::span<const std::byte> patch = valueBytes(entry);
+    PatchSaves& saves = session->saves();
+    std::vector<std::byte> original(patch.size());
+    return transfer(*session, *where, trainer.isNtFamily.load() != 0, {PageAccess::Read, PageAccess::Write},
+                    patch.size(), [&](ProcessMemory& memory, uint64_t address) {
+        // The game's bytes are saved before the first patch at this place in
+        // this process; what cannot be saved is not patched.
+        bool added = false;
+        if (!saves.has(key, address)) {
+            size_t read = 0;
+            if (!memory.read(address, original, read) || read != original.size()) {
+                return kFailed;
+            }
+            added = saves.add(key, address, original, patch);
+        }
+        size_t moved = 0;
+        const bool ok = memory.write(address, patch, moved);
+        const int32_t result = transferResult(ok, moved, patch.size());
+        if (result != kDone && added) {
+            // A patch that did not go in whole is taken out again, and a later one saves afresh.
+            if (moved != 0) {
+                (void)memory.write(address, original, moved);
+            }
+            saves.drop(key, address);
+        }
+        return result;
+    });
+}
+
+int32_t restorePatches(Trainer& trainer, uint32_t key) {
+    const std::shared_ptr<TargetSession> session = trainer.target();
+    if (!session) {
+        return kDone; // the saves went with their process: nothing of ours is left anywhere
+    }
+    std::vector<PatchSaves::Save> unrestored;
+    for (PatchSaves::Save& save : session->saves().take(key)) {
+        std::vector<std::byte> now(save.patch.size());
+        bool readable = true;
+        const int32_t result = transfer(
+            *session, Where{save.address, false}, trainer.isNtFamily.load() != 0, {PageAccess::Read, PageAccess::Write},
+            save.patch.size(), [&](ProcessMemory& memory, uint64_t address) {
+            size_t moved = 0;
+            readable = memory.read(address, now, moved) && moved == now.size();
+            if (!readable) {
+                return kFailed; // tried again with the protection lifted, then taken as gone
+            }
+            // The place no longer holds our patch: the game has put its own bytes there.
+            if (now != save.patch || save.original == save.patch) {
+                return kDone;
+            }
+            const bool ok = memory.write(address, save.original, moved);
+            return transferResult(ok, moved, save.original.size());
+        });
+        // A place that cannot be read even so is gone (the game freed it): nothing of ours is there.
+        if (!succeeded(result) && readable) {
+            unrestored.push_back(std::move(save));
+        }
+    }
+    const bool all = unrestored.empty();
+    if (!all) {
+        session->saves().putBack(std::move(unrestored));
+    }
+    return all ? kDone : kFailed;
 }

@@ -1,9 +1,12 @@
 set(process_CORE
     AddressPlaces.cpp
     PageKnowledge.cpp
+    PatchSaves.cpp
     PatternScan.cpp
     PlaceResolver.cpp
+    TargetSession.cpp
     TrainerMemory.cpp
+    TrainerTarget.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
     ProcessWatcher.cpp

@@ -2,9 +2,7 @@
 // pointer chains above 4 GiB that move, a byte pattern in the code, the game's
 // own module and one that never loads.
 #include "demogame/DemoGameLayout.h"
-#include "e2e/HeroTrainer.h"
-#include "e2e/TrainerPackages.h"
-#include "e2e/TrainerSession.h"
+#include "e2e/HeroSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,70 +14,7 @@ namespace {
 
 constexpr uint64_t kFourGiB = uint64_t{1} << 32;
 
-class ExpressionsTest : public TrainerSession {
-protected:
-    // The hero trainer, with its extension, beside the game started with `arguments`.
-    void openHeroTrainer(const std::wstring& arguments = L"") {
-        std::string error;
-        const std::vector<std::byte> trainer = packagedTrainer(runtime_, heroTrainerDescription(), error);
-        ASSERT_FALSE(trainer.empty()) << error;
-        ASSERT_TRUE(writeFileBytes(folderPath("trainer.exe"), trainer));
-        ASSERT_NO_FATAL_FAILURE(startGame(arguments));
-        ASSERT_NO_FATAL_FAILURE(startTrainer());
-        ASSERT_NO_FATAL_FAILURE(passInfoBox());
-        const std::string found = waitTitle(foundTitlePrefix());
-        ASSERT_TRUE(found.starts_with(foundTitlePrefix())) << found;
-    }
-
-    // Waits until every row in `rows` shows `image`; true when they did.
-    bool waitImages(std::initializer_list<int> which, int image) {
-        const auto shown = waitRows([&](const std::vector<ListRow>& r) {
-            if (r.size() != kHeroRowCount) {
-                return false;
-            }
-            for (const int row : which) {
-                if (r[row].image != image) {
-                    return false;
-                }
-            }
-            return true;
-        });
-        return shown.size() == kHeroRowCount && std::ranges::all_of(which, [&](int row) {
-            return shown[row].image == image;
-        });
-    }
-
-    std::string waitState(int row, std::string_view expected) {
-        const auto shown = waitRows([&](const std::vector<ListRow>& r) { return r[row].state == expected; });
-        return shown.size() > static_cast<size_t>(row) ? shown[row].state : "(no rows)";
-    }
-
-    void setRow(int row, std::string_view value) {
-        ASSERT_NO_FATAL_FAILURE(selectRow(row));
-        ASSERT_EQ(waitButtonCaption(kSetValueCaption), kSetValueCaption);
-        ASSERT_NO_FATAL_FAILURE(typeValue(value));
-        ASSERT_NO_FATAL_FAILURE(clickSetValue());
-    }
-
-    void clickRow(int row) {
-        ASSERT_NO_FATAL_FAILURE(selectRow(row));
-        ASSERT_NO_FATAL_FAILURE(clickSetValue());
-    }
-
-    [[nodiscard]] uint64_t hero() const { return gameQword(demogame::kHeroAddress); }
-    [[nodiscard]] uint32_t heroHealth() const { return gameDword(hero() + demogame::kHeroHealthOffset); }
-
-    // The hero's health over `span`, every 50 ms.
-    std::vector<uint32_t> sampleHeroHealth(std::chrono::milliseconds span) const {
-        std::vector<uint32_t> samples;
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-            samples.push_back(heroHealth());
-            std::this_thread::sleep_for(50ms);
-        }
-        return samples;
-    }
-};
+using ExpressionsTest = HeroSession;
 
 TEST_F(ExpressionsTest, SetValueWritesThroughPointerChainsAboveFourGiB) {
     ASSERT_NO_FATAL_FAILURE(openHeroTrainer());

@@ -38,6 +38,8 @@ std::string heroTrainerDescription() {
     add("Банк", std::string(kBankModule) + "+" + hex(kBankBalanceOffset), "SetValue", "Dword", "");
     add("Нет модуля", "absent.dll+" + hex(kScratch), "SetValue", "Dword", "");
     add("Деньги", "0x" + hex(kMoney), "SetValue", "Dword", "");
+    add("Метка героя", hero + "+" + hex(kHeroSerialOffset), "Swap", "ByteString", "EFBEADDE");
+    add("Банк 777", std::string(kBankModule) + "+" + hex(kBankBalanceOffset), "Toggle", "Dword", "777");
 
     const nlohmann::json description = {
         {"info", {{"trainerTitle", std::string(kTitle)}, {"targetProgram", game}, {"trainerComment", "Адреса выражениями"}}},

@@ -20,8 +20,13 @@ enum HeroRow : int {
     kHeroRowBank,    // SetValue, Dword: demobank.dll+1000
     kHeroRowAbsent,  // SetValue, Dword: absent.dll+10001000 (the scratch bytes, were the base taken as 0)
     kHeroRowMoney,   // SetValue, Dword at the fixed address of the money
+    kHeroRowSerial,  // Swap, Dword bytes EF BE AD DE: [[e2egame.exe+1000]+10]+20, the object's serial
+    kHeroRowKeepBank, // Toggle, Dword 777: demobank.dll+1000
     kHeroRowCount
 };
+
+// What the serial row writes, as a Dword.
+inline constexpr uint32_t kSerialPatch = 0xDEADBEEF;
 
 // The hexadecimal digits of `value`, upper case, as expressions write numbers.
 [[nodiscard]] std::string hex(uint64_t value);

@@ -3,6 +3,7 @@
 set(e2e_DRIVER
     ChildProcess.cpp
     E2ePaths.cpp
+    HeroSession.cpp
     HeroTrainer.cpp
     HotkeySession.cpp
     KeyInput.cpp
@@ -22,6 +23,7 @@ set(e2e_TESTS
     HotkeysE2eTest.cpp
     ManifestE2eTest.cpp
     OldPackagesE2eTest.cpp
+    PlacesE2eTest.cpp
     StartupE2eTest.cpp
     UnreadableMemoryE2eTest.cpp
     WindowE2eTest.cpp

@@ -6,6 +6,7 @@
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,24 @@ protected:
         list.setCalls.clear();
     }
 
-    void attach() { trainer.setTarget(memory, 1, "C:\\game.exe", "game.exe"); }
+    void attach() { attachTarget(trainer, memory, nullptr, {1, "C:\\game.exe", "game.exe"}); }
 
     [[nodiscard]] const ConfirmedAdress& entry(uint32_t key) const { return *trainer.entries.lookup(key); }
+
+    // The game's bytes that the attached session keeps for entry `key`'s patches, oldest first.
+    [[nodiscard]] std::vector<std::vector<uint8_t>> savedBytes(uint32_t key) const {
+        std::vector<std::vector<uint8_t>> out;
+        if (const auto session = trainer.target()) {
+            for (const auto& save : session->saves().saved(key)) {
+                std::vector<uint8_t> bytes;
+                for (const std::byte b : save.original) {
+                    bytes.push_back(static_cast<uint8_t>(b));
+                }
+                out.push_back(std::move(bytes));
+            }
+        }
+        return out;
+    }
 
     [[nodiscard]] std::vector<FakeProcessMemory::Call> writes() {
         std::vector<FakeProcessMemory::Call> out;

@@ -4,6 +4,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/EntryActions.h"
 #include "fakes/LockedRowList.h"
+#include "process/TrainerTarget.h"
 
 #include <array>
 #include <atomic>
@@ -68,7 +69,7 @@ TEST_F(EngineThreaded, ActionsPassesAndTargetChangesLoseNoStateChange) {
         while (!done) {
             auto target = std::make_shared<FakeProcessMemory>();
             target->map(0x1000, std::vector<uint8_t>(32, 0));
-            trainer.setTarget(target, 7, "C:\\game.exe", "game.exe");
+            attachTarget(trainer, target, nullptr, {7, "C:\\game.exe", "game.exe"});
             std::this_thread::yield();
             trainer.clearTarget();
         }

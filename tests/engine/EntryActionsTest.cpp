@@ -30,10 +30,9 @@ TEST_F(EntryActions, SwapSavesTheTargetBytesPatchesAndRestores) {
 
     applyRowAction(trainer, 0);
     EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x90, 0x90}));
-    const auto* slot = reinterpret_cast<const uint8_t*>(trainer.backups[0].bytes->data());
-    EXPECT_EQ(std::vector<uint8_t>(slot, slot + 2), (std::vector<uint8_t>{0x29, 0x05}));
+    EXPECT_EQ(savedBytes(1), (std::vector<std::vector<uint8_t>>{{0x29, 0x05}}));
     EXPECT_EQ(list.rows[0].cells[1], kActive);
-    // The entry's own patch bytes are untouched by the save into the shared slot.
+    // The entry's own patch bytes are untouched by the save.
     EXPECT_EQ(static_cast<uint8_t>(entry(1).bytes->data()[0]), 0x90);
 
     applyRowAction(trainer, 0);
@@ -41,7 +40,7 @@ TEST_F(EntryActions, SwapSavesTheTargetBytesPatchesAndRestores) {
     EXPECT_EQ(list.rows[0].cells[1], "");
 }
 
-TEST_F(EntryActions, SwapOnAnExecuteReadPageSavesWithoutAChangeOnceKnownAndAlwaysOpensThePageToPatch) {
+TEST_F(EntryActions, SwapOnAnExecuteReadPageOpensThePageOnceForTheSaveAndThePatch) {
     load({patch(GroupRole::Solo, 0x1000, {0x90, 0x90})});
     attach();
     memory->map(0x1000, {0x29, 0x05});
@@ -51,17 +50,15 @@ TEST_F(EntryActions, SwapOnAnExecuteReadPageSavesWithoutAChangeOnceKnownAndAlway
     const Call open{Op::Protect, 0x1000, 0, 0x40};
     const Call close{Op::Protect, 0x1000, 0, 0x20};
 
-    applyRowAction(trainer, 0); // on: the first touch of the page
-    applyRowAction(trainer, 0); // off
-    applyRowAction(trainer, 0); // on again: the save is a read alone now
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{open, {Op::Read, 0x1000, 2, 0}, close,
-                                                      open, {Op::Write, 0x1000, 2, 0}, close,
-                                                      open, {Op::Write, 0x1000, 2, 0}, close,
-                                                      {Op::Read, 0x1000, 2, 0},
-                                                      open, {Op::Write, 0x1000, 2, 0}, close}));
+    applyRowAction(trainer, 0); // on: the save and the patch
+    applyRowAction(trainer, 0); // off: the look at the place and the game's bytes back
+    applyRowAction(trainer, 0); // on again
+    const Call read{Op::Read, 0x1000, 2, 0};
+    const Call write{Op::Write, 0x1000, 2, 0};
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{open, read, write, close, open, read, write, close, open, read,
+                                                      write, close}));
     EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x90, 0x90}));
-    const auto* slot = reinterpret_cast<const uint8_t*>(trainer.backups[0].bytes->data());
-    EXPECT_EQ(std::vector<uint8_t>(slot, slot + 2), (std::vector<uint8_t>{0x29, 0x05}));
+    EXPECT_EQ(savedBytes(1), (std::vector<std::vector<uint8_t>>{{0x29, 0x05}}));
     EXPECT_EQ(memory->protectionAt(0x1000), 0x20u);
     EXPECT_EQ(list.rows[0].cells[1], kActive);
 }
@@ -92,8 +89,7 @@ TEST_P(SwapSaveFails, WritesNothingAndTheEntryStaysOff) {
     applyRowAction(trainer, 0);
     EXPECT_EQ(entry(1).active, 0);
     EXPECT_TRUE(writes().empty());
-    const auto* slot = reinterpret_cast<const uint8_t*>(trainer.backups[0].bytes->data());
-    EXPECT_EQ(std::vector<uint8_t>(slot, slot + 2), (std::vector<uint8_t>{0x90, 0x90})); // as loaded
+    EXPECT_TRUE(savedBytes(1).empty());
     EXPECT_EQ(list.rows[0].cells[1], "");
     EXPECT_EQ(list.rows[0].image, kRed);
 

@@ -5,6 +5,8 @@
 #include "engine/EntryActions.h"
 #include "fakes/FakeTargetModules.h"
 #include "model/TrainerExtension.h"
+#include "process/TrainerTarget.h"
+#include "process/PlaceResolver.h"
 
 #include <algorithm>
 
@@ -59,8 +61,8 @@ protected:
         mapU64(*memory, kWorld + 0x10, kPlayer);
         memory->map(kPlayer, std::vector<uint8_t>(0x40, 0));
         trainer.isNtFamily = 1; // as the system description finds on every system that runs such games
-        trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
-        ASSERT_TRUE(trainer.refreshPlaces());
+        attachTarget(trainer, memory, modules, {1, "C:\\game.exe", "game.exe"});
+        ASSERT_TRUE(refreshPlaces(trainer, {}, RefreshWait::Wait));
         (void)memory->takeCalls();
     }
 
@@ -76,7 +78,10 @@ TEST_F(ExpressionEntriesTest, SetValueWritesThroughATwoLevelChainAboveFourGiB) {
     attachGame();
     valueBox.current = "999";
     applyRowAction(trainer, 0);
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+    // Each pointer's page is looked at first (a guard page is never read), once.
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Query, kPlayerPointer, 0, 0},
+                                                      {Op::Read, kPlayerPointer, 8, 0},
+                                                      {Op::Query, kWorld + 0x10, 0, 0},
                                                       {Op::Read, kWorld + 0x10, 8, 0},
                                                       {Op::Protect, kPlayer + 8, 0, 0x40},
                                                       {Op::Write, kPlayer + 8, 4, 0},
@@ -108,7 +113,10 @@ TEST_F(ExpressionEntriesTest, TheChainIsFollowedEveryTimeButTheProtectionChanges
     trainer.enforceActiveEntries(); // the first touch of the player's page
     (void)memory->takeCalls();
     trainer.enforceActiveEntries();
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+    // Every pass looks at the module's region first: it may have been unloaded.
+    const Call moduleCheck{Op::Query, kGameBase, 0, 0};
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{moduleCheck,
+                                                      {Op::Read, kPlayerPointer, 8, 0},
                                                       {Op::Read, kWorld + 0x10, 8, 0},
                                                       {Op::Write, kPlayer + 8, 4, 0}}));
 
@@ -116,7 +124,8 @@ TEST_F(ExpressionEntriesTest, TheChainIsFollowedEveryTimeButTheProtectionChanges
     memory->map(kMovedPlayer, std::vector<uint8_t>(0x40, 0));
     mapU64(*memory, kWorld + 0x10, kMovedPlayer);
     trainer.enforceActiveEntries();
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Read, kPlayerPointer, 8, 0},
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{moduleCheck,
+                                                      {Op::Read, kPlayerPointer, 8, 0},
                                                       {Op::Read, kWorld + 0x10, 8, 0},
                                                       {Op::Protect, kMovedPlayer + 8, 0, 0x40},
                                                       {Op::Write, kMovedPlayer + 8, 4, 0},
@@ -129,8 +138,8 @@ TEST_F(ExpressionEntriesTest, ASwapSavesAndRestoresTheBytesAtThePatternMatch) {
     modules->load("game.exe", kGameBase, 0x4000);
     memory->map(kGameBase, std::vector<uint8_t>(0x4000, 0xCC));
     memory->map(kGameBase + 0x1230, {0xB8, 0x34, 0x12, 0xED, 0x5E, 0x83, 0x29, 0x01, 0xC3});
-    trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
-    ASSERT_TRUE(trainer.refreshPlaces());
+    attachTarget(trainer, memory, modules, {1, "C:\\game.exe", "game.exe"});
+    ASSERT_TRUE(refreshPlaces(trainer, {}, RefreshWait::Wait));
 
     applyRowAction(trainer, 0);
     EXPECT_EQ(memory->peek(kGameBase + 0x1235, 4), (std::vector<uint8_t>{0x90, 0x90, 0x90, 0xC3}));
@@ -144,8 +153,8 @@ TEST_F(ExpressionEntriesTest, AnEntryOnAModuleNotLoadedIsRedAndWritesNowhereUnti
     loadWithPlaces({{record(EntryKind::Toggle, GroupRole::Solo, 0, 77), "late.dll+10"},
                     {record(EntryKind::Toggle, GroupRole::Solo, 0x5000, 1), ""}});
     memory->map(0x5000, {0, 0, 0, 0});
-    trainer.setTarget(memory, modules, 1, "C:\\game.exe", "game.exe");
-    EXPECT_FALSE(trainer.refreshPlaces());
+    attachTarget(trainer, memory, modules, {1, "C:\\game.exe", "game.exe"});
+    EXPECT_FALSE(refreshPlaces(trainer, {}, RefreshWait::Wait));
     applyRowAction(trainer, 0);
     applyRowAction(trainer, 1);
     (void)memory->takeCalls();
@@ -162,7 +171,10 @@ TEST_F(ExpressionEntriesTest, AnEntryOnAModuleNotLoadedIsRedAndWritesNowhereUnti
 
     modules->load("LATE.dll", 0x7FF000000000, 0x1000);
     memory->map(0x7FF000000000, std::vector<uint8_t>(0x100, 0));
-    trainer.senseEntries();
+    // The module list is looked at less and less often while the module is missing: every eighth pass at most.
+    for (int pass = 0; pass < 8 && !entry(1).reachable; ++pass) {
+        trainer.senseEntries();
+    }
     EXPECT_TRUE(entry(1).reachable) << "green by itself once the module is there";
     EXPECT_EQ(list.rows[0].image, kGreen);
     trainer.enforceActiveEntries();
@@ -182,3 +194,128 @@ TEST_F(ExpressionEntriesTest, AGroupHeadActsForMembersWithExpressions) {
     EXPECT_EQ(u32(memory->peek(kWorld + 0x20, 4)), 42u);
     EXPECT_EQ(u32(memory->peek(kPlayer + 8, 4)), 42u);
 }
+
+namespace {
+
+// What happens to a game while a Swap on the player's health is on.
+enum class Step {
+    On,
+    Move,          // the game moves the player to a new object (with its own bytes there)
+    MoveAndReuse,  // the same, and the old object's memory now holds the game's other bytes
+    MoveAndFree,   // the same, and the old object's memory is given back
+    Restart,       // the game exits and starts again: a new process, its player at the same address
+    Pass,          // an enforcement pass
+    Off,
+};
+
+struct SwapCase {
+    const char* name;
+    std::vector<Step> steps;
+    friend void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ChainSwapTest : public ExpressionEntriesTest, public ::testing::WithParamInterface<SwapCase> {};
+
+constexpr uint32_t kOtherBytes = 0x33333333;
+
+// One process of the game: its memory and modules, and the health of each
+// player object it made, as the game left it before any patch.
+struct GameProcess {
+    std::shared_ptr<FakeProcessMemory> memory = std::make_shared<FakeProcessMemory>();
+    std::shared_ptr<FakeTargetModules> modules = std::make_shared<FakeTargetModules>(8);
+    std::vector<std::pair<uint64_t, uint32_t>> players; // object, its own health bytes
+    bool freedOld = false;
+    bool reusedOld = false;
+};
+
+} // namespace
+
+// A patch goes back where it was made, in the process it was made in: every
+// place patched gets back the bytes it had before its first patch, a place
+// that no longer holds the patch is left alone, and nothing else is written.
+TEST_P(ChainSwapTest, PutsBackEachPlaceItPatchedInItsOwnProcess) {
+    const SwapCase& c = GetParam();
+    ConfirmedAdress swap = patch(GroupRole::Solo, 0, {0xEF, 0xBE, 0xAD, 0xDE});
+    loadWithPlaces({{swap, kHealth}});
+
+    std::vector<GameProcess> processes;
+    uint32_t serial = 0;
+    const auto newPlayer = [&](GameProcess& game, uint64_t object) {
+        const uint32_t own = 0x11110000 + ++serial; // every object's health differs
+        game.memory->map(object, std::vector<uint8_t>(0x40, 0));
+        game.memory->mapU32(object + 8, own);
+        mapU64(*game.memory, kWorld + 0x10, object);
+        game.players.emplace_back(object, own);
+    };
+    const auto start = [&] {
+        GameProcess& game = processes.emplace_back();
+        game.modules->load("game.exe", kGameBase, 0x4000);
+        game.memory->map(kGameBase, std::vector<uint8_t>(0x4000, 0));
+        mapU64(*game.memory, kPlayerPointer, kWorld);
+        game.memory->map(kWorld, std::vector<uint8_t>(0x40, 0));
+        newPlayer(game, kPlayer);
+        attachTarget(trainer, game.memory, game.modules, {static_cast<uint32_t>(processes.size()), "C:\\game.exe",
+                                                         "game.exe"});
+        ASSERT_TRUE(refreshPlaces(trainer, {}, RefreshWait::Wait));
+    };
+    start();
+    for (const Step step : c.steps) {
+        GameProcess& game = processes.back();
+        switch (step) {
+        case Step::On:
+        case Step::Off:
+            applyRowAction(trainer, 0);
+            break;
+        case Step::Move:
+        case Step::MoveAndReuse:
+        case Step::MoveAndFree: {
+            const uint64_t old = game.players.back().first;
+            newPlayer(game, old + 0x100000);
+            if (step == Step::MoveAndReuse) {
+                game.memory->mapU32(old + 8, kOtherBytes);
+                game.reusedOld = true;
+            } else if (step == Step::MoveAndFree) {
+                game.memory->unmap(old, 0x40);
+                game.freedOld = true;
+            }
+            break;
+        }
+        case Step::Restart:
+            trainer.clearTarget();
+            (void)game.memory->takeCalls(); // the process has ended: nothing may reach it from here on
+            start();
+            break;
+        case Step::Pass:
+            trainer.enforceActiveEntries();
+            break;
+        }
+    }
+    EXPECT_EQ(entry(1).active, 0);
+    // Every object of the running process holds its own bytes again, but one
+    // the game reused, which keeps the game's, and one it freed. A process that
+    // has ended is touched no more.
+    for (size_t p = 0; p + 1 < processes.size(); ++p) {
+        EXPECT_TRUE(processes[p].memory->takeCalls().empty()) << "process " << p + 1 << " after its end";
+    }
+    const GameProcess& game = processes.back();
+    for (size_t i = 0; i < game.players.size(); ++i) {
+        const auto& [object, own] = game.players[i];
+        const bool old = i + 1 < game.players.size();
+        if (old && game.freedOld) {
+            EXPECT_EQ(game.memory->peek(object + 8, 4), std::vector<uint8_t>(4, 0xEE)) << "nothing written";
+        } else {
+            EXPECT_EQ(u32(game.memory->peek(object + 8, 4)), old && game.reusedOld ? kOtherBytes : own)
+                << std::hex << object;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExpressionEntries, ChainSwapTest,
+    ::testing::Values(SwapCase{"OnInAMovedToBOff", {Step::On, Step::Move, Step::Pass, Step::Off}},
+                      SwapCase{"OnInAMovedToBWhileAIsReusedOff", {Step::On, Step::MoveAndReuse, Step::Pass, Step::Off}},
+                      SwapCase{"OnInAMovedToBWhileAIsFreedOff", {Step::On, Step::MoveAndFree, Step::Pass, Step::Off}},
+                      SwapCase{"OnRestartOff", {Step::On, Step::Restart, Step::Pass, Step::Off}},
+                      SwapCase{"OnRestartMovedOff", {Step::On, Step::Restart, Step::Pass, Step::Move, Step::Pass, Step::Off}},
+                      SwapCase{"OnOffOnMovedOff", {Step::On, Step::Off, Step::On, Step::Move, Step::Pass, Step::Off}}),
+    [](const ::testing::TestParamInfo<SwapCase>& param) { return std::string(param.param.name); });

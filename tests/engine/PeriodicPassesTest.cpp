@@ -1,6 +1,7 @@
 #include "engine/EngineFixture.h"
 #include "engine/EntryActions.h"
 #include "process/ProcessMemory.h"
+#include "process/TrainerTarget.h"
 
 #include <algorithm>
 #include <memory>
@@ -136,6 +137,7 @@ public:
     bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override {
         return counted(memory_->write(address, in, moved));
     }
+    bool query(uint64_t address, MemoryRegion& region) override { return memory_->query(address, region); }
 
 private:
     bool counted(bool result) {
@@ -167,13 +169,13 @@ TEST_F(PeriodicPasses, AStopEndsAPassBeforeItsNextRow) {
     };
 
     std::stop_source enforceStop;
-    trainer.setTarget(std::make_shared<StoppingMemory>(memory, enforceStop, 2), 1, "C:\\game.exe", "game.exe");
+    attachTarget(trainer, std::make_shared<StoppingMemory>(memory, enforceStop, 2), nullptr, {1, "C:\\game.exe", "game.exe"});
     trainer.enforceActiveEntries(enforceStop.get_token());
     EXPECT_EQ(transfers(FakeProcessMemory::Op::Write), 2);
     EXPECT_EQ(memory->peek(0x1004, 8), (std::vector<uint8_t>{7, 0, 0, 0, 0, 0, 0, 0}));
 
     std::stop_source senseStop;
-    trainer.setTarget(std::make_shared<StoppingMemory>(memory, senseStop, 3), 1, "C:\\game.exe", "game.exe");
+    attachTarget(trainer, std::make_shared<StoppingMemory>(memory, senseStop, 3), nullptr, {1, "C:\\game.exe", "game.exe"});
     trainer.senseEntries(senseStop.get_token());
     EXPECT_EQ(transfers(FakeProcessMemory::Op::Read), 3);
     EXPECT_EQ(list.rows[2].image, kGreen);

@@ -3,6 +3,7 @@
 #include "process/ProcessMemory.h"
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -11,9 +12,13 @@
 
 // A target process's memory for tests: sparse mapped bytes, a protection per
 // 4 KiB page, and switches that refuse or shorten calls. Records every call.
+//
+// Regions: those declared with setRegion(), else each run of mapped pages of
+// one protection is one committed image region (so that a module mapped here
+// counts as loaded), and the stretch between runs one free region.
 class FakeProcessMemory final : public ProcessMemory {
 public:
-    enum class Op { Protect, Read, Write };
+    enum class Op { Protect, Read, Write, Query };
     struct Call {
         Op op;
         uint64_t address;
@@ -34,6 +39,17 @@ public:
     void mapU32(uint64_t address, uint32_t v) {
         map(address, {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                       static_cast<uint8_t>(v >> 24)});
+    }
+    // Unmaps the bytes of [address, address + size).
+    void unmap(uint64_t address, uint64_t size) {
+        std::lock_guard lock(mutex_);
+        bytes_.erase(bytes_.lower_bound(address), bytes_.lower_bound(address + size));
+    }
+    // Declares the region [base, base + size), ahead of what the mapped bytes say.
+    void setRegion(MemoryRegion region) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(regions_, [&](const MemoryRegion& r) { return r.base == region.base; });
+        regions_.push_back(region);
     }
     [[nodiscard]] std::vector<uint8_t> peek(uint64_t address, size_t size) const {
         std::lock_guard lock(mutex_);
@@ -119,8 +135,60 @@ public:
         return true;
     }
 
+    bool query(uint64_t address, MemoryRegion& region) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({Op::Query, address, 0, 0});
+        for (const MemoryRegion& r : regions_) {
+            if (address >= r.base && address - r.base < r.size) {
+                region = r;
+                return true;
+            }
+        }
+        const uint64_t page = address >> kPageShift;
+        if (!pageMapped(page)) {
+            // Free up to the next mapped byte.
+            const auto next = bytes_.lower_bound(page << kPageShift);
+            const auto previous = bytes_.lower_bound(page << kPageShift) == bytes_.begin()
+                                      ? bytes_.end()
+                                      : std::prev(bytes_.lower_bound(page << kPageShift));
+            region.base = previous == bytes_.end() ? 0 : ((previous->first >> kPageShift) + 1) << kPageShift;
+            const uint64_t end = next == bytes_.end() ? UINT64_MAX : (next->first >> kPageShift) << kPageShift;
+            region.size = end - region.base;
+            region.allocationBase = 0;
+            region.state = MemoryRegion::kFree;
+            region.protection = 0;
+            region.type = 0;
+            return true;
+        }
+        const uint32_t protection = protectionLocked(address);
+        uint64_t first = page;
+        while (first > 0 && pageMapped(first - 1) && protectionOfPage(first - 1) == protection) {
+            --first;
+        }
+        uint64_t last = page;
+        while (pageMapped(last + 1) && protectionOfPage(last + 1) == protection) {
+            ++last;
+        }
+        region.base = first << kPageShift;
+        region.size = (last - first + 1) << kPageShift;
+        region.allocationBase = region.base;
+        region.state = MemoryRegion::kCommit;
+        region.protection = protection;
+        region.type = MemoryRegion::kImage;
+        return true;
+    }
+
 private:
     static constexpr unsigned kPageShift = 12;
+
+    bool pageMapped(uint64_t page) const {
+        const auto it = bytes_.lower_bound(page << kPageShift);
+        return it != bytes_.end() && it->first >> kPageShift == page;
+    }
+    uint32_t protectionOfPage(uint64_t page) const {
+        const auto it = protections_.find(page);
+        return it == protections_.end() ? kReadWrite : it->second;
+    }
 
     static bool writable(uint32_t protection) {
         const uint32_t base = protection & 0xFF;
@@ -138,5 +206,6 @@ private:
     mutable std::mutex mutex_;
     std::map<uint64_t, uint8_t> bytes_;
     std::map<uint64_t, uint32_t> protections_; // by page
+    std::vector<MemoryRegion> regions_;        // declared ones
     std::vector<Call> calls_;
 };

@@ -65,6 +65,11 @@ public:
         moved = in.size();
         return true;
     }
+    bool query(uint64_t address, MemoryRegion& region) override {
+        region = MemoryRegion{address & ~uint64_t{0xFFF}, 0x1000, address & ~uint64_t{0xFFF}, MemoryRegion::kCommit,
+                              0x04, MemoryRegion::kPrivate};
+        return true;
+    }
 
 private:
     const uint32_t id_;

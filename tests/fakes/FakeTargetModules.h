@@ -10,9 +10,14 @@ class FakeTargetModules final : public TargetModules {
 public:
     explicit FakeTargetModules(unsigned pointerBytes = 8) : pointerBytes_(pointerBytes) {}
 
-    void load(std::string name, uint64_t base, uint64_t size) {
+    // `width`: the module's own pointer size, 0 when the list does not say.
+    void load(std::string name, uint64_t base, uint64_t size, unsigned width = 0) {
         std::lock_guard lock(mutex_);
-        list_.push_back({std::move(name), base, size});
+        list_.push_back({std::move(name), base, size, width});
+    }
+    void unload(std::string_view name) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(list_, [&](const TargetModule& m) { return m.name == name; });
     }
     void unlistable(bool value) {
         std::lock_guard lock(mutex_);

@@ -170,6 +170,12 @@ protected:
         return out;
     }
 
+    // Declares `pages` pages from kBase one readable region, whatever is mapped: a
+    // read there can still fail, as when the game unmaps a page between the look and the read.
+    void readableRegion(uint64_t pages) {
+        memory.setRegion({kBase, pages * kPage, kBase, MemoryRegion::kCommit, 0x20, MemoryRegion::kImage});
+    }
+
     FakeProcessMemory memory;
     static constexpr uint64_t kBase = 0x140000000;
 };
@@ -194,6 +200,7 @@ TEST_F(ScanMemoryTest, ReadsAChunkThatFailsAgainPageByPage) {
     const Bytes code{0x48, 0x8B, 0x05, 0x11};
     memory.map(kBase, join({filler(kPage - 2), {0x48, 0x8B}})); // a match cut by the unreadable page
     memory.map(kBase + 2 * kPage, join({{0x05, 0x11}, filler(10), code, filler(kPage - 16)}));
+    readableRegion(3);
 
     EXPECT_EQ(scanMemory(memory, kBase, 3 * kPage, pattern("48 8B 05 ??")), kBase + 2 * kPage + 12);
     EXPECT_EQ(reads(), (std::vector<Call>{read(kBase, 3 * kPage), read(kBase, kPage), read(kBase + kPage, kPage),
@@ -205,6 +212,7 @@ TEST_F(ScanMemoryTest, FindsAMatchThatSpansTwoPagesReadOneByOne) {
     memory.map(kBase, join({filler(2 * kPage - 1), {0x8B}}));
     memory.map(kBase + 2 * kPage, join({{0x05, 0x11}, filler(kPage - 2)}));
     memory.map(kBase + 4 * kPage, filler(kPage)); // past the unreadable fourth page
+    readableRegion(5);
 
     EXPECT_EQ(scanMemory(memory, kBase, 5 * kPage, pattern("8B 05 ??")), kBase + 2 * kPage - 1);
     EXPECT_EQ(reads(), (std::vector<Call>{read(kBase, 5 * kPage), read(kBase, kPage), read(kBase + kPage, kPage),
@@ -215,6 +223,7 @@ TEST_F(ScanMemoryTest, ReadsTheFirstPagePartlyWhenTheRangeStartsInside) {
     memory.readsFailWhole = true;
     const Bytes code{0x48, 0x8B, 0x05, 0x11};
     memory.map(kBase + 0x100, join({filler(kPage - 0x100 - 2), code, filler(kPage - 2)}));
+    readableRegion(3);
 
     EXPECT_EQ(scanMemory(memory, kBase + 0x100, 2 * kPage, pattern("48 8B 05")), kBase + kPage - 2);
     EXPECT_EQ(reads(), (std::vector<Call>{read(kBase + 0x100, 2 * kPage), read(kBase + 0x100, kPage - 0x100),
@@ -271,4 +280,35 @@ TEST_F(ScanMemoryTest, ARangeShorterThanThePatternIsNotRead) {
     EXPECT_EQ(scanMemory(memory, kBase, 2, pattern("48 8B 05")), std::nullopt);
     EXPECT_EQ(scanMemory(memory, kBase, 3, pattern("48 8B 05")), kBase);
     EXPECT_EQ(reads(), (std::vector<Call>{read(kBase, 3)}));
+}
+
+TEST_F(ScanMemoryTest, LooksAtTheRegionsFirstAndReadsOnlyThoseThatMayBeRead) {
+    // An image of six pages: code, a guard page (a game's trap), a no-access
+    // page, a reserved page, then code again with the match.
+    struct Page {
+        uint32_t state;
+        uint32_t protection;
+    };
+    const Page pages[] = {{MemoryRegion::kCommit, 0x20},         {MemoryRegion::kCommit, 0x104},
+                          {MemoryRegion::kCommit, 0x01},         {MemoryRegion::kReserve, 0},
+                          {MemoryRegion::kCommit, 0x02},         {MemoryRegion::kCommit, 0x20}};
+    for (uint64_t i = 0; i < std::size(pages); ++i) {
+        memory.map(kBase + i * kPage, filler(kPage));
+        memory.setRegion({kBase + i * kPage, kPage, kBase, pages[i].state, pages[i].protection, MemoryRegion::kImage});
+    }
+    memory.map(kBase + 5 * kPage + 8, {0x48, 0x8B, 0x05, 0x11});
+
+    EXPECT_EQ(scanMemory(memory, kBase, 6 * kPage, pattern("48 8B 05 11")), kBase + 5 * kPage + 8);
+    EXPECT_EQ(reads(), (std::vector<Call>{read(kBase, kPage), read(kBase + 4 * kPage, 2 * kPage)}))
+        << "the guard, no-access and reserved pages are never read";
+}
+
+TEST_F(ScanMemoryTest, AStopEndsTheSearchBetweenTwoReads) {
+    memory.map(kBase, filler(3 * kChunk));
+    std::stop_source stop;
+    stop.request_stop();
+    const ScanResult result = scanMemory(memory, kBase, 3 * kChunk, pattern("48 8B 05 11"), stop.get_token());
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.match, std::nullopt);
+    EXPECT_EQ(reads(), std::vector<Call>{});
 }

@@ -2,6 +2,7 @@
 
 #include "fakes/FakeProcessMemory.h"
 #include "fakes/FakeTargetModules.h"
+#include "process/PageKnowledge.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
         }
         table = std::make_shared<const AddressPlaces>(std::move(expressions));
         modules = std::make_shared<FakeTargetModules>(pointerBytes);
-        resolver = std::make_unique<PlaceResolver>(table, modules);
+        resolver = std::make_unique<PlaceResolver>(table, modules, pointerBytes);
     }
     PlaceResult resolve(uint32_t place) { return resolver->resolve(place, memory); }
     int imageReads(uint64_t base) {
@@ -78,17 +79,63 @@ TEST_F(PlaceResolverTest, ResolvesEveryKindOfTermInA64BitTarget) {
     }
 }
 
-TEST_F(PlaceResolverTest, A32BitTargetReadsFourBytePointersAndWrapsAt4GiB) {
-    places({"[game.exe+10]+4", "[game.exe+14]-8", "game.exe+FFFFFFFF"}, 4);
+TEST_F(PlaceResolverTest, A32BitTargetReadsFourBytePointersAndRefusesWhatDoesNotFitThem) {
+    struct Case {
+        std::string_view text;
+        uint64_t address; // 0: out of range
+    };
+    const Case cases[] = {
+        {"[game.exe+10]+4", 0x20001004},
+        {"game.exe+10-8+8", 0x400010},
+        {"-8+[game.exe+14]+8", 4}, // a sum may fall below 0 on the way
+        {"[game.exe+14]-8", 0},    // 4 - 8: below 0
+        {"game.exe+FFFFFFFF", 0},  // past 4 GiB
+        {"FFFFFFFF", 0xFFFFFFFF},
+        {"7FF6A0001000", 0}, // a 64-bit number
+        {"[7FF6A0001000]+8", 0},
+        {"[game.exe+18]+FFFFF000", 0}, // the pointer plus the offset passes 4 GiB
+    };
+    std::vector<std::string_view> texts;
+    for (const Case& c : cases) {
+        texts.push_back(c.text);
+    }
+    std::vector<AddressExpression> expressions;
+    for (const std::string_view t : texts) {
+        expressions.push_back(parsed(t));
+    }
+    table = std::make_shared<const AddressPlaces>(std::move(expressions));
+    modules = std::make_shared<FakeTargetModules>(4);
+    resolver = std::make_unique<PlaceResolver>(table, modules, 4);
     modules->load("game.exe", 0x400000, 0x100);
     // Eight bytes at the pointer: only the first four count.
     memory.map(0x400010, {0x00, 0x10, 0x00, 0x20, 0xAA, 0xBB, 0xCC, 0xDD});
     memory.mapU32(0x400014, 4);
+    memory.mapU32(0x400018, 0x2000);
     ASSERT_TRUE(resolver->refresh(memory));
     EXPECT_EQ(resolver->pointerBytes(), 4u);
-    EXPECT_EQ(resolve(1).address, 0x20001004u);
-    EXPECT_EQ(resolve(2).address, 0xFFFFFFFCu) << "4 - 8 wraps as the game's own arithmetic does";
-    EXPECT_EQ(resolve(3).address, 0x3FFFFFu);
+    for (uint32_t place = 1; place <= std::size(cases); ++place) {
+        const Case& c = cases[place - 1];
+        const PlaceResult r = resolve(place);
+        if (c.address == 0) {
+            EXPECT_EQ(r.failure, PlaceFailure::OutOfRange) << c.text << " gave " << std::hex << r.address;
+        } else {
+            EXPECT_TRUE(r.ok()) << c.text;
+            EXPECT_EQ(r.address, c.address) << c.text;
+        }
+    }
+}
+
+TEST_F(PlaceResolverTest, A32BitGameOnA64BitSystemMatchesOnlyItsOwnModules) {
+    places({"ntdll.dll+10", "game.exe+10"}, 4);
+    // As Toolhelp lists them for a 32-bit game: 64-bit system modules first,
+    // one of them below 4 GiB (as on Windows 7), and the game's own after them.
+    modules->load("ntdll.dll", 0x7FFB10000000, 0x1F0000, 8);
+    modules->load("game.exe", 0x74000000, 0x100000, 8);
+    modules->load("ntdll.dll", 0x77000000, 0x180000, 4);
+    modules->load("game.exe", 0x400000, 0x1000, 4);
+    ASSERT_TRUE(resolver->refresh(memory));
+    EXPECT_EQ(resolve(1).address, 0x77000010u);
+    EXPECT_EQ(resolve(2).address, 0x400010u);
 }
 
 TEST_F(PlaceResolverTest, AChainBrokenAtAnyLevelHasNoAddress) {
@@ -177,16 +224,104 @@ TEST_F(PlaceResolverTest, AMissingPatternIsSearchedLessAndLessOftenUntilItAppear
     EXPECT_EQ(resolve(1).address, kBase + 0x31);
 }
 
-TEST_F(PlaceResolverTest, APatternInAModuleLoadedLateIsSearchedAtOnce) {
+TEST_F(PlaceResolverTest, APatternIsSearchedInTheRefreshThatFindsItsModule) {
     places({"aob(game.exe, DE AD)"});
     modules->load("other.dll", 0x90000, 0x10);
     EXPECT_FALSE(resolver->refresh(memory));
-    // Not loaded yet, so not searched; once it is, it is searched at the first refresh.
     modules->load("game.exe", 0x20000, 0x10);
     memory.map(0x20000, {0xDE, 0xAD});
-    (void)memory.takeCalls();
-    EXPECT_TRUE(resolver->refresh(memory));
+    // The list is looked at again after a wait; the refresh that finds the module searches it.
+    bool found = false;
+    for (int refresh = 0; refresh < 2 && !found; ++refresh) {
+        found = resolver->refresh(memory);
+    }
+    EXPECT_TRUE(found);
     EXPECT_EQ(resolve(1).address, 0x20000u);
+}
+
+TEST_F(PlaceResolverTest, AMissingModuleIsListedLessAndLessOften) {
+    places({"absent.dll+10"});
+    std::vector<int> listedAt;
+    for (int refresh = 1; refresh <= 30; ++refresh) {
+        const int before = modules->listRequests();
+        EXPECT_FALSE(resolver->refresh(memory));
+        if (modules->listRequests() > before) {
+            listedAt.push_back(refresh);
+        }
+    }
+    EXPECT_EQ(listedAt, (std::vector<int>{1, 3, 6, 11, 20, 29}));
+}
+
+TEST_F(PlaceResolverTest, AModuleUnloadedIsForgottenAndFollowedToItsNewBase) {
+    places({"bank.dll+1000", "aob(bank.dll, 5A 5A)+1"});
+    constexpr uint64_t kOld = 0x1B0000000;
+    constexpr uint64_t kNew = 0x1C0000000;
+    modules->load("bank.dll", kOld, 0x2000);
+    memory.map(kOld, std::vector<uint8_t>(0x2000, 0));
+    memory.map(kOld + 0x40, {0x5A, 0x5A});
+    ASSERT_TRUE(resolver->refresh(memory));
+    ASSERT_EQ(resolve(2).address, kOld + 0x41);
+
+    // While it stays, a look at its base's region is all a check costs.
+    (void)memory.takeCalls();
+    const int requests = modules->listRequests();
+    resolver->checkModules(memory);
+    EXPECT_EQ(memory.takeCalls(), (std::vector<FakeProcessMemory::Call>{{FakeProcessMemory::Op::Query, kOld, 0, 0}}));
+    EXPECT_EQ(modules->listRequests(), requests);
+    EXPECT_TRUE(resolver->resolved());
+
+    // Unloaded: its old range holds something else now.
+    modules->unload("bank.dll");
+    memory.unmap(kOld, 0x2000);
+    memory.setRegion({kOld, 0x10000, kOld, MemoryRegion::kCommit, 0x04, MemoryRegion::kPrivate});
+    resolver->checkModules(memory);
+    EXPECT_FALSE(resolver->resolved());
+    EXPECT_EQ(resolve(1).failure, PlaceFailure::ModuleAbsent);
+    EXPECT_EQ(resolve(2).failure, PlaceFailure::PatternAbsent);
+    EXPECT_FALSE(resolver->refresh(memory));
+
+    // Loaded again elsewhere: the next refresh that lists the modules finds it, and its pattern anew.
+    modules->load("bank.dll", kNew, 0x2000);
+    memory.map(kNew, std::vector<uint8_t>(0x2000, 0));
+    memory.map(kNew + 0x80, {0x5A, 0x5A});
+    bool found = false;
+    for (int refresh = 0; refresh < 2 && !found; ++refresh) {
+        found = resolver->refresh(memory);
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(resolve(1).address, kNew + 0x1000);
+    EXPECT_EQ(resolve(2).address, kNew + 0x81);
+}
+
+TEST_F(PlaceResolverTest, APointerOnAGuardPageIsNeverRead) {
+    places({"[[game.exe+100]+10]+8"});
+    constexpr uint64_t kBase = 0x140000000;
+    constexpr uint64_t kTrap = 0x2A000000000;
+    modules->load("game.exe", kBase, 0x1000);
+    memory.map(kBase, std::vector<uint8_t>(0x1000, 0));
+    mapU64(memory, kBase + 0x100, kTrap);
+    mapU64(memory, kTrap + 0x10, 0x2B000000000);
+    memory.setRegion({kTrap, 0x1000, kTrap, MemoryRegion::kCommit, 0x104, MemoryRegion::kPrivate});
+    ASSERT_TRUE(resolver->refresh(memory));
+    (void)memory.takeCalls();
+
+    PageKnowledge pages;
+    const PlaceResult r = resolver->resolve(1, memory, &pages);
+    EXPECT_EQ(r.failure, PlaceFailure::GuardedPointer);
+    EXPECT_EQ(r.level, 2u);
+    EXPECT_EQ(r.pointerAt, kTrap + 0x10);
+    for (const auto& call : memory.takeCalls()) {
+        EXPECT_FALSE(call.op == FakeProcessMemory::Op::Read && call.address >= kTrap && call.address < kTrap + 0x1000)
+            << "the guard page was read";
+    }
+
+    // Without the guard the chain resolves; the pages it learnt are not looked at again.
+    memory.setRegion({kTrap, 0x1000, kTrap, MemoryRegion::kCommit, 0x04, MemoryRegion::kPrivate});
+    EXPECT_EQ(resolver->resolve(1, memory, &pages).address, 0x2B000000008u);
+    (void)memory.takeCalls();
+    EXPECT_EQ(resolver->resolve(1, memory, &pages).address, 0x2B000000008u);
+    EXPECT_EQ(memory.takeCalls(), (std::vector<FakeProcessMemory::Call>{{FakeProcessMemory::Op::Read, kBase + 0x100, 8, 0},
+                                                                       {FakeProcessMemory::Op::Read, kTrap + 0x10, 8, 0}}));
 }
 
 TEST_F(PlaceResolverTest, ModulesAndPatternsAreResolvedOnceForAllPlaces) {

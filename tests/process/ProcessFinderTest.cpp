@@ -3,6 +3,7 @@
 #include "fakes/FakeSystemQuery.h"
 #include "model/Trainer.h"
 #include "process/ProcessFinder.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F(ProcessFinderTest, MatchesTheFileNameExactly) {
         ProcessFinder finder(machine, version, model);
         finder.loadLibraries();
         ASSERT_TRUE(finder.enumerateProcesses());
-        EXPECT_EQ(model.processHandle() != nullptr, c.found) << c.path;
+        EXPECT_EQ((model.target() != nullptr), c.found) << c.path;
         EXPECT_EQ(finder.takeTarget() != nullptr, c.found) << c.path;
     }
 }
@@ -61,12 +62,12 @@ TEST_F(ProcessFinderTest, AnOpenedMatchIsHandedToTheTrainerWithAllAccess) {
     ProcessFinder finder(system, version, trainer);
     finder.loadLibraries();
     ASSERT_TRUE(finder.enumerateProcesses());
-    EXPECT_EQ(trainer.processId(), 7u);
-    EXPECT_EQ(trainer.processPath(), "C:\\Games\\game.exe");
-    EXPECT_EQ(trainer.processName(), "game.exe");
+    EXPECT_EQ(processIdOf(trainer), 7u);
+    EXPECT_EQ(trainer.target()->identity().path, "C:\\Games\\game.exe");
+    EXPECT_EQ(trainer.target()->identity().name, "game.exe");
     const auto target = finder.takeTarget();
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(trainer.processHandle(), target);
+    EXPECT_EQ(trainer.target()->memoryHandle(), target);
     const auto calls = system.takeCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "OpenProcess 0x1F0FFF 7"), calls.end());
 }
@@ -84,8 +85,8 @@ TEST_F(ProcessFinderTest, ARefusedMatchRecordsNothingIsRememberedWithItsReasonAn
 
     ASSERT_TRUE(finder.enumerateProcesses());
     EXPECT_TRUE(finder.takeMissed().has_value()); // seen again by the second walk
-    EXPECT_EQ(trainer.processHandle(), nullptr);
-    EXPECT_EQ(trainer.processId(), 0u);
+    EXPECT_EQ(trainer.target(), nullptr);
+    EXPECT_EQ(processIdOf(trainer), 0u);
     EXPECT_EQ(finder.takeTarget(), nullptr);
     const auto calls = system.takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "OpenProcess 0x1F0FFF 7"), 2);
@@ -117,14 +118,14 @@ TEST_F(ProcessFinderTest, ATargetWithWiderPointersThanTheTrainerIsNotTakenAndIts
         finder.loadLibraries();
         ASSERT_TRUE(finder.enumerateProcesses());
         const std::string name = std::to_string(c.trainerBytes) + " " + std::to_string(c.targetBytes);
-        EXPECT_EQ(model.processHandle() != nullptr, c.taken) << name;
+        EXPECT_EQ((model.target() != nullptr), c.taken) << name;
         EXPECT_EQ(finder.takeTarget() != nullptr, c.taken) << name;
         const std::optional<MissedTarget> missed = finder.takeMissed();
         ASSERT_EQ(missed.has_value(), !c.taken) << name;
         if (!c.taken) {
             EXPECT_EQ(missed->reason, MissedTarget::Reason::TooWide);
             EXPECT_EQ(missed->pointerBytes, 8u);
-            EXPECT_EQ(model.processId(), 0u);
+            EXPECT_EQ(processIdOf(model), 0u);
             // Opened to learn its width, and closed again at once.
             EXPECT_EQ(log.events(), (std::vector<std::string>{"walk", "open 7", "close 7"}));
         }
@@ -136,7 +137,7 @@ TEST_F(ProcessFinderTest, TheTrainersOwnPointerSizeIsTheDefault) {
     ProcessFinder finder(system, version, trainer);
     finder.loadLibraries();
     ASSERT_TRUE(finder.enumerateProcesses());
-    EXPECT_EQ(trainer.processHandle() != nullptr, sizeof(void*) == 8);
+    EXPECT_EQ((trainer.target() != nullptr), sizeof(void*) == 8);
 }
 
 TEST_F(ProcessFinderTest, OfTwoInstancesTheLaterWinsAndTheEarlierHandleIsClosed) {
@@ -147,7 +148,7 @@ TEST_F(ProcessFinderTest, OfTwoInstancesTheLaterWinsAndTheEarlierHandleIsClosed)
     finder.loadLibraries();
     ASSERT_TRUE(finder.enumerateProcesses());
     EXPECT_EQ(events.events(), (std::vector<std::string>{"walk", "open 7", "open 9", "close 7"}));
-    EXPECT_EQ(trainer.processId(), 9u);
-    EXPECT_EQ(trainer.processPath(), "C:\\Two\\game.exe");
-    EXPECT_EQ(trainer.processHandle(), finder.takeTarget());
+    EXPECT_EQ(processIdOf(trainer), 9u);
+    EXPECT_EQ(trainer.target()->identity().path, "C:\\Two\\game.exe");
+    EXPECT_EQ(trainer.target()->memoryHandle(), finder.takeTarget());
 }

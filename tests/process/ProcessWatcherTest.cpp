@@ -5,6 +5,7 @@
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "process/ProcessWatcher.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST_F(ProcessWatcherTest, FollowsTheTargetThroughItsExitAndFindsItAgainAfterThe
     };
     boxes.onShow = [&] {
         // The handle is gone before the box opens; the title still says found.
-        EXPECT_EQ(trainer.processHandle(), nullptr);
+        EXPECT_EQ(trainer.target(), nullptr);
         EXPECT_EQ(watcher.state(), WatcherState::Closed);
         startGame(8); // restarted while the box is open
     };
@@ -89,8 +90,8 @@ TEST_F(ProcessWatcherTest, FollowsTheTargetThroughItsExitAndFindsItAgainAfterThe
     EXPECT_EQ(boxes.boxes()[0].text, "Process was closed! Searching...\nПроцесс закрыт! Идет поиск...");
     EXPECT_EQ(boxes.boxes()[0].caption, "Error!");
     EXPECT_EQ(boxes.boxes()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(trainer.processId(), 8u);
-    EXPECT_NE(trainer.processHandle(), nullptr);
+    EXPECT_EQ(processIdOf(trainer), 8u);
+    EXPECT_NE(trainer.target(), nullptr);
     EXPECT_EQ(trainer.isNtFamily.load(), 1);
 }
 
@@ -130,7 +131,7 @@ TEST_F(ProcessWatcherTest, KeepsSearchingQuietlyWhileNoTargetCanBeOpened) {
         const Events expected = c.walks ? Events{"walk", "pause 500", "walk", "pause 500", "walk", "pause 500"}
                                         : Events{"pause 500", "pause 500", "pause 500"};
         EXPECT_EQ(log.events(), expected) << c.name;
-        EXPECT_EQ(model.processHandle(), nullptr) << c.name;
+        EXPECT_EQ(model.target(), nullptr) << c.name;
     }
 }
 
@@ -165,7 +166,7 @@ TEST_F(ProcessWatcherTest, ARefusedTargetIsNamedInTheTitleWithTheSystemsReasonOn
         // Searching on every 500 ms, but the title is set once, not per walk.
         EXPECT_EQ(log.events(), (Events{"walk", c.title, "pause 500", "walk", "pause 500", "walk", "pause 500"}))
             << c.code;
-        EXPECT_EQ(trainer.processHandle(), nullptr);
+        EXPECT_EQ(trainer.target(), nullptr);
     }
 }
 
@@ -231,7 +232,7 @@ TEST_F(ProcessWatcherTest, AGameWithWiderPointersIsNamedInTheTitleAndNotFollowed
         ProcessWatcher(WatcherServices{model, machine, version, titles, boxes, &boxes, pauses, c.trainerBytes})
             .run(stopper.get_token());
         EXPECT_EQ(log.events(), c.events) << c.trainerBytes << " " << c.gameBytes;
-        EXPECT_EQ(model.processHandle() != nullptr, c.events.size() == 4) << c.trainerBytes << " " << c.gameBytes;
+        EXPECT_EQ((model.target() != nullptr), c.events.size() == 4) << c.trainerBytes << " " << c.gameBytes;
         model.clearTarget();
     }
 }

@@ -5,6 +5,7 @@
 #include "model/ConfirmedAdress.h"
 #include "model/Trainer.h"
 #include "process/WatcherThread.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -67,14 +68,14 @@ TEST(WatcherThreadedTest, FollowsARestartedTargetWhileAnotherThreadWritesIntoIt)
     world.system.exit(7);
     ASSERT_TRUE(world.events.waitFor("box Error!"));
     EXPECT_EQ(watcher->state(), WatcherState::Closed);
-    EXPECT_EQ(world.trainer.processHandle(), nullptr);
+    EXPECT_EQ(world.trainer.target(), nullptr);
     EXPECT_EQ(world.events.count(kSearching), 0u); // the title changes only after the box
 
     world.startGame(8);
     world.boxes.closeByUser();
     ASSERT_TRUE(world.events.waitFor(kFound, 2));
     EXPECT_EQ(world.events.count(kSearching), 1u);
-    EXPECT_EQ(world.trainer.processId(), 8u);
+    EXPECT_EQ(processIdOf(world.trainer), 8u);
 
     watcher.reset(); // stops in the pause after the walk that found game 8
     writer.request_stop();

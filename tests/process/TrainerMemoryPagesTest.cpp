@@ -2,6 +2,7 @@
 // first touch of a page, the transfer alone once the page is known to allow it.
 #include "fakes/FakeProcessMemory.h"
 #include "model/Trainer.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
         trainer.isNtFamily = 1;
         attach();
     }
-    void attach() { trainer.setTarget(memory, 42, "C:\\game.exe", "game.exe"); }
+    void attach() { attachTarget(trainer, memory, nullptr, {42, "C:\\game.exe", "game.exe"}); }
 
     std::shared_ptr<FakeProcessMemory> memory = std::make_shared<FakeProcessMemory>();
     Trainer trainer;

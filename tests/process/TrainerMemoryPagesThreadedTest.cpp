@@ -2,6 +2,7 @@
 // watcher attaches the target again and again (run under ThreadSanitizer).
 #include "fakes/FakeProcessMemory.h"
 #include "model/Trainer.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(TrainerMemoryPagesThreadedTest, WritersReadersAndReattachingShareTheKnowled
     }
     Trainer trainer;
     trainer.isNtFamily = 1;
-    trainer.setTarget(memory, 1, "C:\\game.exe", "game.exe");
+    attachTarget(trainer, memory, nullptr, {1, "C:\\game.exe", "game.exe"});
 
     std::atomic<int> failures{0};
     std::vector<std::jthread> threads;
@@ -54,7 +55,7 @@ TEST(TrainerMemoryPagesThreadedTest, WritersReadersAndReattachingShareTheKnowled
     }
     threads.emplace_back([&] {
         for (int i = 0; i < kRounds / 10; ++i) {
-            trainer.setTarget(memory, 1, "C:\\game.exe", "game.exe"); // the watcher, without the model's lock
+            attachTarget(trainer, memory, nullptr, {1, "C:\\game.exe", "game.exe"}); // the watcher, without the model's lock
             std::this_thread::yield();
         }
     });

@@ -1,5 +1,6 @@
 #include "fakes/FakeProcessMemory.h"
 #include "model/Trainer.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ std::vector<uint8_t> blockOf(const ConfirmedAdress& r) {
 
 class TrainerMemoryTest : public ::testing::Test {
 protected:
-    TrainerMemoryTest() { trainer.setTarget(memory, 42, "C:\\game.exe", "game.exe"); }
+    TrainerMemoryTest() { attachTarget(trainer, memory, nullptr, {42, "C:\\game.exe", "game.exe"}); }
 
     std::shared_ptr<FakeProcessMemory> memory = std::make_shared<FakeProcessMemory>();
     Trainer trainer;

@@ -1,5 +1,7 @@
 set(process_TESTS
     PlaceResolverTest.cpp
+    PlaceResolverThreadedTest.cpp
+    PatchSavesTest.cpp
     TrainerMemoryTest.cpp
     TrainerMemoryPagesTest.cpp
     TrainerMemoryPagesThreadedTest.cpp

@@ -126,7 +126,8 @@ TEST(PlaceReportTest, A32BitTargetReadsFourBytePointersAndShowsEightDigits) {
     EXPECT_EQ(printed(r), "resolve: process 7, 32-bit (4-byte pointers)\n"
                           "  module game.exe at 0x00400000\n"
                           "  entry 1 \"E1\": [game.exe+10]+4 = 0x00A00004\n"
-                          "  entry 2 \"E2\": FFFFFFFF+2 = 0x00000001\n"); // sums wrap as the target's pointers do
+                          "  entry 2 \"E2\": FFFFFFFF+2: not resolved: the address does not fit the game's 32-bit pointers (or falls "
+                          "below 0)\n");
 }
 
 TEST(PlaceReportTest, ATrainerWithoutExpressionsHasNothingToResolve) {

@@ -32,6 +32,10 @@ const char* failureName(PlaceFailure failure) {
         return "unreadablePointer";
     case PlaceFailure::NullPointer:
         return "nullPointer";
+    case PlaceFailure::GuardedPointer:
+        return "guardedPointer";
+    case PlaceFailure::OutOfRange:
+        return "outOfRange";
     }
     return "?";
 }
@@ -48,7 +52,8 @@ Resolution resolvePlaces(const Inspection& inspection, uint32_t processId, Proce
         r.pointerBytes = modules ? modules->pointerBytes() : 8;
         return r;
     }
-    PlaceResolver resolver(inspection.places, std::move(modules));
+    const unsigned width = modules ? modules->pointerBytes() : 8;
+    PlaceResolver resolver(inspection.places, std::move(modules), width);
     r.pointerBytes = resolver.pointerBytes();
     r.narrowTool = sizeof(void*) < r.pointerBytes;
     (void)resolver.refresh(memory);
@@ -91,6 +96,11 @@ std::string failureText(const Resolution& r, const PlaceResult& result) {
         return pointer + " cannot be read";
     case PlaceFailure::NullPointer:
         return pointer + " is null";
+    case PlaceFailure::GuardedPointer:
+        return pointer + " lies on a guard page, which is never read";
+    case PlaceFailure::OutOfRange:
+        return "the address does not fit the game's " + std::to_string(8 * r.pointerBytes) +
+               "-bit pointers (or falls below 0)";
     }
     return {};
 }
@@ -155,7 +165,8 @@ Json resolutionJson(const Resolution& r) {
         j["failure"] = failure != nullptr ? Json(failure) : Json(nullptr);
         j["why"] = e.result.ok() ? Json(nullptr) : Json(failureText(r, e.result));
         const bool pointer = e.result.failure == PlaceFailure::UnreadablePointer ||
-                             e.result.failure == PlaceFailure::NullPointer;
+                             e.result.failure == PlaceFailure::NullPointer ||
+                             e.result.failure == PlaceFailure::GuardedPointer;
         j["level"] = pointer ? Json(e.result.level) : Json(nullptr);
         j["pointerAt"] = pointer ? Json(addressText(r, e.result.pointerAt)) : Json(nullptr);
         entries.push_back(std::move(j));

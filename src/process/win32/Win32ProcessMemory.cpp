@@ -57,3 +57,21 @@ bool Win32ProcessMemory::write(uint64_t address, std::span<const std::byte> in, 
     moved = count;
     return ok != FALSE;
 }
+
+bool Win32ProcessMemory::query(uint64_t address, MemoryRegion& region) {
+    void* place = nullptr;
+    if (!toPointer(address, place)) {
+        return false;
+    }
+    MEMORY_BASIC_INFORMATION info{};
+    if (VirtualQueryEx(process_.get(), place, &info, sizeof info) != sizeof info) {
+        return false;
+    }
+    region.base = reinterpret_cast<uintptr_t>(info.BaseAddress);
+    region.size = info.RegionSize;
+    region.allocationBase = reinterpret_cast<uintptr_t>(info.AllocationBase);
+    region.state = info.State;
+    region.protection = info.State == MEM_COMMIT ? info.Protect : 0;
+    region.type = info.Type;
+    return true;
+}

@@ -4,8 +4,8 @@
 #include "process/ProcessMemory.h"
 #include "process/win32/RemoteProtection.h"
 
-// Another process's memory through VirtualProtectEx, ReadProcessMemory and
-// WriteProcessMemory on a handle it owns (opened with at least
+// Another process's memory through VirtualProtectEx, ReadProcessMemory,
+// WriteProcessMemory and VirtualQueryEx on a handle it owns (opened with at least
 // PROCESS_VM_OPERATION, PROCESS_VM_READ and PROCESS_VM_WRITE, and SYNCHRONIZE
 // so that a protection change gives up when the process ends: RemoteProtection).
 class Win32ProcessMemory final : public ProcessMemory {
@@ -17,6 +17,7 @@ public:
     // `moved` is the count the platform reported, on failure too.
     [[nodiscard]] bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override;
     [[nodiscard]] bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override;
+    [[nodiscard]] bool query(uint64_t address, MemoryRegion& region) override;
 
     // The process handle, still owned here (to wait on the process, for one).
     [[nodiscard]] HANDLE handle() const noexcept { return process_.get(); }

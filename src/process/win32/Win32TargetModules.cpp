@@ -30,6 +30,25 @@ std::optional<bool> isWow64(HANDLE process) {
 
 constexpr int kSnapshotTries = 5;
 
+// The width of the image mapped at `base`, from the magic of its optional
+// header (PE32 or PE32+); 0 when its headers cannot be read.
+unsigned imageWidth(HANDLE process, uintptr_t base) {
+    constexpr uintptr_t kNewHeaderOffset = 0x3C;  // IMAGE_DOS_HEADER::e_lfanew
+    constexpr uintptr_t kOptionalMagicOffset = 0x18; // IMAGE_NT_HEADERS: signature, file header, then the magic
+    LONG newHeader = 0;
+    WORD magic = 0;
+    SIZE_T count = 0;
+    if (!ReadProcessMemory(process, reinterpret_cast<void*>(base + kNewHeaderOffset), &newHeader, sizeof newHeader,
+                           &count) ||
+        newHeader <= 0 || newHeader > 0x10000 ||
+        !ReadProcessMemory(process,
+                           reinterpret_cast<void*>(base + static_cast<uintptr_t>(newHeader) + kOptionalMagicOffset),
+                           &magic, sizeof magic, &count)) {
+        return 0;
+    }
+    return magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC ? 4 : magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC ? 8 : 0;
+}
+
 } // namespace
 
 bool runsUnderWow64() { return isWow64(GetCurrentProcess()).value_or(false); }
@@ -54,11 +73,15 @@ std::optional<std::vector<TargetModule>> Win32TargetModules::modules() {
     if (!snapshot) {
         return std::nullopt;
     }
+    // Only a 32-bit target on 64-bit Windows has modules of two widths; its
+    // 64-bit ones may lie below 4 GiB too (on Windows 7), so their headers tell.
+    const bool twoWidths = isWow64(process_).value_or(false);
     std::vector<TargetModule> list;
     MODULEENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = first(snapshot.get(), &entry); more; more = next(snapshot.get(), &entry)) {
-        list.push_back({utf8(entry.szModule), reinterpret_cast<uintptr_t>(entry.modBaseAddr), entry.modBaseSize});
+        const auto base = reinterpret_cast<uintptr_t>(entry.modBaseAddr);
+        list.push_back({utf8(entry.szModule), base, entry.modBaseSize, twoWidths ? imageWidth(process_, base) : 0});
         entry.dwSize = sizeof entry;
     }
     return list;

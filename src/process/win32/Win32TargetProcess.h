@@ -14,6 +14,7 @@ public:
     [[nodiscard]] bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override;
     [[nodiscard]] bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override;
     [[nodiscard]] bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override;
+    [[nodiscard]] bool query(uint64_t address, MemoryRegion& region) override { return memory_.query(address, region); }
     [[nodiscard]] std::optional<std::vector<TargetModule>> modules() override { return modules_.modules(); }
     [[nodiscard]] unsigned pointerBytes() override { return modules_.pointerBytes(); }
     // Waits on the process and on an event that a stop request sets.

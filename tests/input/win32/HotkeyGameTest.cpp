@@ -15,6 +15,7 @@
 #include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeWindows.h"
 #include "process/win32/DemoGameProcess.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(HotkeyGame, KeysSentToTheFocusedGameFireARowThatWritesItsMemory) {
     ArchiveReader reader(source, *codePage);
     ASSERT_TRUE(trainer.loadArchive(reader));
     trainer.rowHotkeys[0] = HotkeyBinding{2, {kKeyA, kKeyS}};
-    trainer.setTarget(std::make_shared<Win32ProcessMemory>(game.open()), game.id(), "demogame.exe", "demogame.exe");
+    attachTarget(trainer, std::make_shared<Win32ProcessMemory>(game.open()), nullptr, {game.id(), "demogame.exe", "demogame.exe"});
 
     OwnWindow own;
     ASSERT_NE(own.get(), nullptr);

@@ -13,6 +13,7 @@
 #include "process/win32/Win32ProcessSystem.h"
 #include "process/win32/Win32SystemQuery.h"
 #include "process/win32/Win32TargetProcess.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +89,10 @@ TEST(ProcessWalkGameTest, TheFinderMatchesTheFileNameWithItsCase) {
         ProcessFinder finder(system, version, trainer);
         finder.loadLibraries();
         ASSERT_TRUE(finder.enumerateProcesses());
-        EXPECT_EQ(trainer.processHandle() != nullptr, found) << name;
+        EXPECT_EQ((trainer.target() != nullptr), found) << name;
         if (found) {
-            EXPECT_EQ(trainer.processId(), game->id());
-            EXPECT_EQ(trainer.processName(), kGame);
+            EXPECT_EQ(processIdOf(trainer), game->id());
+            EXPECT_EQ(trainer.target()->identity().name, kGame);
         }
     }
 }
@@ -172,8 +173,8 @@ TEST(WatcherGameTest, FollowsTheGameThroughItsExitAndRestart) {
     ASSERT_NE(game, nullptr);
     auto watcher = std::make_unique<WatcherThread>(WatcherServices{trainer, system, version, title, boxes, &boxes, pause});
     ASSERT_TRUE(events.waitFor(found));
-    EXPECT_EQ(trainer.processId(), game->id());
-    EXPECT_TRUE(endsWith(trainer.processPath(), "\\demogame.exe")) << trainer.processPath();
+    EXPECT_EQ(processIdOf(trainer), game->id());
+    EXPECT_TRUE(endsWith(trainer.target()->identity().path, "\\demogame.exe")) << trainer.target()->identity().path;
     EXPECT_EQ(trainer.isNtFamily.load(), 1);
 
     // The opened target serves the memory operations.
@@ -187,7 +188,7 @@ TEST(WatcherGameTest, FollowsTheGameThroughItsExitAndRestart) {
 
     game.reset(); // the game ends
     ASSERT_TRUE(events.waitFor("box Error!"));
-    EXPECT_EQ(trainer.processHandle(), nullptr);
+    EXPECT_EQ(trainer.target(), nullptr);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Process was closed! Searching...\nПроцесс закрыт! Идет поиск...");
 
@@ -196,7 +197,7 @@ TEST(WatcherGameTest, FollowsTheGameThroughItsExitAndRestart) {
     boxes.closeByUser();
     ASSERT_TRUE(events.waitFor("title Demo - Searching..."));
     ASSERT_TRUE(events.waitFor(found, 2));
-    EXPECT_EQ(trainer.processId(), game->id());
+    EXPECT_EQ(processIdOf(trainer), game->id());
 
     watcher.reset(); // stops in the pause or the wait, whichever it is in
 }

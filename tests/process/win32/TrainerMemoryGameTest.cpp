@@ -4,6 +4,7 @@
 
 #include "demogame/DemoGameLayout.h"
 #include "process/win32/DemoGameProcess.h"
+#include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ public:
         protectionsDuringWrites.push_back(game_.protectionAt(address));
         return real_->write(address, in, moved);
     }
+    bool query(uint64_t address, MemoryRegion& region) override { return real_->query(address, region); }
 
     std::vector<uint32_t> protectionsDuringWrites;
     int protectCalls = 0;
@@ -85,7 +87,7 @@ protected:
         ASSERT_TRUE(handle.valid()) << "OpenProcess failed, error " << GetLastError();
         witness = std::make_shared<ProtectionWitness>(std::make_unique<Win32ProcessMemory>(std::move(handle)), game);
         trainer.isNtFamily = 1;
-        trainer.setTarget(witness, game.id(), "Z:\\demogame.exe", "demogame.exe");
+        attachTarget(trainer, witness, nullptr, {game.id(), "Z:\\demogame.exe", "demogame.exe"});
     }
     void TearDown() override { trainer.clearTarget(); }
 
@@ -136,7 +138,7 @@ TEST_F(TrainerMemoryGameTest, TheReadOnlyPageIsOpenedForEveryWriteAndAWritablePa
     EXPECT_EQ(game.protectionAt(kMoney), dataProtection);
 
     // Found again: the first write makes the full sequence once more.
-    trainer.setTarget(witness, game.id(), "Z:\\demogame.exe", "demogame.exe");
+    attachTarget(trainer, witness, nullptr, {game.id(), "Z:\\demogame.exe", "demogame.exe"});
     EXPECT_EQ(trainer.writeMemory(dword(kMoney, 4)), 1);
     EXPECT_EQ(witness->protectCalls, 3 * 2 + 4);
     EXPECT_EQ(witness->protectionsDuringWrites.back(), kExecuteReadWrite);

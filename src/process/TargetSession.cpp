@@ -1,0 +1,40 @@
+#include "process/TargetSession.h"
+
+#include "process/AddressPlaces.h"
+#include "process/PlaceResolver.h"
+#include "process/ProcessMemory.h"
+#include "process/TargetModules.h"
+
+namespace {
+
+unsigned widthOf(TargetModules* modules) {
+    const unsigned width = modules != nullptr ? modules->pointerBytes() : static_cast<unsigned>(sizeof(void*));
+    return width == 4 ? 4 : 8;
+}
+
+} // namespace
+
+TargetSession::TargetSession(std::shared_ptr<ProcessMemory> memory, std::shared_ptr<TargetModules> modules,
+                             std::shared_ptr<const AddressPlaces> places, TargetIdentity identity)
+    : memory_(std::move(memory)), pointerBytes_(widthOf(modules.get())), pages_(std::make_unique<PageKnowledge>()),
+      saves_(std::make_unique<PatchSaves>()), identity_(std::move(identity)) {
+    if (places) {
+        resolver_ = std::make_unique<PlaceResolver>(std::move(places), std::move(modules), pointerBytes_);
+    }
+}
+
+TargetSession::~TargetSession() = default;
+
+bool TargetSession::refreshPlaces(const std::stop_token& stop, RefreshWait wait) {
+    if (!resolver_) {
+        return true;
+    }
+    resolver_->checkModules(*memory_);
+    return resolver_->refresh(*memory_, stop, wait);
+}
+
+void TargetSession::checkModules() {
+    if (resolver_) {
+        resolver_->checkModules(*memory_);
+    }
+}
