@@ -1,14 +1,5 @@
 #include "process/AddressPlaces.h"
 
-#include <algorithm>
-
-std::string foldModuleName(std::string_view name) {
-    std::string folded(name);
-    std::ranges::transform(folded, folded.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return folded;
-}
-
 AddressPlaces::AddressPlaces(std::vector<AddressExpression> expressions) : expressions_(std::move(expressions)) {
     programStart_.reserve(expressions_.size() + 1);
     for (const AddressExpression& e : expressions_) {
@@ -41,6 +32,9 @@ void AddressPlaces::compile(const std::vector<AddressTerm>& terms) {
             compile(t.inner);
             steps_.push_back({Step::Op::Deref, t.negative, 0});
             break;
+        case AddressTerm::Kind::Symbol:
+            steps_.push_back({Step::Op::AddSymbol, t.negative, symbolSlot(t.symbol)});
+            break;
         }
     }
 }
@@ -62,6 +56,14 @@ uint32_t AddressPlaces::patternSlot(uint32_t module, const BytePattern& bytes) {
     const auto [it, added] = patternSlots_.try_emplace(std::move(key), static_cast<uint32_t>(patterns_.size()));
     if (added) {
         patterns_.push_back({module, bytes});
+    }
+    return it->second;
+}
+
+uint32_t AddressPlaces::symbolSlot(const std::string& name) {
+    const auto [it, added] = symbolSlots_.try_emplace(name, static_cast<uint32_t>(symbols_.size()));
+    if (added) {
+        symbols_.push_back(name);
     }
     return it->second;
 }

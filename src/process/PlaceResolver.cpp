@@ -156,6 +156,11 @@ PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory) const 
             add(step.negative, match);
             break;
         }
+        case Op::AddSymbol:
+            // Nothing gives symbols an address yet: a place that names one stays unresolved.
+            result.failure = PlaceFailure::SymbolAbsent;
+            result.slot = static_cast<uint32_t>(step.value);
+            return result;
         case Op::Deref: {
             const uint64_t at = sums[depth--];
             ++level;

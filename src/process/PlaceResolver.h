@@ -18,12 +18,13 @@ enum class PlaceFailure : uint8_t {
     PatternAbsent,     // the pattern was not found in its module's image (yet)
     UnreadablePointer, // a pointer of the chain cannot be read
     NullPointer,       // a pointer of the chain holds 0
+    SymbolAbsent,      // the symbol has no address in this target (yet)
 };
 
 struct PlaceResult {
     uint64_t address = 0;
     PlaceFailure failure = PlaceFailure::None;
-    uint32_t slot = 0;      // ModuleAbsent, PatternAbsent: the module or pattern slot
+    uint32_t slot = 0;      // ModuleAbsent, PatternAbsent, SymbolAbsent: the module, pattern or symbol slot
     uint32_t level = 0;     // pointer failures: 1 for the innermost [ ], counting outwards
     uint64_t pointerAt = 0; // pointer failures: where the pointer was read
 

@@ -32,6 +32,8 @@ const char* failureName(PlaceFailure failure) {
         return "unreadablePointer";
     case PlaceFailure::NullPointer:
         return "nullPointer";
+    case PlaceFailure::SymbolAbsent:
+        return "symbolAbsent";
     }
     return "?";
 }
@@ -57,6 +59,7 @@ Resolution resolvePlaces(const Inspection& inspection, uint32_t processId, Proce
     for (uint32_t slot = 0; slot < places.modules().size(); ++slot) {
         r.modules.push_back({places.modules()[slot], resolver.moduleBase(slot)});
     }
+    r.symbols = places.symbols();
     for (uint32_t slot = 0; slot < places.patterns().size(); ++slot) {
         const auto& p = places.patterns()[slot];
         r.patterns.push_back({places.modules()[p.module], formatBytePattern(p.bytes), resolver.moduleBase(p.module),
@@ -91,6 +94,8 @@ std::string failureText(const Resolution& r, const PlaceResult& result) {
         return pointer + " cannot be read";
     case PlaceFailure::NullPointer:
         return pointer + " is null";
+    case PlaceFailure::SymbolAbsent:
+        return "symbol \"" + r.symbols.at(result.slot) + "\" has no address";
     }
     return {};
 }
