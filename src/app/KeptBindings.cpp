@@ -2,9 +2,11 @@
 
 #include "model/CodePage.h"
 #include "model/FileSystem.h"
+#include "model/KeptBindingsFileName.h"
 #include "model/SystemPaths.h"
 #include "model/Trainer.h"
 #include "model/WholeFile.h"
+#include "model/WindowServices.h"
 
 #include <algorithm>
 #include <string>
@@ -14,8 +16,16 @@ namespace {
 // Under the application-data folder, beside other programs' folders.
 constexpr std::string_view kFolderName = "Trainer bindings";
 
+constexpr std::string_view kNotSaved = "Горячие клавиши не сохранены";
+constexpr std::string_view kNoFolder = "нет папки данных приложений";
+constexpr std::string_view kOthersFile = "их файл принадлежит другому трейнеру";
+
 std::string utf8(const Trainer& trainer, const std::string& ansi) {
     return trainer.codePage != nullptr ? trainer.codePage->ansiToUtf8(ansi) : ansi;
+}
+
+std::string notSaved(std::string_view reason) {
+    return reason.empty() ? std::string(kNotSaved) + "." : std::string(kNotSaved) + ": " + std::string(reason);
 }
 
 } // namespace
@@ -38,6 +48,10 @@ void KeptBindings::identify(const Trainer& trainer) {
     identified_ = true;
 }
 
+bool KeptBindings::names(const KeptBindingsDocument& file) const {
+    return file.targetProgram == kept_.targetProgram && file.trainerTitle == kept_.trainerTitle;
+}
+
 FilePath KeptBindings::fileOf(const Trainer& trainer) const {
     if (directory_.empty()) {
         return {};
@@ -47,27 +61,57 @@ FilePath KeptBindings::fileOf(const Trainer& trainer) const {
     return FilePath(directory_.native() + FilePath::fromUtf8(name).native());
 }
 
+FilePath KeptBindings::legacyFileOf(const Trainer& trainer) const {
+    if (directory_.empty()) {
+        return {};
+    }
+    const std::string name = legacyKeptBindingsFileName(utf8(trainer, trainer.info.targetProgram),
+                                                        utf8(trainer, trainer.info.trainerTitle));
+    return FilePath(directory_.native() + FilePath::fromUtf8(name).native());
+}
+
 KeptBindingsLoad KeptBindings::load(Trainer& trainer) {
     identify(trainer);
+    othersFile_ = false;
     const FilePath path = fileOf(trainer);
     if (path.empty()) {
         return KeptBindingsLoad::Nowhere;
     }
-    const auto bytes = readWholeFile(files_, path, kMaxKeptBindingsBytes);
+    if (const auto bytes = readWholeFile(files_, path, kMaxKeptBindingsBytes)) {
+        auto read = readKeptBindings(*bytes);
+        auto* file = std::get_if<KeptBindingsDocument>(&read);
+        if (file == nullptr) {
+            return KeptBindingsLoad::Damaged;
+        }
+        // Only a hash that two trainers share brings this about; the file is the other's.
+        if (!names(*file)) {
+            othersFile_ = true;
+            return KeptBindingsLoad::OtherTrainer;
+        }
+        apply(trainer, *file);
+        return KeptBindingsLoad::Applied;
+    }
+    // Earlier versions named the file without the hash, and trainers whose
+    // names read the same once made fit shared it: only what names this trainer is its own.
+    const auto bytes = readWholeFile(files_, legacyFileOf(trainer), kMaxKeptBindingsBytes);
     if (!bytes) {
         return KeptBindingsLoad::Missing;
     }
     auto read = readKeptBindings(*bytes);
     auto* file = std::get_if<KeptBindingsDocument>(&read);
-    if (file == nullptr) {
-        return KeptBindingsLoad::Damaged;
+    if (file == nullptr || !names(*file)) {
+        return KeptBindingsLoad::Missing;
     }
-    // Two trainers whose names become the same file name share the file; each knows its own.
-    if (file->targetProgram != kept_.targetProgram || file->trainerTitle != kept_.trainerTitle) {
-        return KeptBindingsLoad::OtherTrainer;
-    }
+    // Copied whole, bindings that no longer fit too, as the old file holds them.
+    // If the copy fails, nothing is lost: the old file is read again next time.
+    (void)writeWholeFile(files_, path, writeKeptBindings(*file));
+    apply(trainer, *file);
+    return KeptBindingsLoad::Applied;
+}
+
+void KeptBindings::apply(Trainer& trainer, KeptBindingsDocument& file) {
     std::lock_guard lock(trainer.mutex);
-    for (auto& [key, binding] : file->entries) {
+    for (auto& [key, binding] : file.entries) {
         const auto row = std::ranges::find(trainer.rowKeys, key);
         const ConfirmedAdress* entry = trainer.entries.lookup(key);
         if (row == trainer.rowKeys.end() || entry == nullptr || utf8(trainer, entry->name) != binding.name) {
@@ -76,7 +120,6 @@ KeptBindingsLoad KeptBindings::load(Trainer& trainer) {
         trainer.rowHotkeys[static_cast<size_t>(row - trainer.rowKeys.begin())] = binding.hotkey;
         kept_.entries[key] = std::move(binding);
     }
-    return KeptBindingsLoad::Applied;
 }
 
 bool KeptBindings::remember(Trainer& trainer, int row) {
@@ -100,8 +143,33 @@ bool KeptBindings::remember(Trainer& trainer, int row) {
 
     const FilePath path = fileOf(trainer);
     if (path.empty()) {
+        report(notSaved(kNoFolder));
+        return false;
+    }
+    if (othersFile_) {
+        report(notSaved(kOthersFile));
         return false;
     }
     files_.createDirectory(directory_); // usually there already; a failure shows when the file is written
-    return writeWholeFile(files_, path, writeKeptBindings(kept_));
+    if (!writeWholeFile(files_, path, writeKeptBindings(kept_))) {
+        report(notSaved(files_.lastErrorText())); // the failing step's reason: a removal that works records none
+        return false;
+    }
+    report({});
+    return true;
+}
+
+void KeptBindings::report(std::string failure) {
+    if (failure == reported_) {
+        return;
+    }
+    reported_ = std::move(failure);
+    if (status_ == nullptr) {
+        return;
+    }
+    if (reported_.empty()) {
+        status_->clear();
+    } else {
+        status_->show(reported_);
+    }
 }
