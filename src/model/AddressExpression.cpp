@@ -11,8 +11,8 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool isLetterOrDigit(char c) { return isLetter(c) || (c >= '0' && c <= '9'); }
 // What numbers, identifiers and names of old (letters, digits, '.' and '_') are made of.
 bool isWordChar(char c) { return isLetterOrDigit(c) || c == '_' || c == '.'; }
-// What an unquoted module name may hold besides: '-' where no shorter name
-// ends in an extension, and '!', which no term begins or joins with.
+// What an unquoted module name may hold besides: '-', which also joins terms
+// (moduleNameLength tells which it is), and '!', which nothing else uses.
 bool isNameChar(char c) { return isWordChar(c) || c == '-' || c == '!'; }
 bool isControl(char c) {
     const auto byte = static_cast<unsigned char>(c);

@@ -23,9 +23,9 @@ constexpr std::string_view kNotSaved = "Горячие клавиши не со�
 // F8 on the stock row; titled `title`.
 std::string authorsTrainer(std::string_view title = kTitle) {
     std::string json(kTestTrainer);
-    const std::string field = "\"trainerTitle\": \"" + std::string(kTitle) + "\"";
-    if (const size_t at = json.find(field); at != std::string::npos) {
-        json.replace(at, field.size(), "\"trainerTitle\": \"" + std::string(title) + "\"");
+    const std::string titleField = "\"trainerTitle\": \"" + std::string(kTitle) + "\"";
+    if (const size_t at = json.find(titleField); at != std::string::npos) {
+        json.replace(at, titleField.size(), "\"trainerTitle\": \"" + std::string(title) + "\"");
     } else {
         ADD_FAILURE() << "no title in the test trainer";
     }
@@ -44,6 +44,15 @@ std::string authorsTrainer(std::string_view title = kTitle) {
 
 class BindingsTest : public HotkeySession {
 protected:
+    void SetUp() override {
+        savedScale_ = logPixels();
+        HotkeySession::SetUp();
+    }
+    void TearDown() override {
+        HotkeySession::TearDown();
+        setLogPixels(savedScale_); // a test that changes the display scale leaves the prefix's own
+    }
+
     // The trainer with the author's hotkeys, started beside a running game, up to its main window.
     void openAuthorsTrainer() {
         std::string error;
@@ -104,6 +113,8 @@ protected:
         }
         return shown;
     }
+
+    std::optional<DWORD> savedScale_;
 };
 
 const std::vector<std::string> kAuthorsHotkeys = {"LCTRL F7 ", "", "", "", "", "F8 ", ""};
@@ -247,21 +258,6 @@ TEST_F(BindingsTest, AFolderThatCannotBeWrittenOnlyMeansNothingIsKept) {
     EXPECT_EQ(hotkeys(), kAuthorsHotkeys);
 }
 
-// A save that fails is said on a status line under the controls, at any display scale.
-class StatusLineTest : public BindingsTest {
-protected:
-    void SetUp() override {
-        saved_ = logPixels();
-        BindingsTest::SetUp();
-    }
-    void TearDown() override {
-        BindingsTest::TearDown();
-        setLogPixels(saved_); // the other tests run at the prefix's own setting
-    }
-
-    std::optional<DWORD> saved_;
-};
-
 RECT clientRectOf(HWND control, HWND dialog) {
     RECT r{};
     GetWindowRect(control, &r);
@@ -269,7 +265,8 @@ RECT clientRectOf(HWND control, HWND dialog) {
     return r;
 }
 
-TEST_F(StatusLineTest, ASaveThatFailsIsSaidUnderTheControlsAtEveryScale) {
+// A save that fails is said on a status line under the controls, at any display scale.
+TEST_F(BindingsTest, ASaveThatFailsIsSaidUnderTheControlsAtEveryScale) {
     const std::filesystem::path unwritable = folder_ / kGameName / "appdata";
     ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", unwritable.wstring().c_str()));
     std::string error;
