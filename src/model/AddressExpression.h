@@ -81,8 +81,9 @@ parseAddressExpression(std::string_view text, const KnownSymbol& knownSymbol = {
 
 // The expression in the notation above, numbers in upper-case hexadecimal
 // without 0x; parsing it (with the same symbols) gives the same expression
-// back. A module name is quoted unless it is an unquoted name of letters,
-// digits, '_' and '.' alone (not starting 0x), which older runtimes read too.
+// back, unless the quotes it adds take it past kMaxAddressTextBytes. A module
+// name is quoted unless it is an unquoted name of letters, digits, '_' and
+// '.' alone (not starting 0x), which older runtimes read too.
 [[nodiscard]] std::string formatAddressExpression(const AddressExpression& expression);
 
 // "48 8B ?? 05"
