@@ -43,5 +43,8 @@ for cp in range(0x80, 0x10000):
 
 print(f"// Unicode {unicodedata.unidata_version}: {len(ranges)} ranges.")
 for first, last, delta, step in ranges:
+    step = max(step, 1)
+    count = (last - first) // step + 1
+    assert count < 256
     # The offset modulo 2^16: code points and their folds both lie in the plane.
-    print(f"    {{0x{first:04X}, 0x{last:04X}, 0x{delta & 0xFFFF:04X}, {max(step, 1)}}},")
+    print(f"    {{0x{first:04X}, 0x{delta & 0xFFFF:04X}, {count}, {step}}},")

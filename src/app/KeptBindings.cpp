@@ -25,7 +25,10 @@ std::string utf8(const Trainer& trainer, const std::string& ansi) {
 }
 
 std::string notSaved(std::string_view reason) {
-    return reason.empty() ? std::string(kNotSaved) + "." : std::string(kNotSaved) + ": " + std::string(reason);
+    std::string text(kNotSaved);
+    text += reason.empty() ? "." : ": ";
+    text += reason;
+    return text;
 }
 
 } // namespace
@@ -48,65 +51,58 @@ void KeptBindings::identify(const Trainer& trainer) {
     identified_ = true;
 }
 
-bool KeptBindings::names(const KeptBindingsDocument& file) const {
-    return file.targetProgram == kept_.targetProgram && file.trainerTitle == kept_.trainerTitle;
+FilePath KeptBindings::inFolder(const std::string& name) const {
+    return directory_.empty() ? FilePath() : FilePath(directory_.native() + FilePath::fromUtf8(name).native());
 }
 
 FilePath KeptBindings::fileOf(const Trainer& trainer) const {
-    if (directory_.empty()) {
-        return {};
-    }
-    const std::string name =
-        keptBindingsFileName(utf8(trainer, trainer.info.targetProgram), utf8(trainer, trainer.info.trainerTitle));
-    return FilePath(directory_.native() + FilePath::fromUtf8(name).native());
+    return inFolder(
+        keptBindingsFileName(utf8(trainer, trainer.info.targetProgram), utf8(trainer, trainer.info.trainerTitle)));
 }
 
-FilePath KeptBindings::legacyFileOf(const Trainer& trainer) const {
-    if (directory_.empty()) {
-        return {};
+KeptBindingsLoad KeptBindings::read(const FilePath& path, KeptBindingsDocument& file) {
+    const auto bytes = readWholeFile(files_, path, kMaxKeptBindingsBytes);
+    if (!bytes) {
+        return KeptBindingsLoad::Missing;
     }
-    const std::string name = legacyKeptBindingsFileName(utf8(trainer, trainer.info.targetProgram),
-                                                        utf8(trainer, trainer.info.trainerTitle));
-    return FilePath(directory_.native() + FilePath::fromUtf8(name).native());
+    auto parsed = readKeptBindings(*bytes);
+    if (auto* document = std::get_if<KeptBindingsDocument>(&parsed)) {
+        file = std::move(*document);
+    } else {
+        return KeptBindingsLoad::Damaged;
+    }
+    const bool names = file.targetProgram == kept_.targetProgram && file.trainerTitle == kept_.trainerTitle;
+    return names ? KeptBindingsLoad::Applied : KeptBindingsLoad::OtherTrainer;
 }
 
 KeptBindingsLoad KeptBindings::load(Trainer& trainer) {
     identify(trainer);
     othersFile_ = false;
-    const FilePath path = fileOf(trainer);
+    const FilePath path = inFolder(keptBindingsFileName(kept_.targetProgram, kept_.trainerTitle));
     if (path.empty()) {
         return KeptBindingsLoad::Nowhere;
     }
-    if (const auto bytes = readWholeFile(files_, path, kMaxKeptBindingsBytes)) {
-        auto read = readKeptBindings(*bytes);
-        auto* file = std::get_if<KeptBindingsDocument>(&read);
-        if (file == nullptr) {
-            return KeptBindingsLoad::Damaged;
+    KeptBindingsDocument file;
+    KeptBindingsLoad outcome = read(path, file);
+    if (outcome == KeptBindingsLoad::Missing) {
+        // Earlier versions named the file without the hash, and trainers whose
+        // names read the same once made fit shared it: only one that names this
+        // trainer is its own. It is copied whole (bindings that no longer fit
+        // too) and left as it is; if the copy fails, nothing is lost: the old
+        // file is read again next time.
+        if (read(inFolder(legacyKeptBindingsFileName(kept_.targetProgram, kept_.trainerTitle)), file) !=
+            KeptBindingsLoad::Applied) {
+            return KeptBindingsLoad::Missing;
         }
-        // Only a hash that two trainers share brings this about; the file is the other's.
-        if (!names(*file)) {
-            othersFile_ = true;
-            return KeptBindingsLoad::OtherTrainer;
-        }
-        apply(trainer, *file);
-        return KeptBindingsLoad::Applied;
+        (void)writeWholeFile(files_, path, writeKeptBindings(file));
+        outcome = KeptBindingsLoad::Applied;
     }
-    // Earlier versions named the file without the hash, and trainers whose
-    // names read the same once made fit shared it: only what names this trainer is its own.
-    const auto bytes = readWholeFile(files_, legacyFileOf(trainer), kMaxKeptBindingsBytes);
-    if (!bytes) {
-        return KeptBindingsLoad::Missing;
+    // Only a hash that two trainers share brings another's file here: it stays theirs.
+    othersFile_ = outcome == KeptBindingsLoad::OtherTrainer;
+    if (outcome == KeptBindingsLoad::Applied) {
+        apply(trainer, file);
     }
-    auto read = readKeptBindings(*bytes);
-    auto* file = std::get_if<KeptBindingsDocument>(&read);
-    if (file == nullptr || !names(*file)) {
-        return KeptBindingsLoad::Missing;
-    }
-    // Copied whole, bindings that no longer fit too, as the old file holds them.
-    // If the copy fails, nothing is lost: the old file is read again next time.
-    (void)writeWholeFile(files_, path, writeKeptBindings(*file));
-    apply(trainer, *file);
-    return KeptBindingsLoad::Applied;
+    return outcome;
 }
 
 void KeptBindings::apply(Trainer& trainer, KeptBindingsDocument& file) {
@@ -141,7 +137,7 @@ bool KeptBindings::remember(Trainer& trainer, int row) {
     binding.name = utf8(trainer, binding.name);
     kept_.entries[key] = std::move(binding);
 
-    const FilePath path = fileOf(trainer);
+    const FilePath path = inFolder(keptBindingsFileName(kept_.targetProgram, kept_.trainerTitle));
     if (path.empty()) {
         report(notSaved(kNoFolder));
         return false;

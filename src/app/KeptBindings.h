@@ -51,14 +51,14 @@ public:
 
     // The file of `trainer`; empty when nothing can be kept.
     [[nodiscard]] FilePath fileOf(const Trainer& trainer) const;
-    // The file earlier versions kept `trainer`'s bindings in; empty when nothing can be kept.
-    [[nodiscard]] FilePath legacyFileOf(const Trainer& trainer) const;
 
 private:
     // Names the trainer in the document, which from now on holds only its bindings.
     void identify(const Trainer& trainer);
-    // Whether a document that was read names this trainer.
-    [[nodiscard]] bool names(const KeptBindingsDocument& file) const;
+    // The file `name` in the folder; empty when nothing can be kept.
+    [[nodiscard]] FilePath inFolder(const std::string& name) const;
+    // Reads the document at `path` into `file`: Applied when it names this trainer.
+    KeptBindingsLoad read(const FilePath& path, KeptBindingsDocument& file);
     // Makes the bindings of `file` that still fit the rows' bindings, and the kept ones.
     void apply(Trainer& trainer, KeptBindingsDocument& file);
     // Shows `failure` on the status line, or takes the line away when it is

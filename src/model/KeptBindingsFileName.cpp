@@ -25,8 +25,12 @@ void hashText(uint64_t& hash, std::string_view text) {
     hashBytes(hash, text);
 }
 
-std::string stem(std::string_view targetProgram, std::string_view trainerTitle) {
-    return fileNamePart(targetProgram, kMaxNamePartChars) + " - " + fileNamePart(trainerTitle, kMaxNamePartChars);
+std::string nameOf(std::string_view targetProgram, std::string_view trainerTitle, std::string_view end) {
+    std::string name = fileNamePart(targetProgram, kMaxNamePartChars);
+    name += " - ";
+    name += fileNamePart(trainerTitle, kMaxNamePartChars);
+    name += end;
+    return name;
 }
 
 } // namespace
@@ -40,13 +44,13 @@ uint64_t keptBindingsNameHash(std::string_view targetProgram, std::string_view t
 
 std::string keptBindingsFileName(std::string_view targetProgram, std::string_view trainerTitle) {
     uint64_t hash = keptBindingsNameHash(targetProgram, trainerTitle);
-    std::string digits(16, '0');
-    for (size_t i = digits.size(); i-- > 0; hash >>= 4) {
-        digits[i] = "0123456789abcdef"[hash & 0xF];
+    char end[] = " [0123456789abcdef].json";
+    for (size_t i = 17; i >= 2; --i, hash >>= 4) {
+        end[i] = "0123456789abcdef"[hash & 0xF];
     }
-    return stem(targetProgram, trainerTitle) + " [" + digits + "].json";
+    return nameOf(targetProgram, trainerTitle, end);
 }
 
 std::string legacyKeptBindingsFileName(std::string_view targetProgram, std::string_view trainerTitle) {
-    return stem(targetProgram, trainerTitle) + ".json";
+    return nameOf(targetProgram, trainerTitle, ".json");
 }

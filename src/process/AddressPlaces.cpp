@@ -33,19 +33,23 @@ void AddressPlaces::compile(const std::vector<AddressTerm>& terms) {
             steps_.push_back({Step::Op::Deref, t.negative, 0});
             break;
         case AddressTerm::Kind::Symbol:
-            steps_.push_back({Step::Op::AddSymbol, t.negative, symbolSlot(t.symbol)});
+            steps_.push_back({Step::Op::AddSymbol, t.negative, nameSlot(symbolSlots_, symbols_, t.symbol)});
             break;
         }
     }
 }
 
-uint32_t AddressPlaces::moduleSlot(const std::string& name) {
-    std::string folded = foldModuleName(name);
-    const auto [it, added] = moduleSlots_.try_emplace(folded, static_cast<uint32_t>(modules_.size()));
+uint32_t AddressPlaces::nameSlot(std::map<std::string, uint32_t, std::less<>>& slots, std::vector<std::string>& names,
+                                 std::string name) {
+    const auto [it, added] = slots.try_emplace(name, static_cast<uint32_t>(names.size()));
     if (added) {
-        modules_.push_back(std::move(folded));
+        names.push_back(std::move(name));
     }
     return it->second;
+}
+
+uint32_t AddressPlaces::moduleSlot(const std::string& name) {
+    return nameSlot(moduleSlots_, modules_, foldModuleName(name));
 }
 
 uint32_t AddressPlaces::patternSlot(uint32_t module, const BytePattern& bytes) {
@@ -60,10 +64,3 @@ uint32_t AddressPlaces::patternSlot(uint32_t module, const BytePattern& bytes) {
     return it->second;
 }
 
-uint32_t AddressPlaces::symbolSlot(const std::string& name) {
-    const auto [it, added] = symbolSlots_.try_emplace(name, static_cast<uint32_t>(symbols_.size()));
-    if (added) {
-        symbols_.push_back(name);
-    }
-    return it->second;
-}

@@ -52,7 +52,9 @@ private:
     void compile(const std::vector<AddressTerm>& terms);
     uint32_t moduleSlot(const std::string& name);
     uint32_t patternSlot(uint32_t module, const BytePattern& bytes);
-    uint32_t symbolSlot(const std::string& name);
+    // The slot of `name` among `names`, added when it has none.
+    static uint32_t nameSlot(std::map<std::string, uint32_t, std::less<>>& slots, std::vector<std::string>& names,
+                             std::string name);
 
     std::vector<AddressExpression> expressions_;
     std::vector<Step> steps_;

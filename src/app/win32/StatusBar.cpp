@@ -30,69 +30,52 @@ StatusBar::StatusBar(HWND dialog, UiQueue& queue) : dialog_(dialog), queue_(queu
     dpi_ = windowDpi(dialog);
 }
 
-void StatusBar::show(std::string_view text) {
+void StatusBar::set(std::string text) {
     if (!queue_.onUiThread()) {
-        queue_.post([this, copy = std::string(text)] { showNow(copy); });
+        queue_.post([this, text = std::move(text)] { setNow(text); });
         return;
     }
-    showNow(std::string(text));
+    setNow(text);
 }
 
-void StatusBar::clear() {
-    if (!queue_.onUiThread()) {
-        queue_.post([this] { clearNow(); });
-        return;
-    }
-    clearNow();
-}
-
-void StatusBar::showNow(const std::string& text) {
+void StatusBar::setNow(const std::string& text) {
     if (bar_ == nullptr) {
         return;
     }
     const std::wstring wideText = wide(text);
     SendMessageW(bar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wideText.c_str()));
     SendMessageW(bar_, SB_SETTIPTEXTW, 0, reinterpret_cast<LPARAM>(wideText.c_str()));
-    if (grownBy_ != 0) {
-        return;
+    if (text.empty() && grownBy_ != 0) {
+        ShowWindow(bar_, SW_HIDE);
+        growWindow(dialog_, -grownBy_);
+        grownBy_ = 0;
+    } else if (!text.empty() && grownBy_ == 0) {
+        // The bar takes its height from its font when it lays itself out.
+        SendMessageW(bar_, WM_SIZE, 0, 0);
+        RECT r{};
+        GetWindowRect(bar_, &r);
+        grownBy_ = r.bottom - r.top;
+        growWindow(dialog_, grownBy_);
+        ShowWindow(bar_, SW_SHOWNA);
+        fit();
     }
-    // The bar takes its height from its font when it lays itself out.
-    SendMessageW(bar_, WM_SIZE, 0, 0);
-    RECT r{};
-    GetWindowRect(bar_, &r);
-    grownBy_ = r.bottom - r.top;
-    growWindow(dialog_, grownBy_);
-    ShowWindow(bar_, SW_SHOWNA);
-    fit();
-}
-
-void StatusBar::clearNow() {
-    if (bar_ == nullptr || grownBy_ == 0) {
-        return;
-    }
-    ShowWindow(bar_, SW_HIDE);
-    SendMessageW(bar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L""));
-    growWindow(dialog_, -grownBy_);
-    grownBy_ = 0;
 }
 
 void StatusBar::fit() {
-    if (bar_ != nullptr && grownBy_ != 0) {
-        SendMessageW(bar_, WM_SIZE, 0, 0);
+    if (bar_ == nullptr || grownBy_ == 0) {
+        return;
     }
+    // After a change of display the dialog has a font of the new size by the time it is resized.
+    const auto font = static_cast<WPARAM>(SendMessageW(dialog_, WM_GETFONT, 0, 0));
+    if (static_cast<WPARAM>(SendMessageW(bar_, WM_GETFONT, 0, 0)) != font) {
+        SendMessageW(bar_, WM_SETFONT, font, FALSE);
+    }
+    SendMessageW(bar_, WM_SIZE, 0, 0);
 }
 
 void StatusBar::changeDpi(int dpi) {
-    if (dpi <= 0 || dpi == dpi_) {
-        return;
+    if (dpi > 0 && dpi_ > 0) {
+        grownBy_ = MulDiv(grownBy_, dpi, dpi_);
     }
-    grownBy_ = MulDiv(grownBy_, dpi, dpi_);
     dpi_ = dpi;
-    // The dialog's font for the new display exists once the system has handled the change.
-    queue_.post([this] {
-        if (bar_ != nullptr) {
-            SendMessageW(bar_, WM_SETFONT, SendMessageW(dialog_, WM_GETFONT, 0, 0), FALSE);
-            fit();
-        }
-    });
 }

@@ -19,17 +19,18 @@ public:
     StatusBar(const StatusBar&) = delete;
     StatusBar& operator=(const StatusBar&) = delete;
 
-    void show(std::string_view text) override;
-    void clear() override;
+    void show(std::string_view text) override { set(std::string(text)); }
+    void clear() override { set({}); }
 
-    // Keeps the bar along the bottom edge: the dialog's WM_SIZE.
+    // Keeps the bar along the bottom edge, in the dialog's font: the dialog's WM_SIZE.
     void fit();
     // The dialog moved to a display of `dpi`, and the system scaled it, the room of the bar too.
     void changeDpi(int dpi);
 
 private:
-    void showNow(const std::string& text);
-    void clearNow();
+    // Shows `text`, or hides the bar for an empty one.
+    void set(std::string text);
+    void setNow(const std::string& text);
 
     HWND dialog_;
     UiQueue& queue_;
