@@ -2,9 +2,11 @@
 
 #include "model/CodePage.h"
 #include "model/FileSystem.h"
+#include "model/KeptBindingsFileName.h"
 #include "model/SystemPaths.h"
 #include "model/Trainer.h"
 #include "model/WholeFile.h"
+#include "model/WindowServices.h"
 
 #include <algorithm>
 #include <string>
@@ -14,8 +16,19 @@ namespace {
 // Under the application-data folder, beside other programs' folders.
 constexpr std::string_view kFolderName = "Trainer bindings";
 
+constexpr std::string_view kNotSaved = "Горячие клавиши не сохранены";
+constexpr std::string_view kNoFolder = "нет папки данных приложений";
+constexpr std::string_view kOthersFile = "их файл принадлежит другому трейнеру";
+
 std::string utf8(const Trainer& trainer, const std::string& ansi) {
     return trainer.codePage != nullptr ? trainer.codePage->ansiToUtf8(ansi) : ansi;
+}
+
+std::string notSaved(std::string_view reason) {
+    std::string text(kNotSaved);
+    text += reason.empty() ? "." : ": ";
+    text += reason;
+    return text;
 }
 
 } // namespace
@@ -38,36 +51,63 @@ void KeptBindings::identify(const Trainer& trainer) {
     identified_ = true;
 }
 
-FilePath KeptBindings::fileOf(const Trainer& trainer) const {
-    if (directory_.empty()) {
-        return {};
-    }
-    const std::string name =
-        keptBindingsFileName(utf8(trainer, trainer.info.targetProgram), utf8(trainer, trainer.info.trainerTitle));
-    return FilePath(directory_.native() + FilePath::fromUtf8(name).native());
+FilePath KeptBindings::inFolder(const std::string& name) const {
+    return directory_.empty() ? FilePath() : FilePath(directory_.native() + FilePath::fromUtf8(name).native());
 }
 
-KeptBindingsLoad KeptBindings::load(Trainer& trainer) {
-    identify(trainer);
-    const FilePath path = fileOf(trainer);
-    if (path.empty()) {
-        return KeptBindingsLoad::Nowhere;
-    }
+FilePath KeptBindings::fileOf(const Trainer& trainer) const {
+    return inFolder(
+        keptBindingsFileName(utf8(trainer, trainer.info.targetProgram), utf8(trainer, trainer.info.trainerTitle)));
+}
+
+KeptBindingsLoad KeptBindings::read(const FilePath& path, KeptBindingsDocument& file) {
     const auto bytes = readWholeFile(files_, path, kMaxKeptBindingsBytes);
     if (!bytes) {
         return KeptBindingsLoad::Missing;
     }
-    auto read = readKeptBindings(*bytes);
-    auto* file = std::get_if<KeptBindingsDocument>(&read);
-    if (file == nullptr) {
+    auto parsed = readKeptBindings(*bytes);
+    if (auto* document = std::get_if<KeptBindingsDocument>(&parsed)) {
+        file = std::move(*document);
+    } else {
         return KeptBindingsLoad::Damaged;
     }
-    // Two trainers whose names become the same file name share the file; each knows its own.
-    if (file->targetProgram != kept_.targetProgram || file->trainerTitle != kept_.trainerTitle) {
-        return KeptBindingsLoad::OtherTrainer;
+    const bool names = file.targetProgram == kept_.targetProgram && file.trainerTitle == kept_.trainerTitle;
+    return names ? KeptBindingsLoad::Applied : KeptBindingsLoad::OtherTrainer;
+}
+
+KeptBindingsLoad KeptBindings::load(Trainer& trainer) {
+    identify(trainer);
+    othersFile_ = false;
+    const FilePath path = inFolder(keptBindingsFileName(kept_.targetProgram, kept_.trainerTitle));
+    if (path.empty()) {
+        return KeptBindingsLoad::Nowhere;
     }
+    KeptBindingsDocument file;
+    KeptBindingsLoad outcome = read(path, file);
+    if (outcome == KeptBindingsLoad::Missing) {
+        // Earlier versions named the file without the hash, and trainers whose
+        // names read the same once made fit shared it: only one that names this
+        // trainer is its own. It is copied whole (bindings that no longer fit
+        // too) and left as it is; if the copy fails, nothing is lost: the old
+        // file is read again next time.
+        if (read(inFolder(legacyKeptBindingsFileName(kept_.targetProgram, kept_.trainerTitle)), file) !=
+            KeptBindingsLoad::Applied) {
+            return KeptBindingsLoad::Missing;
+        }
+        (void)writeWholeFile(files_, path, writeKeptBindings(file));
+        outcome = KeptBindingsLoad::Applied;
+    }
+    // Only a hash that two trainers share brings another's file here: it stays theirs.
+    othersFile_ = outcome == KeptBindingsLoad::OtherTrainer;
+    if (outcome == KeptBindingsLoad::Applied) {
+        apply(trainer, file);
+    }
+    return outcome;
+}
+
+void KeptBindings::apply(Trainer& trainer, KeptBindingsDocument& file) {
     std::lock_guard lock(trainer.mutex);
-    for (auto& [key, binding] : file->entries) {
+    for (auto& [key, binding] : file.entries) {
         const auto row = std::ranges::find(trainer.rowKeys, key);
         const ConfirmedAdress* entry = trainer.entries.lookup(key);
         if (row == trainer.rowKeys.end() || entry == nullptr || utf8(trainer, entry->name) != binding.name) {
@@ -76,7 +116,6 @@ KeptBindingsLoad KeptBindings::load(Trainer& trainer) {
         trainer.rowHotkeys[static_cast<size_t>(row - trainer.rowKeys.begin())] = binding.hotkey;
         kept_.entries[key] = std::move(binding);
     }
-    return KeptBindingsLoad::Applied;
 }
 
 bool KeptBindings::remember(Trainer& trainer, int row) {
@@ -98,10 +137,35 @@ bool KeptBindings::remember(Trainer& trainer, int row) {
     binding.name = utf8(trainer, binding.name);
     kept_.entries[key] = std::move(binding);
 
-    const FilePath path = fileOf(trainer);
+    const FilePath path = inFolder(keptBindingsFileName(kept_.targetProgram, kept_.trainerTitle));
     if (path.empty()) {
+        report(notSaved(kNoFolder));
+        return false;
+    }
+    if (othersFile_) {
+        report(notSaved(kOthersFile));
         return false;
     }
     files_.createDirectory(directory_); // usually there already; a failure shows when the file is written
-    return writeWholeFile(files_, path, writeKeptBindings(kept_));
+    if (!writeWholeFile(files_, path, writeKeptBindings(kept_))) {
+        report(notSaved(files_.lastErrorText())); // the failing step's reason: a removal that works records none
+        return false;
+    }
+    report({});
+    return true;
+}
+
+void KeptBindings::report(std::string failure) {
+    if (failure == reported_) {
+        return;
+    }
+    reported_ = std::move(failure);
+    if (status_ == nullptr) {
+        return;
+    }
+    if (reported_.empty()) {
+        status_->clear();
+    } else {
+        status_->show(reported_);
+    }
 }

@@ -6,6 +6,7 @@ set(APP_WIN32_SOURCES
     ListViewRows.cpp
     OwnedDialogs.cpp
     SelectionChange.cpp
+    StatusBar.cpp
     StopWhilePumping.cpp
     TrainerDialog.cpp
     TrainerRuntime.cpp

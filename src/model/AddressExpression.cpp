@@ -7,8 +7,16 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isWordChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetterOrDigit(char c) { return isLetter(c) || (c >= '0' && c <= '9'); }
+// What numbers, identifiers and names of old (letters, digits, '.' and '_') are made of.
+bool isWordChar(char c) { return isLetterOrDigit(c) || c == '_' || c == '.'; }
+// What an unquoted module name may hold besides: '-', which also joins terms
+// (moduleNameLength tells which it is), and '!', which nothing else uses.
+bool isNameChar(char c) { return isWordChar(c) || c == '-' || c == '!'; }
+bool isControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
 }
 // Inside aob( ) a name ends only at the comma, so names with '-' need no quotes there.
 bool isPatternNameChar(char c) { return !isSpace(c) && c != ',' && c != ')' && c != '(' && c != '"' && c != '['; }
@@ -31,6 +39,44 @@ std::string_view numberDigits(std::string_view word) {
     return word;
 }
 
+bool startsHexPrefix(std::string_view word) {
+    return word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+}
+
+// A letter or '_', then letters, digits and '_'.
+bool isIdentifier(std::string_view word) {
+    return !word.empty() && (isLetter(word[0]) || word[0] == '_') &&
+           std::ranges::all_of(word, [](char c) { return isLetterOrDigit(c) || c == '_'; });
+}
+
+// "game.exe", "Pirates!.exe", "x.x64": a non-empty name, a dot and 1 to 8
+// letters and digits, at least one a letter ("10.5" is no name).
+bool endsInExtension(std::string_view name) {
+    size_t n = 0; // letters and digits at the end, up to one too many
+    bool letter = false;
+    while (n < name.size() && n <= 8 && isLetterOrDigit(name[name.size() - 1 - n])) {
+        letter = letter || isLetter(name[name.size() - 1 - n]);
+        ++n;
+    }
+    return letter && n <= 8 && n + 1 < name.size() && name[name.size() - 1 - n] == '.';
+}
+
+// The length of the unquoted module name that `text` starts with, or 0. A
+// '-' joins terms as well, so the name ends at the last place (the end of
+// the name characters, or a '-') where what came before ends in an extension.
+size_t moduleNameLength(std::string_view text) {
+    size_t run = 0;
+    while (run < text.size() && isNameChar(text[run])) {
+        ++run;
+    }
+    for (size_t end = run; end > 0; --end) {
+        if ((end == run || text[end] == '-') && endsInExtension(text.substr(0, end))) {
+            return end;
+        }
+    }
+    return 0;
+}
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -46,7 +92,7 @@ struct Failure {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {}
+    Parser(std::string_view text, const KnownSymbol& knownSymbol) : text_(text), knownSymbol_(knownSymbol) {}
 
     AddressExpression parse() {
         AddressExpression expression;
@@ -66,18 +112,24 @@ private:
         std::vector<AddressTerm> terms;
         skipSpace();
         bool negative = false;
+        size_t sign = pos_;
         if (!atEnd() && (peek() == '+' || peek() == '-')) {
             negative = take() == '-';
             skipSpace();
         }
         for (;;) {
             AddressTerm t = term(depth);
+            if (negative && t.kind == AddressTerm::Kind::Module) {
+                pos_ = sign;
+                fail("a module's base is an address: it cannot be subtracted");
+            }
             t.negative = negative;
             terms.push_back(std::move(t));
             skipSpace();
             if (atEnd() || (peek() != '+' && peek() != '-')) {
                 return terms;
             }
+            sign = pos_;
             negative = take() == '-';
             skipSpace();
         }
@@ -110,30 +162,51 @@ private:
             t.module = quotedName();
             return t;
         }
-        if (!isWordChar(c)) {
+        if (!isNameChar(c) || c == '-') {
             if (static_cast<unsigned char>(c) >= 0x80) {
                 fail("unexpected '" + characterHere() +
-                     "'; a module name with other characters than letters, digits, '.' and '_' is written in "
-                     "double quotes (\"my game.exe\"+10)");
+                     "'; a module name with other characters than letters, digits, '_', '.', '-' and '!' is "
+                     "written in double quotes (\"my game.exe\"+10)");
             }
             fail("unexpected '" + characterHere() + "'; expected a number, a module name, '[' or aob( )");
         }
         const size_t start = pos_;
-        const std::string_view word = takeWhile(isWordChar);
-        if (equalsIgnoringCase(word, "aob") && nextNonSpace() == '(') {
+        const std::string_view rest = text_.substr(start);
+        const std::string_view word = rest.substr(0, wordLength(rest, isWordChar));
+        if (equalsIgnoringCase(word, "aob") && nextNonSpace(start + word.size()) == '(') {
+            pos_ += word.size();
             return pattern();
         }
+        if (const size_t length = moduleNameLength(rest); length != 0) {
+            pos_ += length;
+            AddressTerm t;
+            t.kind = AddressTerm::Kind::Module;
+            t.module = std::string(rest.substr(0, length));
+            return t;
+        }
+        pos_ += word.size();
         if (const std::string_view digits = numberDigits(word); !digits.empty()) {
             return number(digits, start);
         }
-        if (word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        if (startsHexPrefix(word)) {
             pos_ = start;
             fail("\"" + std::string(word) + "\" is not a hexadecimal number");
         }
-        AddressTerm t;
-        t.kind = AddressTerm::Kind::Module;
-        t.module = std::string(word);
-        return t;
+        if (isIdentifier(word) && knownSymbol_ && knownSymbol_(word)) {
+            AddressTerm t;
+            t.kind = AddressTerm::Kind::Symbol;
+            t.symbol = std::string(word);
+            return t;
+        }
+        pos_ = start;
+        const std::string token(rest.substr(0, wordLength(rest, [](char x) { return isWordChar(x) || x == '!'; })));
+        if (isIdentifier(token)) {
+            fail("unknown name \"" + token + "\"; a module name ends in its extension (" + token +
+                 ".dll) or is written in double quotes");
+        }
+        fail("\"" + token +
+             "\" is neither a hexadecimal number nor a module name; a module name ends in its extension "
+             "(game.exe) or is written in double quotes");
     }
 
     AddressTerm number(std::string_view digits, size_t start) {
@@ -231,11 +304,18 @@ private:
         return p;
     }
 
+    // No escapes: no file name holds a '"'.
     std::string quotedName() {
         const size_t open = pos_;
         ++pos_;
-        const size_t close = text_.find('"', pos_);
-        if (close == std::string_view::npos) {
+        size_t close = pos_;
+        for (; close < text_.size() && text_[close] != '"'; ++close) {
+            if (isControl(text_[close])) {
+                pos_ = close;
+                fail("a control character in the module name");
+            }
+        }
+        if (close == text_.size()) {
             pos_ = open;
             fail("missing closing '\"' of the module name");
         }
@@ -257,8 +337,16 @@ private:
         return text_.substr(start, pos_ - start);
     }
 
-    char nextNonSpace() const {
-        size_t p = pos_;
+    template <typename Predicate>
+    static size_t wordLength(std::string_view text, Predicate accept) {
+        size_t n = 0;
+        while (n < text.size() && accept(text[n])) {
+            ++n;
+        }
+        return n;
+    }
+
+    char nextNonSpace(size_t p) const {
         while (p < text_.size() && isSpace(text_[p])) {
             ++p;
         }
@@ -284,6 +372,7 @@ private:
     [[noreturn]] void fail(std::string message) const { throw Failure{pos_, std::move(message)}; }
 
     std::string_view text_;
+    const KnownSymbol& knownSymbol_;
     size_t pos_ = 0;
 };
 
@@ -299,10 +388,11 @@ std::string hexNumber(uint64_t v) {
     return {std::reverse_iterator(digits + n), std::reverse_iterator(digits)};
 }
 
-// A module name as a term: plain when it reads back as a name, else in quotes.
+// A module name as a term: plain when every runtime reads it back as that
+// name, else in quotes ("Game-Win64-Shipping.exe" reads as three terms in
+// runtimes older than the names with '-').
 std::string termName(const std::string& name) {
-    const bool plain = !name.empty() && std::ranges::all_of(name, isWordChar) && numberDigits(name).empty() &&
-                       !(name.size() >= 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X'));
+    const bool plain = std::ranges::all_of(name, isWordChar) && endsInExtension(name) && !startsHexPrefix(name);
     return plain ? name : "\"" + name + "\"";
 }
 
@@ -334,19 +424,23 @@ void formatSum(const std::vector<AddressTerm>& terms, std::string& out) {
             formatSum(t.inner, out);
             out += ']';
             break;
+        case AddressTerm::Kind::Symbol:
+            out += t.symbol;
+            break;
         }
     }
 }
 
 } // namespace
 
-std::variant<AddressExpression, AddressSyntaxError> parseAddressExpression(std::string_view text) {
+std::variant<AddressExpression, AddressSyntaxError> parseAddressExpression(std::string_view text,
+                                                                           const KnownSymbol& knownSymbol) {
     if (text.size() > kMaxAddressTextBytes) {
         return AddressSyntaxError{kMaxAddressTextBytes + 1,
                                   "longer than " + std::to_string(kMaxAddressTextBytes) + " characters"};
     }
     try {
-        return Parser(text).parse();
+        return Parser(text, knownSymbol).parse();
     } catch (const Failure& f) {
         return AddressSyntaxError{f.position + 1, f.message};
     }

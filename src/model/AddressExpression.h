@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,14 +18,16 @@ struct BytePattern {
 };
 
 // One term of a sum: a number, a module's base, the first match of a byte
-// pattern in a module, or the pointer read at the address that an inner sum gives.
+// pattern in a module, the pointer read at the address that an inner sum
+// gives, or the address of a symbol (a named data slot of a code cave).
 struct AddressTerm {
-    enum class Kind : uint8_t { Number, Module, Pattern, Pointer };
+    enum class Kind : uint8_t { Number, Module, Pattern, Pointer, Symbol };
 
     Kind kind = Kind::Number;
     bool negative = false; // subtracted from the sum instead of added
     uint64_t number = 0;   // Number
     std::string module;    // Module and Pattern: the module's file name as written
+    std::string symbol;    // Symbol: its name as written
     BytePattern pattern;   // Pattern
     std::vector<AddressTerm> inner; // Pointer: the sum inside the brackets
 
@@ -36,9 +39,19 @@ struct AddressTerm {
 //   [[game.exe+0x1A2B3C]+10]+8       a pointer chain: read a pointer at each [ ]
 //   7FF6A0001000                     an absolute 64-bit address
 //   aob(game.exe, 89 83 ?? ?? 8B)+2  the first match of a byte pattern in the module
-// Every number is hexadecimal, with or without 0x; module names compare without
-// regard to case; a name that could be read as a number, or holds other
-// characters than letters, digits, '.' and '_', is written in double quotes.
+//   "Tales of Zestiria.exe"+10       any module name, in double quotes
+//   [heroptr]+28                     a symbol the caller knows (a code cave's slot)
+// Every number is hexadecimal, with or without 0x. Unquoted, a module name
+// ends in an extension: a dot and 1 to 8 ASCII letters and digits, at least
+// one a letter (.exe, .dll, .x64), with a non-empty name before it; it holds
+// ASCII letters, digits, '_', '.', '-' and '!' (Game-Win64-Shipping.exe,
+// Pirates!.exe). Where '-' could end it, the longest name that ends in an
+// extension wins (game.exe-10 is game.exe minus 10). A quoted name holds any
+// characters but '"' and control characters, with no escapes: no file name
+// holds a '"'. Module names compare without regard to case (see
+// process/ModuleNameFold.h). A module's base is an address: it cannot be
+// subtracted. A symbol keeps its sign: what it stands for is its caller's
+// (a table's own symbols may stand for numbers).
 struct AddressExpression {
     std::vector<AddressTerm> terms; // a sum, in written order
 
@@ -54,11 +67,23 @@ inline constexpr size_t kMaxAddressTextBytes = 4096;
 inline constexpr size_t kMaxPointerDepth = 16; // nested [ ] levels
 inline constexpr size_t kMaxPatternBytes = 256;
 
+// Tells whether an identifier (a letter or '_', then letters, digits and '_',
+// not a hexadecimal number) names a symbol the expression may use. Symbols
+// compare exactly: a symbol is declared in the same package as the
+// expressions that use it, so it has one spelling, and its name alone is its
+// slot everywhere it goes.
+using KnownSymbol = std::function<bool(std::string_view name)>;
+
 // Reads an address expression; the error names the column of the first fault.
-[[nodiscard]] std::variant<AddressExpression, AddressSyntaxError> parseAddressExpression(std::string_view text);
+// Without `knownSymbol` no identifier is a symbol, and each is an "unknown name".
+[[nodiscard]] std::variant<AddressExpression, AddressSyntaxError>
+parseAddressExpression(std::string_view text, const KnownSymbol& knownSymbol = {});
 
 // The expression in the notation above, numbers in upper-case hexadecimal
-// without 0x; parsing it gives the same expression back.
+// without 0x; parsing it (with the same symbols) gives the same expression
+// back, unless the quotes it adds take it past kMaxAddressTextBytes. A module
+// name is quoted unless it is an unquoted name of letters, digits, '_' and
+// '.' alone (not starting 0x), which older runtimes read too.
 [[nodiscard]] std::string formatAddressExpression(const AddressExpression& expression);
 
 // "48 8B ?? 05"

@@ -2,7 +2,6 @@
 // extension is: the runtime reads it at every start.
 #include "model/KeptBindingsDocument.h"
 
-#include "model/FileNamePart.h"
 #include "model/JsonEvents.h"
 
 #include <rapidjson/writer.h>
@@ -12,10 +11,6 @@
 #include <optional>
 
 namespace {
-
-// Each part of a file name, in characters: with the rest, at most 88 characters
-// (176 UTF-16 units), far below the 255 of a name and leaving room for the folder.
-constexpr size_t kMaxNamePartChars = 40;
 
 // The document as a small state machine: any value where the document has no
 // place for it stops the reading, so nesting never goes deeper than the
@@ -231,9 +226,4 @@ std::string writeKeptBindings(const KeptBindingsDocument& bindings) {
     writer.EndObject();
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
-}
-
-std::string keptBindingsFileName(std::string_view targetProgram, std::string_view trainerTitle) {
-    return fileNamePart(targetProgram, kMaxNamePartChars) + " - " + fileNamePart(trainerTitle, kMaxNamePartChars) +
-           ".json";
 }

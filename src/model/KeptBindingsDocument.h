@@ -68,8 +68,3 @@ enum class KeptBindingsProblem : uint8_t {
 
 // The document of `bindings`, as readKeptBindings reads it back.
 [[nodiscard]] std::string writeKeptBindings(const KeptBindingsDocument& bindings);
-
-// The file name of a trainer's kept bindings: "<program> - <title>.json",
-// both parts fit for a file name (FileNamePart.h) and short enough that the
-// name stays far below the systems' limits.
-[[nodiscard]] std::string keptBindingsFileName(std::string_view targetProgram, std::string_view trainerTitle);

@@ -44,3 +44,16 @@ public:
     virtual ~ValueBox() = default;
     [[nodiscard]] virtual std::string text() const = 0;
 };
+
+// The main window's status line: one line under the list for what the player
+// should know but need not answer (bindings that could not be kept). Texts
+// are UTF-8. Any thread may call; the window changes on its own thread, and
+// the caller never waits for it.
+class StatusLine {
+public:
+    virtual ~StatusLine() = default;
+    // Shows `text` in place of what the line showed.
+    virtual void show(std::string_view text) = 0;
+    // Empties the line and takes it away.
+    virtual void clear() = 0;
+};

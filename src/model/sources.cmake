@@ -12,6 +12,7 @@ set(model_CORE
     InputFileSource.cpp
     JsonEvents.cpp
     KeptBindingsDocument.cpp
+    KeptBindingsFileName.cpp
     PackageReader.cpp
     PackageWriter.cpp
     SingleByteCodePage.cpp

@@ -1,14 +1,5 @@
 #include "process/AddressPlaces.h"
 
-#include <algorithm>
-
-std::string foldModuleName(std::string_view name) {
-    std::string folded(name);
-    std::ranges::transform(folded, folded.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return folded;
-}
-
 AddressPlaces::AddressPlaces(std::vector<AddressExpression> expressions) : expressions_(std::move(expressions)) {
     programStart_.reserve(expressions_.size() + 1);
     for (const AddressExpression& e : expressions_) {
@@ -41,17 +32,24 @@ void AddressPlaces::compile(const std::vector<AddressTerm>& terms) {
             compile(t.inner);
             steps_.push_back({Step::Op::Deref, t.negative, 0});
             break;
+        case AddressTerm::Kind::Symbol:
+            steps_.push_back({Step::Op::AddSymbol, t.negative, nameSlot(symbolSlots_, symbols_, t.symbol)});
+            break;
         }
     }
 }
 
-uint32_t AddressPlaces::moduleSlot(const std::string& name) {
-    std::string folded = foldModuleName(name);
-    const auto [it, added] = moduleSlots_.try_emplace(folded, static_cast<uint32_t>(modules_.size()));
+uint32_t AddressPlaces::nameSlot(std::map<std::string, uint32_t, std::less<>>& slots, std::vector<std::string>& names,
+                                 std::string name) {
+    const auto [it, added] = slots.try_emplace(name, static_cast<uint32_t>(names.size()));
     if (added) {
-        modules_.push_back(std::move(folded));
+        names.push_back(std::move(name));
     }
     return it->second;
+}
+
+uint32_t AddressPlaces::moduleSlot(const std::string& name) {
+    return nameSlot(moduleSlots_, modules_, foldModuleName(name));
 }
 
 uint32_t AddressPlaces::patternSlot(uint32_t module, const BytePattern& bytes) {
@@ -65,3 +63,4 @@ uint32_t AddressPlaces::patternSlot(uint32_t module, const BytePattern& bytes) {
     }
     return it->second;
 }
+

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AddressExpression.h"
+#include "process/ModuleNameFold.h"
 
 #include <cstdint>
 #include <map>
@@ -11,8 +12,8 @@
 #include <vector>
 
 // The address expressions of one trainer, ready to resolve: each expression
-// becomes a short program of steps, and every module name and byte pattern
-// gets one slot that an attached target resolves once for all expressions.
+// becomes a short program of steps, and every module name, byte pattern and
+// symbol gets one slot that an attached target resolves once for all expressions.
 // Built at start and never changed, so every thread may read it.
 class AddressPlaces {
 public:
@@ -22,6 +23,7 @@ public:
             AddNumber,  // value: the number
             AddModule,  // value: the module slot; its base
             AddPattern, // value: the pattern slot; its match
+            AddSymbol,  // value: the symbol slot; its address
             Deref,      // a [ ] ends: read the pointer at the inner sum, add it to the outer one
         };
         Op op;
@@ -40,23 +42,27 @@ public:
     [[nodiscard]] const AddressExpression& expression(uint32_t place) const { return expressions_[place - 1]; }
     [[nodiscard]] std::span<const Step> program(uint32_t place) const;
 
-    // Module names in lower case (ASCII letters), one slot each.
+    // Module names folded to one case (foldModuleName), one slot each.
     [[nodiscard]] const std::vector<std::string>& modules() const { return modules_; }
     [[nodiscard]] const std::vector<Pattern>& patterns() const { return patterns_; }
+    // Symbol names as written (symbols compare exactly), one slot each.
+    [[nodiscard]] const std::vector<std::string>& symbols() const { return symbols_; }
 
 private:
     void compile(const std::vector<AddressTerm>& terms);
     uint32_t moduleSlot(const std::string& name);
     uint32_t patternSlot(uint32_t module, const BytePattern& bytes);
+    // The slot of `name` among `names`, added when it has none.
+    static uint32_t nameSlot(std::map<std::string, uint32_t, std::less<>>& slots, std::vector<std::string>& names,
+                             std::string name);
 
     std::vector<AddressExpression> expressions_;
     std::vector<Step> steps_;
     std::vector<uint32_t> programStart_; // place i + 1 runs steps_[programStart_[i], programStart_[i + 1])
     std::vector<std::string> modules_;
     std::vector<Pattern> patterns_;
+    std::vector<std::string> symbols_;
     std::map<std::string, uint32_t, std::less<>> moduleSlots_;
     std::map<std::string, uint32_t, std::less<>> patternSlots_;
+    std::map<std::string, uint32_t, std::less<>> symbolSlots_;
 };
-
-// ASCII letters in lower case, everything else as it is: how module names compare.
-[[nodiscard]] std::string foldModuleName(std::string_view name);

@@ -312,6 +312,11 @@ PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory, PageKn
             sums[depth].add(step.negative, match);
             break;
         }
+        case Op::AddSymbol:
+            // Nothing gives symbols an address yet: a place that names one stays unresolved.
+            result.failure = PlaceFailure::SymbolAbsent;
+            result.slot = static_cast<uint32_t>(step.value);
+            return result;
         case Op::Deref: {
             const ExactSum inner = sums[depth--];
             ++level;

@@ -23,12 +23,13 @@ enum class PlaceFailure : uint8_t {
     NullPointer,       // a pointer of the chain holds 0
     GuardedPointer,    // a pointer of the chain lies on a guard page: reading it would spring the game's trap
     OutOfRange,        // a number or a sum does not fit the game's pointers (or falls below 0)
+    SymbolAbsent,      // the symbol has no address in this target (yet)
 };
 
 struct PlaceResult {
     uint64_t address = 0;
     PlaceFailure failure = PlaceFailure::None;
-    uint32_t slot = 0;      // ModuleAbsent, PatternAbsent: the module or pattern slot
+    uint32_t slot = 0;      // ModuleAbsent, PatternAbsent, SymbolAbsent: the module, pattern or symbol slot
     uint32_t level = 0;     // pointer failures: 1 for the innermost [ ], counting outwards
     uint64_t pointerAt = 0; // pointer failures: where the pointer was read
 

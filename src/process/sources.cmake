@@ -1,5 +1,6 @@
 set(process_CORE
     AddressPlaces.cpp
+    ModuleNameFold.cpp
     PageKnowledge.cpp
     PatchSaves.cpp
     PatternScan.cpp

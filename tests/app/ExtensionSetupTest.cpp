@@ -124,8 +124,8 @@ TEST_F(ExtensionSetupTest, APackageWithoutOneIsTheArchiveAlone) {
 TEST_F(ExtensionSetupTest, ADamagedOneIsRejectedWithItsReasonAndChangesNothing) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {R"({"format": "trainer-ext", "version": 9})", "version 9"},
-        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "[x"}}})", "column 3"},
-        {R"({"format": "trainer-ext", "version": 1, "entries": {"9": {"address": "x+1"}}})", "entry 9"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "[x.dll"}}})", "column 7"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"9": {"address": "x.dll+1"}}})", "entry 9"},
         {"\x89PNG", "not valid JSON"},
     };
     for (const auto& [text, reason] : cases) {

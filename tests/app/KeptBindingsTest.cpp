@@ -2,8 +2,10 @@
 
 #include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeFileSystem.h"
+#include "fakes/FakeStatusLine.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
+#include "model/KeptBindingsFileName.h"
 #include "model/SystemPaths.h"
 #include "model/Trainer.h"
 #include "model/WholeFile.h"
@@ -25,16 +27,17 @@ std::vector<std::byte> bytesOf(std::string_view text) {
     return {p, p + text.size()};
 }
 
-// One run of a trainer for "игра.exe" titled "Игра +3" whose entries are:
-// 1 "Здоровье" (row 0), 2 "Деньги" (row 1), 3 a group head "Снаряжение" (row 2)
-// and 4 its member "Броня" (no row). The author bound row 0 to LCTRL+F1.
+// One run of a trainer for "игра.exe" titled "Игра +3" (unless told
+// otherwise) whose entries are: 1 "Здоровье" (row 0), 2 "Деньги" (row 1), 3 a
+// group head "Снаряжение" (row 2) and 4 its member "Броня" (no row). The
+// author bound row 0 to LCTRL+F1.
 class TrainerRun {
 public:
-    explicit TrainerRun(FakeFileSystem& files, std::string title = "Игра +3")
+    explicit TrainerRun(FakeFileSystem& files, std::string title = "Игра +3", std::string program = "игра.exe")
         : kept(files, keptBindingsDirectory(files)) {
         ArchiveBuilder a;
         a.info.trainerTitle = codePage->utf8ToAnsi(title);
-        a.info.targetProgram = codePage->utf8ToAnsi("игра.exe");
+        a.info.targetProgram = codePage->utf8ToAnsi(program);
         a.records = {makeRecord(EntryKind::Toggle, GroupRole::Solo, 0, codePage->utf8ToAnsi("Здоровье")),
                      makeRecord(EntryKind::SetValue, GroupRole::Solo, 0, codePage->utf8ToAnsi("Деньги")),
                      makeRecord(EntryKind::SetValue, GroupRole::Head, 1, codePage->utf8ToAnsi("Снаряжение")),
@@ -69,6 +72,10 @@ protected:
     }
     // The file where "Игра +3" keeps its bindings.
     [[nodiscard]] static FilePath file() {
+        return FilePath(folder().native() + FilePath::fromUtf8(keptBindingsFileName("игра.exe", "Игра +3")).native());
+    }
+    // Where versions before the hash in the name kept them.
+    [[nodiscard]] static FilePath legacyFile() {
         return FilePath(folder().native() + FilePath::fromUtf8("игра.exe - Игра +3.json").native());
     }
     void putFile(std::string_view text) { files.files[file()] = bytesOf(text); }
@@ -128,13 +135,99 @@ TEST_F(KeptBindingsTest, AnotherTrainersFileChangesNothing) {
         (void)other.kept.load(other.trainer);
         ASSERT_TRUE(other.bind(0, kF5));
     }
-    // A file under this trainer's name that names another trainer (as two titles
-    // that differ only in a '/' and a '_' would).
-    putFile(R"({"format": "trainer-bindings", "version": 1, "targetProgram": "игра.exe",
-        "trainerTitle": "Игра/3", "entries": {"1": {"name": "Здоровье", "hotkey": [16]}}})");
+    // A file under this trainer's name that names another trainer (as only a
+    // hash that both share would make it): read by neither, written over by neither.
+    const std::string_view others = R"({"format": "trainer-bindings", "version": 1, "targetProgram": "игра.exe",
+        "trainerTitle": "Игра/3", "entries": {"1": {"name": "Здоровье", "hotkey": [16]}}})";
+    putFile(others);
+    FakeStatusLine status;
     TrainerRun run(files);
+    run.kept.reportTo(&status);
     EXPECT_EQ(run.kept.load(run.trainer), KeptBindingsLoad::OtherTrainer);
     EXPECT_EQ(run.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kCtrlF1, kNone, kNone}));
+    EXPECT_FALSE(run.bind(1, kQ));
+    EXPECT_EQ(files.files[file()], bytesOf(others));
+    EXPECT_EQ(status.said, (std::vector<std::string>{"Горячие клавиши не сохранены: их файл принадлежит другому трейнеру"}));
+}
+
+// Pairs whose files were one under the names of old: each trainer keeps its
+// own bindings now, on a file system that ignores case, as Windows does.
+TEST_F(KeptBindingsTest, TrainersWhoseNamesOnceMadeOneFileKeepTheirOwnBindings) {
+    files.ignoresCase = true;
+    const std::string prefix = "Игра с очень длинным названием, и трейнер"; // 40 characters
+    const struct {
+        std::string_view what;
+        std::string title[2];
+        std::string program[2];
+    } pairs[] = {
+        {"titles agreeing in 40 characters", {prefix + " +3", prefix + " +5"}, {"игра.exe", "игра.exe"}},
+        {"characters that become '_'", {"Игра 1/2", "Игра 1?2"}, {"игра.exe", "игра.exe"}},
+        {"titles differing in case", {"Game +3", "GAME +3"}, {"game.exe", "game.exe"}},
+        {"programs differing in case", {"Game +3", "Game +3"}, {"Game.exe", "game.exe"}},
+    };
+    for (const auto& p : pairs) {
+        files.files.clear();
+        for (int i = 0; i < 2; ++i) {
+            TrainerRun run(files, p.title[i], p.program[i]);
+            (void)run.kept.load(run.trainer);
+            ASSERT_TRUE(run.bind(0, i == 0 ? kF5 : kQ)) << p.what;
+        }
+        for (int i = 0; i < 2; ++i) {
+            TrainerRun again(files, p.title[i], p.program[i]);
+            EXPECT_EQ(again.kept.load(again.trainer), KeptBindingsLoad::Applied) << p.what;
+            EXPECT_EQ(again.trainer.rowHotkeys[0], i == 0 ? kF5 : kQ) << p.what << ": trainer " << i;
+        }
+        EXPECT_EQ(files.files.size(), 2u) << p.what;
+    }
+}
+
+TEST_F(KeptBindingsTest, AFileOfTheOldNameIsTakenOverWhenItNamesThisTrainer) {
+    const std::string_view old = R"({"format": "trainer-bindings", "version": 1, "targetProgram": "игра.exe",
+        "trainerTitle": "Игра +3", "entries": {"2": {"name": "Деньги", "hotkey": [63]},
+        "9": {"name": "Патроны", "hotkey": [16]}}})";
+    files.files[legacyFile()] = bytesOf(old);
+    {
+        TrainerRun run(files);
+        EXPECT_EQ(run.kept.load(run.trainer), KeptBindingsLoad::Applied);
+        EXPECT_EQ(run.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kCtrlF1, kF5, kNone}));
+    }
+    // Copied under the new name at once, whole; the old file stays as it was.
+    ASSERT_EQ(files.files.count(file()), 1u);
+    const auto copied = readKeptBindings(*readWholeFile(files, file(), kMaxKeptBindingsBytes));
+    ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(copied));
+    EXPECT_EQ(std::get<KeptBindingsDocument>(copied).entries,
+              (std::map<uint32_t, KeptBinding>{{2, {"Деньги", kF5}}, {9, {"Патроны", kQ}}}));
+    EXPECT_EQ(files.files[legacyFile()], bytesOf(old));
+
+    // From then on only the new file is read.
+    files.opened.clear();
+    TrainerRun next(files);
+    EXPECT_EQ(next.kept.load(next.trainer), KeptBindingsLoad::Applied);
+    EXPECT_EQ(next.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kCtrlF1, kF5, kNone}));
+    EXPECT_EQ(files.opened, std::vector<FilePath>{file()});
+}
+
+TEST_F(KeptBindingsTest, AFileOfTheOldNameThatIsNotThisTrainersIsLeftAlone) {
+    const std::string_view others[] = {
+        // "Игра +3..." had the same old name: dots at the end of a name go.
+        R"({"format": "trainer-bindings", "version": 1, "targetProgram": "игра.exe",
+            "trainerTitle": "Игра +3...", "entries": {"2": {"name": "Деньги", "hotkey": [63]}}})",
+        R"({"format": "trainer-bindings", "version": 1, "targetProgram": "игра.exe", "trainerTitle": "Игра +3",)",
+    };
+    for (const std::string_view text : others) {
+        files.files.clear();
+        files.log.clear();
+        files.files[legacyFile()] = bytesOf(text);
+        TrainerRun run(files);
+        EXPECT_EQ(run.kept.load(run.trainer), KeptBindingsLoad::Missing) << text;
+        EXPECT_EQ(run.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kCtrlF1, kNone, kNone})) << text;
+        ASSERT_TRUE(run.bind(1, kQ));
+        EXPECT_EQ(files.files[legacyFile()], bytesOf(text));
+        EXPECT_EQ(files.files.count(file()), 1u);
+        for (const std::string& change : files.log) {
+            EXPECT_EQ(change.find(legacyFile().utf8()), std::string::npos) << change;
+        }
+    }
 }
 
 TEST_F(KeptBindingsTest, ADamagedFileLeavesTheAuthorsBindings) {
@@ -210,13 +303,46 @@ TEST_F(KeptBindingsTest, AnUnwritableFolderOnlyMeansNothingIsKept) {
     EXPECT_EQ(next.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kCtrlF1, kQ, kNone}));
 }
 
+// Said on the status line once, with the system's reason, and taken away by the next save that works.
+TEST_F(KeptBindingsTest, ASaveThatFailsIsSaidOnce) {
+    FakeStatusLine status;
+    TrainerRun run(files);
+    run.kept.reportTo(&status);
+    (void)run.kept.load(run.trainer);
+    files.readOnly = true;
+    files.errorText = "Отказано в доступе.";
+    EXPECT_FALSE(run.bind(0, kF5));
+    EXPECT_FALSE(run.bind(1, kQ));
+    EXPECT_EQ(status.said, (std::vector<std::string>{"Горячие клавиши не сохранены: Отказано в доступе."}));
+
+    // Held open by another program: the new file cannot take the old one's place.
+    files.readOnly = false;
+    files.replaceFails = true;
+    files.errorText = "Процесс не может получить доступ к файлу, так как этот файл занят другим процессом.";
+    EXPECT_FALSE(run.bind(1, kQ));
+    files.replaceFails = false;
+    EXPECT_TRUE(run.bind(2, kF5));
+    EXPECT_TRUE(run.bind(2, kQ));
+    EXPECT_EQ(status.said, (std::vector<std::string>{
+                               "Горячие клавиши не сохранены: Отказано в доступе.",
+                               "Горячие клавиши не сохранены: Процесс не может получить доступ к файлу, так как этот "
+                               "файл занят другим процессом.",
+                               ""}));
+    TrainerRun next(files);
+    (void)next.kept.load(next.trainer);
+    EXPECT_EQ(next.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kF5, kQ, kQ})) << "the last save has them all";
+}
+
 TEST_F(KeptBindingsTest, WithoutAnApplicationDataFolderNothingIsKept) {
     files.applicationData = FilePath();
+    FakeStatusLine status;
     TrainerRun run(files);
+    run.kept.reportTo(&status);
     EXPECT_EQ(run.kept.load(run.trainer), KeptBindingsLoad::Nowhere);
     EXPECT_FALSE(run.bind(0, kF5));
     EXPECT_TRUE(files.files.empty());
     EXPECT_TRUE(files.log.empty());
+    EXPECT_EQ(status.said, (std::vector<std::string>{"Горячие клавиши не сохранены: нет папки данных приложений"}));
 }
 
 TEST_F(KeptBindingsTest, ARowWithoutAnEntryIsNotKept) {

@@ -4,6 +4,7 @@
 #include "fakes/FakeFileSystem.h"
 #include "fakes/FakeWindows.h"
 #include "model/CodePage.h"
+#include "model/KeptBindingsFileName.h"
 #include "model/PackageReader.h"
 #include "model/PackageWriter.h"
 #include "model/SystemPaths.h"
@@ -275,7 +276,7 @@ TEST_F(StartupTest, KeptBindingsAreTheRowsBindingsAndADamagedFileIsPassedOverInS
     package(a.build());
     files.applicationData = "/appdata";
     const std::string s(1, kNativePaths.separator);
-    const FilePath file = FilePath::fromUtf8("/appdata" + s + "Trainer bindings" + s + "game.exe - T.json");
+    const FilePath file = FilePath::fromUtf8("/appdata" + s + "Trainer bindings" + s + keptBindingsFileName("game.exe", "T"));
     const std::string_view text = R"({"format": "trainer-bindings", "version": 1, "targetProgram": "game.exe",
         "trainerTitle": "T", "entries": {"2": {"name": "Money", "hotkey": [29, 59]}}})";
     const auto* bytes = reinterpret_cast<const std::byte*>(text.data());

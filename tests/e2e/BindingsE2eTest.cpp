@@ -2,20 +2,33 @@
 // description, and the player's own, set in the hotkey dialog in an earlier
 // run and kept in the application-data folder.
 #include "demogame/DemoGameLayout.h"
+#include "e2e/DisplaySetting.h"
 #include "e2e/HotkeySession.h"
+#include "e2e/Screenshot.h"
 #include "e2e/TrainerPackages.h"
 #include "model/KeptBindingsDocument.h"
+#include "model/KeptBindingsFileName.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace e2e {
 namespace {
 
+constexpr int kStatusLineId = 1007;
+constexpr std::string_view kNotSaved = "Горячие клавиши не сохранены: ";
+
 // The test trainer with the author's hotkeys: LCTRL+F7 on the health row and
-// F8 on the stock row.
-std::string authorsTrainer() {
+// F8 on the stock row; titled `title`.
+std::string authorsTrainer(std::string_view title = kTitle) {
     std::string json(kTestTrainer);
+    const std::string titleField = "\"trainerTitle\": \"" + std::string(kTitle) + "\"";
+    if (const size_t at = json.find(titleField); at != std::string::npos) {
+        json.replace(at, titleField.size(), "\"trainerTitle\": \"" + std::string(title) + "\"");
+    } else {
+        ADD_FAILURE() << "no title in the test trainer";
+    }
     for (const auto& [name, hotkey] : {std::pair<std::string_view, std::string_view>{"Здоровье 999", "LCTRL+F7"},
                                        {"Запас", "F8"}}) {
         const std::string field = "{\"name\": \"" + std::string(name) + "\",";
@@ -31,6 +44,15 @@ std::string authorsTrainer() {
 
 class BindingsTest : public HotkeySession {
 protected:
+    void SetUp() override {
+        savedScale_ = logPixels();
+        HotkeySession::SetUp();
+    }
+    void TearDown() override {
+        HotkeySession::TearDown();
+        setLogPixels(savedScale_); // a test that changes the display scale leaves the prefix's own
+    }
+
     // The trainer with the author's hotkeys, started beside a running game, up to its main window.
     void openAuthorsTrainer() {
         std::string error;
@@ -46,6 +68,33 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startTrainer());
         ASSERT_NO_FATAL_FAILURE(passInfoBox()); // the first box is the information box: no other came before it
         ASSERT_NO_FATAL_FAILURE(waitAttached());
+    }
+
+    // Trainer `name`, titled `title`, started beside the running game, up to its main window with the game found.
+    void startTitled(const std::string& name, std::string_view title) {
+        ASSERT_NO_FATAL_FAILURE(startTrainer(name));
+        const auto box = waitForBox(trainer_.id(), kPatience);
+        ASSERT_TRUE(box.has_value()) << "no information box";
+        ASSERT_EQ(box->caption, std::string(title) + " About") << box->text;
+        ASSERT_TRUE(pressOk(*box, kPatience));
+        main_ = waitForMainWindow(trainer_.id(), kPatience);
+        ASSERT_NE(main_, nullptr);
+        list_ = std::make_unique<RemoteListView>(GetDlgItem(main_, 1002), trainer_.id());
+        const std::string found = std::string(title) + " - OK; Sys = ";
+        EXPECT_TRUE(waitTitle(found + expectedSystemText()).starts_with(found));
+        const auto shown = waitRows([](const std::vector<ListRow>& r) {
+            return r.size() == kRowCount && r[kRowMoney].image == kGreenTick;
+        });
+        ASSERT_EQ(shown.size(), static_cast<size_t>(kRowCount));
+        EXPECT_EQ(shown[kRowMoney].image, kGreenTick);
+    }
+
+    // Binds the health row to `key` in the hotkey dialog, where it showed `before`.
+    void bindHealth(std::string_view before, uint16_t key, std::string_view shown) {
+        ASSERT_NO_FATAL_FAILURE(selectRow(kRowHealth));
+        ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(before));
+        EXPECT_EQ(captureHolding({key}), shown);
+        ASSERT_NO_FATAL_FAILURE(pressDialogOk());
     }
 
     // Closes the trainer as its user would and waits for it to end.
@@ -64,6 +113,8 @@ protected:
         }
         return shown;
     }
+
+    std::optional<DWORD> savedScale_;
 };
 
 const std::vector<std::string> kAuthorsHotkeys = {"LCTRL F7 ", "", "", "", "", "F8 ", ""};
@@ -150,6 +201,43 @@ TEST_F(BindingsTest, ADamagedBindingsFileChangesNothingButTheBindings) {
     EXPECT_EQ(names.size(), 1u) << "a temporary file stayed beside the kept bindings";
 }
 
+// Titles that made one file name before the hash in it: each trainer keeps its own bindings.
+TEST_F(BindingsTest, TwoTrainersWithNearlyOneTitleKeepTheirOwnBindings) {
+    const std::string titles[2] = {"Тест-трейнер 1/2", "Тест-трейнер 1?2"};
+    const uint16_t keys[2] = {kScanF5, kScanF6};
+    const std::string shown[2] = {"F5 ", "F6 "};
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    for (int i = 0; i < 2; ++i) {
+        std::string error;
+        const std::vector<std::byte> trainer = packagedTrainer(runtime_, authorsTrainer(titles[i]), error);
+        ASSERT_FALSE(trainer.empty()) << error;
+        ASSERT_TRUE(writeFileBytes(folderPath("trainer" + std::to_string(i) + ".exe"), trainer));
+    }
+    const auto fileOf = [&](int i) {
+        return appDataFolder() / L"Trainer bindings" / wide(keptBindingsFileName(kGameName, titles[i]));
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(titles[i]);
+        ASSERT_NO_FATAL_FAILURE(startTitled("trainer" + std::to_string(i) + ".exe", titles[i]));
+        ASSERT_NO_FATAL_FAILURE(bindHealth("LCTRL F7 ", keys[i], " " + shown[i]));
+        EXPECT_TRUE(pollFor(kPatience, [&] { return std::filesystem::exists(fileOf(i)); }));
+        ASSERT_NO_FATAL_FAILURE(closeTrainer());
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(titles[i]);
+            ASSERT_NO_FATAL_FAILURE(startTitled("trainer" + std::to_string(i) + ".exe", titles[i]));
+            EXPECT_EQ(hotkeys()[kRowHealth], shown[i]);
+            ASSERT_NO_FATAL_FAILURE(closeTrainer());
+        }
+    }
+    size_t files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(appDataFolder() / L"Trainer bindings")) {
+        files += item.path().extension() == ".json" ? 1 : 0;
+    }
+    EXPECT_EQ(files, 2u);
+}
+
 TEST_F(BindingsTest, AFolderThatCannotBeWrittenOnlyMeansNothingIsKept) {
     // An application-data folder inside a file: nothing can be made there.
     const std::filesystem::path unwritable = folder_ / kGameName / "appdata";
@@ -162,11 +250,57 @@ TEST_F(BindingsTest, AFolderThatCannotBeWrittenOnlyMeansNothingIsKept) {
     EXPECT_EQ(waitRows([](const std::vector<ListRow>& r) { return r[kRowHealth].hotkey == "F5 "; })[kRowHealth].hotkey,
               "F5 ");
     EXPECT_FALSE(waitForBox(trainer_.id(), 1s).has_value()) << "a box about the bindings that were not kept";
+    EXPECT_TRUE(windowText(control(kStatusLineId)).starts_with(kNotSaved)) << windowText(control(kStatusLineId));
     EXPECT_EQ(fireUntil({kScanF5}, kRowHealth, kActive), kActive) << "the binding holds for this run";
     ASSERT_NO_FATAL_FAILURE(closeTrainer());
 
     ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_EQ(hotkeys(), kAuthorsHotkeys);
+}
+
+RECT clientRectOf(HWND control, HWND dialog) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A save that fails is said on a status line under the controls, at any display scale.
+TEST_F(BindingsTest, ASaveThatFailsIsSaidUnderTheControlsAtEveryScale) {
+    const std::filesystem::path unwritable = folder_ / kGameName / "appdata";
+    ASSERT_TRUE(SetEnvironmentVariableW(L"APPDATA", unwritable.wstring().c_str()));
+    std::string error;
+    const std::vector<std::byte> trainer = packagedTrainer(runtime_, authorsTrainer(), error);
+    ASSERT_FALSE(trainer.empty()) << error;
+    ASSERT_TRUE(writeFileBytes(folderPath("trainer.exe"), trainer));
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    for (const DWORD dpi : {96u, 144u}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        setLogPixels(dpi);
+        ASSERT_NO_FATAL_FAILURE(startAgain());
+        HWND status = control(kStatusLineId);
+        ASSERT_NE(status, nullptr);
+        EXPECT_FALSE(isVisible(status)) << "a status line with nothing to say";
+        RECT before{};
+        GetClientRect(main_, &before);
+
+        ASSERT_NO_FATAL_FAILURE(bindHealth("LCTRL F7 ", kScanF5, " F5 "));
+        EXPECT_TRUE(pollFor(kPatience, [&] { return isVisible(status); }));
+        EXPECT_TRUE(windowText(status).starts_with(kNotSaved)) << windowText(status);
+        // The window grew by the line, which lies below every other control.
+        RECT after{};
+        GetClientRect(main_, &after);
+        const RECT line = clientRectOf(status, main_);
+        EXPECT_EQ(line.bottom, after.bottom);
+        EXPECT_EQ(after.bottom - before.bottom, line.bottom - line.top);
+        EXPECT_EQ(after.right, before.right);
+        for (const int id : {1002, kSetValueId, kSetHotkeyId}) {
+            EXPECT_LE(clientRectOf(control(id), main_).bottom, line.top) << "control " << id;
+        }
+        EXPECT_EQ(saveScreenshot(main_, artifactsDirectory() / ("screenshot-status-" + std::to_string(dpi) + "dpi.png")),
+                  "");
+        ASSERT_NO_FATAL_FAILURE(closeTrainer());
+    }
 }
 
 } // namespace

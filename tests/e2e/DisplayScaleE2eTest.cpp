@@ -1,6 +1,7 @@
 // The main window on a display at 100 % and at 150 % scaling (96 and 144 dots
 // per inch, Wine's LogPixels setting): the dialog grows with its font, and
 // the columns and the row icons grow with it, so the list is filled as before.
+#include "e2e/DisplaySetting.h"
 #include "e2e/Screenshot.h"
 #include "e2e/TrainerSession.h"
 
@@ -8,28 +9,6 @@
 
 namespace e2e {
 namespace {
-
-constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
-constexpr const wchar_t* kLogPixels = L"LogPixels";
-
-std::optional<DWORD> logPixels() {
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
-        ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// Wine reads the setting when a program starts.
-void setLogPixels(std::optional<DWORD> value) {
-    if (value) {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, REG_DWORD, &*value, sizeof *value);
-    } else {
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels);
-    }
-}
 
 int scaled(int pixels, int dpi) {
     return MulDiv(pixels, dpi, 96);

@@ -3,6 +3,7 @@
 #include "demogame/DemoGameLayout.h"
 #include "e2e/E2ePaths.h"
 #include "e2e/TrainerPackages.h"
+#include "model/KeptBindingsFileName.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,7 +118,7 @@ std::wstring TrainerSession::folderPath(const std::string& name) const {
 }
 
 std::filesystem::path TrainerSession::keptBindingsFile() const {
-    return appDataFolder() / L"Trainer bindings" / (wide(kGameName) + L" - " + wide(kTitle) + L".json");
+    return appDataFolder() / L"Trainer bindings" / wide(keptBindingsFileName(kGameName, kTitle));
 }
 
 void TrainerSession::pack(std::string_view json, const std::string& name) {

@@ -2,6 +2,7 @@
 # Wine and works the trainer's windows from outside, as a user would.
 set(e2e_DRIVER
     ChildProcess.cpp
+    DisplaySetting.cpp
     E2ePaths.cpp
     HeroSession.cpp
     HeroTrainer.cpp

@@ -74,12 +74,14 @@ private:
 
 // Files in memory by path. Opens of paths it does not hold fail, and so does
 // every open after the first `opensAllowed`. A read-only file system refuses
-// every change. Creations, renames and removals go to `log` in order.
+// every change. Creations, renames and removals go to `log` in order. One
+// that ignores case, as Windows does, takes paths that differ in the case of
+// ASCII letters for one file, which `files` holds under its lower-case path.
 class FakeFileSystem final : public FileSystem {
 public:
     std::unique_ptr<InputFile> openShared(const FilePath& path) override {
         opened.push_back(path);
-        const auto it = files.find(path);
+        const auto it = files.find(key(path));
         if (it == files.end() || opened.size() > opensAllowed) {
             return nullptr;
         }
@@ -90,7 +92,7 @@ public:
         if (readOnly || unwritable.count(path) != 0) {
             return nullptr;
         }
-        auto& bytes = files[path];
+        auto& bytes = files[key(path)];
         bytes.clear();
         return std::make_unique<FakeOutputFile>(bytes, failsOnClose.count(path) != 0, failsOnWrite.count(path) != 0,
                                                 log, path.utf8());
@@ -103,21 +105,32 @@ public:
     }
     bool replaceFile(const FilePath& from, const FilePath& to) override {
         log.push_back("replace " + from.utf8() + " " + to.utf8());
-        const auto it = files.find(from);
+        const auto it = files.find(key(from));
         if (readOnly || replaceFails || it == files.end()) {
             return false;
         }
         auto bytes = std::move(it->second);
         files.erase(it);
-        files[to] = std::move(bytes);
+        files[key(to)] = std::move(bytes);
         return true;
     }
     bool removeFile(const FilePath& path) override {
         log.push_back("remove " + path.utf8());
-        return !readOnly && files.erase(path) != 0;
+        return !readOnly && files.erase(key(path)) != 0;
     }
     FilePath applicationDataPath() override { return applicationData; }
     std::string lastErrorText() override { return errorText; }
+
+    [[nodiscard]] FilePath key(const FilePath& path) const {
+        if (!ignoresCase) {
+            return path;
+        }
+        FilePath::string_type folded = path.native();
+        for (auto& c : folded) {
+            c = c >= 'A' && c <= 'Z' ? static_cast<FilePath::value_type>(c - 'A' + 'a') : c;
+        }
+        return FilePath(std::move(folded));
+    }
 
     std::map<FilePath, std::vector<std::byte>> files;
     std::set<FilePath> unwritable;
@@ -125,6 +138,7 @@ public:
     std::set<FilePath> failsOnWrite; // files whose writes fail, as on a full disk
     bool replaceFails = false;
     bool readOnly = false;
+    bool ignoresCase = false;
     FilePath applicationData;
     size_t opensAllowed = std::numeric_limits<size_t>::max();
     FilePath module;

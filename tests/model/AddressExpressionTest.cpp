@@ -25,6 +25,14 @@ AddressTerm module(std::string name, bool negative = false) {
     return t;
 }
 
+AddressTerm symbol(std::string name, bool negative = false) {
+    AddressTerm t;
+    t.kind = Kind::Symbol;
+    t.symbol = std::move(name);
+    t.negative = negative;
+    return t;
+}
+
 AddressTerm pointer(std::vector<AddressTerm> inner, bool negative = false) {
     AddressTerm t;
     t.kind = Kind::Pointer;
@@ -46,8 +54,11 @@ AddressTerm pattern(std::string name, std::vector<int> bytes) {
 
 constexpr int kAny = -1;
 
-AddressExpression parsed(std::string_view text) {
-    auto result = parseAddressExpression(text);
+// The data slots of a code cave in the trainer that the tests' expressions belong to.
+bool knownSymbol(std::string_view name) { return name == "heroptr" || name == "_slot2" || name == "beef"; }
+
+AddressExpression parsed(std::string_view text, const KnownSymbol& symbols = {}) {
+    auto result = parseAddressExpression(text, symbols);
     if (const auto* error = std::get_if<AddressSyntaxError>(&result)) {
         ADD_FAILURE() << text << ": column " << error->column << ": " << error->message;
         return {};
@@ -73,12 +84,25 @@ TEST(AddressExpressionTest, ReadsEveryNotationAuthorsWrite) {
         // Spaces anywhere between terms, a leading sign, subtraction.
         {"  [ Game.EXE + 10 ] - 8 ", {pointer({module("Game.EXE"), number(0x10)}), number(8, true)}},
         {"-10+game.exe", {number(0x10, true), module("game.exe")}},
-        // Names with characters a plain name cannot hold are quoted; in aob( ) the comma ends them.
-        {"\"mono-2.0-bdwgc.dll\"+4A0", {module("mono-2.0-bdwgc.dll"), number(0x4A0)}},
+        // Quoted, a name holds any characters; in aob( ) the comma ends them.
+        {"\"Tales of Zestiria.exe\"+10", {module("Tales of Zestiria.exe"), number(0x10)}},
+        {"\"Игра.exe\"+10", {module("Игра.exe"), number(0x10)}},
         {"aob(mono-2.0-bdwgc.dll, 4883EC28 ? C3)", {pattern("mono-2.0-bdwgc.dll", {0x48, 0x83, 0xEC, 0x28, kAny, 0xC3})}},
         {"\"ABCD\"+1", {module("ABCD"), number(1)}},
-        // A word that is not hexadecimal is a module name, even without a dot.
-        {"kernel32+10", {module("kernel32"), number(0x10)}},
+        {"\"kernel32\"+1", {module("kernel32"), number(1)}},
+        // Unquoted, a name that ends in an extension takes '-' and '!'; where a
+        // '-' could end it, the longest name that ends in an extension wins.
+        {"Game-Win64-Shipping.exe+4A0B2C8", {module("Game-Win64-Shipping.exe"), number(0x4A0B2C8)}},
+        {"Pirates!.exe+10", {module("Pirates!.exe"), number(0x10)}},
+        {"mono-2.0-bdwgc.dll+4A0", {module("mono-2.0-bdwgc.dll"), number(0x4A0)}},
+        {"Game-Win64-Shipping.exe-10", {module("Game-Win64-Shipping.exe"), number(0x10, true)}},
+        {"[game.exe-8]-C", {pointer({module("game.exe"), number(8, true)}), number(0xC, true)}},
+        {"a.dll-b.dll", {module("a.dll-b.dll")}}, // a subtracted module would be no address at all
+        // A dot is never part of a number: digits before an extension make a name.
+        {"1A2B.exe+4", {module("1A2B.exe"), number(4)}},
+        {"0x10.dll", {module("0x10.dll")}},
+        {"x.x64+1", {module("x.x64"), number(1)}},
+        {"my.game.Data+1", {module("my.game.Data"), number(1)}},
         {"FFFFFFFFFFFFFFFF", {number(0xFFFFFFFFFFFFFFFF)}},
         {"00000000000000000000001", {number(1)}},
         {"[[[1]]]", {pointer({pointer({pointer({number(1)})})})}},
@@ -115,6 +139,21 @@ TEST(AddressExpressionTest, NamesTheColumnOfEachFault) {
         {"aob(game.exe, )", 14, "at least one byte"},
         {"aob(game.exe, 90 ZZ)", 18, "unexpected 'Z'"},
         {"игра.exe+10", 1, "unexpected 'и'; a module name with other characters"}, // the whole character
+        // A term that is neither a number nor a name with an extension.
+        {"game.exe+10h", 10, "\"10h\" is neither a hexadecimal number nor a module name"},
+        {"game.exe+1O", 10, "\"1O\" is neither"},
+        {"10.5", 1, "\"10.5\" is neither"},
+        {".exe+1", 1, "\".exe\" is neither"},
+        {"game!+1", 1, "\"game!\" is neither"},
+        {"a.abcdefghi+1", 1, "neither"}, // an extension has at most 8 characters
+        {"a._+1", 1, "neither"},
+        {"kernel32+10", 1, "unknown name \"kernel32\"; a module name ends in its extension (kernel32.dll)"},
+        {"[game.exe+10]+heroptr", 15, "unknown name \"heroptr\""}, // no symbols without a code cave
+        // A subtracted module: the column of its sign.
+        {"-game.exe", 1, "cannot be subtracted"},
+        {"[game.exe+10] - Game.EXE", 15, "cannot be subtracted"},
+        {"10-\"game.exe\"", 3, "cannot be subtracted"},
+        {"\"a\tb.exe\"", 3, "control character"},
         {"game.exe+10ж", 12, "unexpected 'ж' after"},
         {"aob(game.exe, 90", 17, "')'"},
         {"[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]", 17, "nested"},
@@ -125,6 +164,29 @@ TEST(AddressExpressionTest, NamesTheColumnOfEachFault) {
         ASSERT_NE(error, nullptr) << c.text;
         EXPECT_EQ(error->column, c.column) << c.text << ": " << error->message;
         EXPECT_NE(error->message.find(c.words), std::string::npos) << c.text << ": " << error->message;
+    }
+}
+
+TEST(AddressExpressionTest, ReadsTheSymbolsItIsGiven) {
+    struct Case {
+        std::string_view text;
+        std::vector<AddressTerm> terms;
+    };
+    const Case cases[] = {
+        {"[heroptr]+28", {pointer({symbol("heroptr")}), number(0x28)}},
+        {"[[_slot2]+10]-8", {pointer({pointer({symbol("_slot2")}), number(0x10)}), number(8, true)}},
+        {"10-heroptr", {number(0x10), symbol("heroptr", true)}}, // what a symbol stands for is its caller's
+        {"beef+heroptr.dll", {number(0xBEEF), module("heroptr.dll")}}, // a number stays one; a name stays a module
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parsed(c.text, knownSymbol).terms, c.terms) << c.text;
+    }
+    for (const auto& [text, column] : {std::pair<std::string_view, size_t>{"HeroPtr+1", 1}, {"[hero]+1", 2}}) {
+        const auto result = parseAddressExpression(text, knownSymbol);
+        const auto* error = std::get_if<AddressSyntaxError>(&result);
+        ASSERT_NE(error, nullptr) << text;
+        EXPECT_EQ(error->column, column) << text;
+        EXPECT_TRUE(error->message.starts_with("unknown name")) << error->message;
     }
 }
 
@@ -149,14 +211,28 @@ TEST(AddressExpressionTest, FormatsWhatParsesBackTheSame) {
         "[aob(\"odd,name.dll\", 90 ? C3)]",
         "\"ABCD\"+\"0x1.dll\"",
         "FFFFFFFFFFFFFFFF",
+        "Game-Win64-Shipping.exe-10+\"Игра.exe\"+\"kernel32\"",
+        "[heroptr]+28-_slot2",
     };
     for (const std::string_view text : texts) {
-        const AddressExpression first = parsed(text);
+        const AddressExpression first = parsed(text, knownSymbol);
         const std::string formatted = formatAddressExpression(first);
-        EXPECT_EQ(parsed(formatted), first) << text << " -> " << formatted;
+        EXPECT_EQ(parsed(formatted, knownSymbol), first) << text << " -> " << formatted;
     }
-    EXPECT_EQ(formatAddressExpression(parsed("[[game.exe+0x1A2B3C]+10]+8")), "[[game.exe+1A2B3C]+10]+8");
-    EXPECT_EQ(formatAddressExpression(parsed("aob(game.exe,48 8b ?? 05)")), "aob(game.exe, 48 8B ?? 05)");
+    // Quoted only where a runtime, this one or an older one, would read another name.
+    const std::pair<std::string_view, std::string_view> written[] = {
+        {"[[game.exe+0x1A2B3C]+10]+8", "[[game.exe+1A2B3C]+10]+8"},
+        {"aob(game.exe,48 8b ?? 05)", "aob(game.exe, 48 8B ?? 05)"},
+        {"\"my.dll\"+1", "my.dll+1"},
+        {"Game-Win64-Shipping.exe+10", "\"Game-Win64-Shipping.exe\"+10"},
+        {"Pirates!.exe", "\"Pirates!.exe\""},
+        {"0x1.dll", "\"0x1.dll\""},
+        {"\"Tales of Zestiria.exe\"", "\"Tales of Zestiria.exe\""},
+        {"[heroptr]+28", "[heroptr]+28"},
+    };
+    for (const auto& [text, formatted] : written) {
+        EXPECT_EQ(formatAddressExpression(parsed(text, knownSymbol)), formatted) << text;
+    }
 }
 
 TEST(AddressExpressionTest, OnlyASingleSmallNumberIsAPlainAddress) {

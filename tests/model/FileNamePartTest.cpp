@@ -1,5 +1,4 @@
 #include "model/FileNamePart.h"
-#include "model/KeptBindingsDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +43,6 @@ TEST(FileNamePartTest, MakesAnyTextFitForAFileName) {
     for (const Case& c : cases) {
         EXPECT_EQ(fileNamePart(c.text, c.maxChars), c.part) << "text \"" << c.text << "\"";
     }
-}
-
-TEST(FileNamePartTest, KeptBindingsFileNameJoinsProgramAndTitle) {
-    EXPECT_EQ(keptBindingsFileName("game.exe", "Game +3"), "game.exe - Game +3.json");
-    EXPECT_EQ(keptBindingsFileName("con", "a/b"), "_con - a_b.json");
-    EXPECT_EQ(keptBindingsFileName("", ""), "_ - _.json");
-    // Long texts are cut: the name stays far below the 255 UTF-16 units a name may have.
-    const std::string longText(300, 'x');
-    const std::string name = keptBindingsFileName(longText, longText);
-    EXPECT_EQ(name, std::string(40, 'x') + " - " + std::string(40, 'x') + ".json");
 }
 
 } // namespace

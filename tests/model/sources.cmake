@@ -7,6 +7,7 @@ set(model_TESTS
     FileNamePartTest.cpp
     FilePathTest.cpp
     KeptBindingsDocumentTest.cpp
+    KeptBindingsFileNameTest.cpp
     TrainerArchiveTest.cpp
     PackageReaderTest.cpp
     PackageWriterTest.cpp

@@ -1,4 +1,5 @@
 set(process_TESTS
+    AddressPlacesTest.cpp
     PlaceResolverTest.cpp
     PlaceResolverThreadedTest.cpp
     PatchSavesTest.cpp

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,51 @@ TEST_F(ImportRoundTripTest, TheSampleTableBecomesATrainerForTheDemoGame) {
     EXPECT_NE(text.out.find("  address [10000014]+4 (an address expression; the archive holds 0x00000000)\n"),
               std::string::npos)
         << text.out;
+}
+
+// Module names that only quotes keep whole: the description quotes them, and
+// the package's expressions name each module as the table did.
+TEST_F(ImportRoundTripTest, ModuleNamesWithHyphensBangsAndSpacesComeBackWhole) {
+    std::ofstream(dir / "names.CT") << R"(<?xml version="1.0" encoding="utf-8"?>
+<CheatTable><CheatEntries>
+  <CheatEntry><ID>1</ID><Description>"Unreal"</Description><VariableType>4 Bytes</VariableType>
+    <Address>Game-Win64-Shipping.exe+4A0B2C8</Address><Offsets><Offset>10</Offset></Offsets></CheatEntry>
+  <CheatEntry><ID>2</ID><Description>"Bang"</Description><VariableType>4 Bytes</VariableType>
+    <Address>"Pirates!.exe"+10</Address></CheatEntry>
+  <CheatEntry><ID>3</ID><Description>"Space"</Description><VariableType>4 Bytes</VariableType>
+    <Address>"Tales of Zestiria.exe"+20</Address></CheatEntry>
+  <CheatEntry><ID>4</ID><Description>"Plain"</Description><VariableType>4 Bytes</VariableType>
+    <Address>"client.dll"+30</Address></CheatEntry>
+</CheatEntries></CheatTable>
+)";
+    const Outcome imported = run({"import", path("names.CT"), "-o", path("names.json")});
+    // Nothing left out but the program, which the author writes in: the table names three.
+    ASSERT_EQ(imported.code, ExitCode::LeftOut) << imported.err;
+    EXPECT_EQ(std::ranges::count(imported.err, '\n'), 1) << imported.err;
+    EXPECT_NE(imported.err.find("no target program"), std::string::npos) << imported.err;
+    std::ifstream file(dir / "names.json");
+    Json description = Json::parse(file, nullptr, true, true); // the file begins with a comment: where it came from
+    file.close();
+    description["info"]["targetProgram"] = "Game-Win64-Shipping.exe";
+    std::ofstream(dir / "names.json") << description.dump(2);
+    const char* written[] = {"[\"Game-Win64-Shipping.exe\"+4A0B2C8]+10", "\"Pirates!.exe\"+10",
+                             "\"Tales of Zestiria.exe\"+20", "client.dll+30"};
+    ASSERT_EQ(description["entries"].size(), std::size(written));
+    for (size_t i = 0; i < std::size(written); ++i) {
+        EXPECT_EQ(description["entries"][i]["address"], written[i]);
+    }
+
+    std::ofstream(dir / "runtime.exe", std::ios::binary) << "MZ stand-in runtime";
+    const Outcome built = run({"build", path("names.json"), "--runtime", path("runtime.exe"), "-o", path("names.exe")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    const Outcome inspected = run({"inspect", path("names.exe"), "--json"});
+    ASSERT_EQ(inspected.code, ExitCode::Ok) << inspected.err;
+    const Json entries = Json::parse(inspected.out)["entries"];
+    ASSERT_EQ(entries.size(), std::size(written));
+    EXPECT_EQ(entries[0]["expression"]["terms"][0]["terms"][0]["module"], "Game-Win64-Shipping.exe");
+    EXPECT_EQ(entries[1]["expression"]["terms"][0]["module"], "Pirates!.exe");
+    EXPECT_EQ(entries[2]["expression"]["terms"][0]["module"], "Tales of Zestiria.exe");
+    EXPECT_EQ(entries[3]["expression"]["terms"][0]["module"], "client.dll");
 }
 
 } // namespace

@@ -14,6 +14,8 @@ const char* kindName(AddressTerm::Kind kind) {
         return "pattern";
     case AddressTerm::Kind::Pointer:
         return "pointer";
+    case AddressTerm::Kind::Symbol:
+        return "symbol";
     }
     return "?";
 }
@@ -45,6 +47,9 @@ nlohmann::ordered_json expressionTermsJson(const std::vector<AddressTerm>& terms
             break;
         case AddressTerm::Kind::Pointer:
             term["terms"] = expressionTermsJson(t.inner);
+            break;
+        case AddressTerm::Kind::Symbol:
+            term["symbol"] = t.symbol;
             break;
         }
         out.push_back(std::move(term));

@@ -36,6 +36,8 @@ const char* failureName(PlaceFailure failure) {
         return "guardedPointer";
     case PlaceFailure::OutOfRange:
         return "outOfRange";
+    case PlaceFailure::SymbolAbsent:
+        return "symbolAbsent";
     }
     return "?";
 }
@@ -62,6 +64,7 @@ Resolution resolvePlaces(const Inspection& inspection, uint32_t processId, Proce
     for (uint32_t slot = 0; slot < places.modules().size(); ++slot) {
         r.modules.push_back({places.modules()[slot], resolver.moduleBase(slot)});
     }
+    r.symbols = places.symbols();
     for (uint32_t slot = 0; slot < places.patterns().size(); ++slot) {
         const auto& p = places.patterns()[slot];
         r.patterns.push_back({places.modules()[p.module], formatBytePattern(p.bytes), resolver.moduleBase(p.module),
@@ -101,6 +104,8 @@ std::string failureText(const Resolution& r, const PlaceResult& result) {
     case PlaceFailure::OutOfRange:
         return "the address does not fit the game's " + std::to_string(8 * r.pointerBytes) +
                "-bit pointers (or falls below 0)";
+    case PlaceFailure::SymbolAbsent:
+        return "symbol \"" + r.symbols.at(result.slot) + "\" has no address";
     }
     return {};
 }

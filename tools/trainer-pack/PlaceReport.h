@@ -18,7 +18,7 @@ class TargetModules;
 // running target, with the module bases and pattern matches they used.
 struct Resolution {
     struct Module {
-        std::string name;  // folded to lower case, as the runtime compares it
+        std::string name;  // folded to one case, as the runtime compares it
         uint64_t base = 0; // 0: not loaded
     };
     struct Pattern {
@@ -39,6 +39,7 @@ struct Resolution {
     bool narrowTool = false; // a 32-bit trainer-pack facing a 64-bit target: it reads no place above 4 GB
     std::vector<Module> modules;
     std::vector<Pattern> patterns;
+    std::vector<std::string> symbols; // by symbol slot
     std::vector<Entry> entries;
 };
 

@@ -32,7 +32,8 @@ public:
 
     // The table's text as our terms, symbols replaced.
     std::vector<AddressTerm> sum(std::string_view text, int level) {
-        auto parsed = parseAddressExpression(text);
+        // Any identifier may be one of the table's symbols: convert() tells.
+        auto parsed = parseAddressExpression(text, [](std::string_view) { return true; });
         if (const auto* error = std::get_if<AddressSyntaxError>(&parsed)) {
             throw CannotCarry{"the address \"" + std::string(text) + "\" is not one a trainer reads (column " +
                               std::to_string(error->column) + ": " + error->message + ")"};
@@ -57,21 +58,23 @@ private:
                 continue;
             }
             // A name the table defines is its symbol; any other name with a module's extension is a module.
-            if (term.kind != AddressTerm::Kind::Module || (isModuleName(term.module) && !isSymbol(term.module))) {
+            const bool named = term.kind == AddressTerm::Kind::Module || term.kind == AddressTerm::Kind::Symbol;
+            const std::string& name = term.kind == AddressTerm::Kind::Symbol ? term.symbol : term.module;
+            if (!named || (term.kind == AddressTerm::Kind::Module && isModuleName(name) && !isSymbol(name))) {
                 out.push_back(term);
                 continue;
             }
-            if (!isSymbol(term.module)) {
-                throw CannotCarry{"it uses the symbol \"" + term.module +
+            if (!isSymbol(name)) {
+                throw CannotCarry{"it uses the symbol \"" + name +
                                   "\", which the table does not define among its symbols (a script registers "
                                   "it, or the scanner does)"};
             }
             if (level >= kMaxSymbolLevels) {
-                throw CannotCarry{"the symbol \"" + term.module + "\" is defined through more than " +
+                throw CannotCarry{"the symbol \"" + name + "\" is defined through more than " +
                                   std::to_string(kMaxSymbolLevels) + " other symbols, or through itself"};
             }
             // -(a+b) is -a-b: the replaced terms take the symbol's sign.
-            for (AddressTerm replaced : sum(symbols_->at(lowered(term.module)), level + 1)) {
+            for (AddressTerm replaced : sum(symbols_->at(lowered(name)), level + 1)) {
                 replaced.negative = replaced.negative != term.negative;
                 out.push_back(std::move(replaced));
             }

@@ -24,6 +24,7 @@ TrainerDialog::~TrainerDialog() {
     runtime_.trainer.list = nullptr;
     runtime_.trainer.ownerWindow = nullptr;
     runtime_.trainer.valueBox = nullptr;
+    runtime_.keptBindings.reportTo(nullptr);
 }
 
 INT_PTR TrainerDialog::run() {
@@ -98,7 +99,15 @@ INT_PTR TrainerDialog::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (entryList) {
             entryList->changeDpi(LOWORD(wParam));
         }
+        if (statusBar_) {
+            statusBar_->changeDpi(LOWORD(wParam));
+        }
         return FALSE; // the system still moves and scales the dialog itself
+    case WM_SIZE:
+        if (statusBar_) {
+            statusBar_->fit();
+        }
+        return FALSE;
     case UiQueue::kMessage:
         queue_.drain();
         onItemChanged(); // a hotkey may have switched the selected row's entry
@@ -128,6 +137,8 @@ BOOL TrainerDialog::onInitDialog() {
     boxes_ = std::make_unique<Win32MessageBoxes>(window_);
     entryList = std::make_unique<ListViewRows>(GetDlgItem(window_, IDC_ENTRY_LIST), queue_,
                                                [this](int row) { runtime_.trainer.refreshRow(row); });
+    statusBar_ = std::make_unique<StatusBar>(window_, queue_);
+    runtime_.keptBindings.reportTo(statusBar_.get());
 
     PackageReader package(*runtime_.files, runtime_.unownedBoxes);
     Win32StartupHost host(window_, [this] { runtime_.startBackground(window_, *boxes_, queue_); });
@@ -195,7 +206,7 @@ void TrainerDialog::onSetHotkey() {
             std::lock_guard lock(trainer.mutex);
             trainer.rowHotkeys[static_cast<size_t>(row)] = runtime_.hotkeyCapture;
         }
-        // Kept for the next start; a folder that cannot be written only means it is not.
+        // Kept for the next start; a file that cannot be written only means it is not, said on the status line.
         (void)runtime_.keptBindings.remember(trainer, row);
     }
     trainer.refreshRow(row);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/win32/ListViewRows.h"
+#include "app/win32/StatusBar.h"
 #include "app/win32/UiQueue.h"
 #include "app/win32/ValueBoxMirror.h"
 #include "app/win32/Win32MessageBoxes.h"
@@ -12,8 +13,9 @@
 class TrainerRuntime;
 
 // The main window (template 102): the entry list, the value box and its
-// label, the set-value and set-hotkey buttons, and the About item of the
-// system menu. Its initialisation runs the startup sequence.
+// label, the set-value and set-hotkey buttons, the About item of the system
+// menu, and a status line that appears under them when there is something to
+// say. Its initialisation runs the startup sequence.
 class TrainerDialog {
 public:
     explicit TrainerDialog(TrainerRuntime& runtime);
@@ -46,4 +48,5 @@ private:
     std::unique_ptr<Win32MessageBoxes> boxes_; // owned by this window
     std::unique_ptr<ListViewRows> entryList;
     std::unique_ptr<ValueBoxMirror> valueBox_;
+    std::unique_ptr<StatusBar> statusBar_;
 };
