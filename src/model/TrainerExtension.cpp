@@ -10,6 +10,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <charconv>
+#include <vector>
 
 namespace {
 
@@ -22,19 +23,27 @@ public:
 
     std::optional<std::string> format;
     std::optional<int64_t> version;
+    std::string badVersion; // why "version" holds no version number, when it does not
+    std::string repeated;   // a top-level field that appears twice
     bool rootIsObject = false;
     bool tooDeep = false;
 
     bool Default() { return value(); }
     bool Int(int v) { return Int64(v); }
     bool Uint(unsigned v) { return Int64(v); }
-    bool Uint64(uint64_t v) { return v <= INT64_MAX ? Int64(static_cast<int64_t>(v)) : value(); }
+    bool Uint64(uint64_t v) {
+        if (v <= INT64_MAX) {
+            return Int64(static_cast<int64_t>(v));
+        }
+        return noVersion("\"version\" is " + std::to_string(v) + ", which is not a version number");
+    }
     bool Int64(int64_t v) {
         if (depth_ == 1 && expect_ == Expect::Version) {
             version = v;
         }
         return value();
     }
+    bool Double(double) { return noVersion("\"version\" is not a whole number"); }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         if (depth_ == 1 && expect_ == Expect::Format) {
             format.emplace(text, length);
@@ -43,6 +52,16 @@ public:
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         const std::string_view key(text, length);
+        if (depth_ == 1 && repeated.empty()) {
+            for (const std::string& k : keys_) {
+                if (k == key) {
+                    repeated = k;
+                }
+            }
+            if (keys_.size() < kMaxKeptKeys) {
+                keys_.emplace_back(key);
+            }
+        }
         expect_ = depth_ != 1 ? Expect::Nothing
                   : key == "format" ? Expect::Format
                   : key == "version" ? Expect::Version
@@ -59,7 +78,16 @@ public:
 
 private:
     enum class Expect : uint8_t { Nothing, Format, Version };
+    // The top level of a good document has three fields; a few unknown ones
+    // are refused by the document reader, so a long list need not be kept.
+    static constexpr size_t kMaxKeptKeys = 8;
 
+    bool noVersion(std::string why) {
+        if (depth_ == 1 && expect_ == Expect::Version && badVersion.empty()) {
+            badVersion = std::move(why);
+        }
+        return value();
+    }
     bool value() {
         expect_ = Expect::Nothing;
         return true;
@@ -75,6 +103,7 @@ private:
 
     Expect expect_ = Expect::Nothing;
     int depth_ = 0;
+    std::vector<std::string> keys_;
 };
 
 // The whole document of the version this reader knows, as a small state
@@ -91,18 +120,23 @@ public:
     bool Uint(unsigned v) { return Uint64(v); }
     bool Int64(int64_t v) {
         if (state_ == State::Hotkey) {
-            return fail(where_ + ": \"hotkey\" holds " + std::to_string(v) + ", which is not a scan code (0 to 255)");
+            return fail(scanCodeProblem(std::to_string(v)));
         }
         return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
     }
     bool Uint64(uint64_t v) {
         if (state_ == State::Hotkey) {
             HotkeyBinding& binding = *current().hotkey;
-            if (v > 255) {
-                return fail(where_ + ": \"hotkey\" holds " + std::to_string(v) + ", which is not a scan code (0 to 255)");
+            if (v == 0 || v > 255) {
+                return fail(scanCodeProblem(std::to_string(v)));
             }
             if (binding.count >= HotkeyBinding::kMaxKeys) {
                 return fail(hotkeyCountProblem());
+            }
+            for (uint8_t i = 0; i < binding.count; ++i) {
+                if (binding.keys[i] == v) {
+                    return fail(where_ + ": \"hotkey\" names scan code " + std::to_string(v) + " twice");
+                }
             }
             binding.keys[binding.count++] = static_cast<uint8_t>(v);
             return true;
@@ -110,8 +144,7 @@ public:
         return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
     }
     bool Double(double) {
-        return state_ == State::Hotkey ? fail(where_ + ": \"hotkey\" holds a number that is not a scan code (0 to 255)")
-                                       : Default();
+        return state_ == State::Hotkey ? fail(scanCodeProblem("a number")) : Default();
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         if (state_ == State::TopValue && field_ == "format") {
@@ -142,10 +175,16 @@ public:
                 return fail("\"" + field_ + "\" is not an entry key (a whole number from 1)");
             }
             where_ = "entry " + field_;
+            if (extension.entries.contains(key_)) {
+                return fail(where_ + " appears twice");
+            }
             return next(State::EntryStart);
         case State::Entry:
             if (field_ != "address" && field_ != "hotkey") {
                 return fail(where_ + ": unknown field \"" + field_ + "\"");
+            }
+            if ((field_ == "address" && current().addressText) || (field_ == "hotkey" && current().hotkey)) {
+                return fail(where_ + ": the field \"" + field_ + "\" appears twice");
             }
             return next(State::EntryValue);
         default:
@@ -210,10 +249,13 @@ private:
         case State::EntryValue:
             return where_ + ": \"" + field_ + "\" is " + (field_ == "hotkey" ? "not a list of scan codes" : "not a string");
         case State::Hotkey:
-            return where_ + ": \"hotkey\" holds something that is not a scan code (0 to 255)";
+            return scanCodeProblem("something");
         default:
             return "the document is damaged";
         }
+    }
+    std::string scanCodeProblem(const std::string& what) const {
+        return where_ + ": \"hotkey\" holds " + what + ", which is not a scan code (1 to 255)";
     }
     std::string hotkeyCountProblem() const {
         return where_ + ": \"hotkey\" must list 1 to " + std::to_string(HotkeyBinding::kMaxKeys) + " scan codes";
@@ -286,8 +328,14 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
     if (!header.rootIsObject) {
         return std::string("the document is not a JSON object");
     }
+    if (!header.repeated.empty()) {
+        return "the field \"" + header.repeated + "\" appears twice";
+    }
     if (header.format != kTrainerExtensionFormat) {
         return std::string("the document is not a trainer extension (no \"format\": \"trainer-ext\")");
+    }
+    if (!header.badVersion.empty()) {
+        return header.badVersion;
     }
     if (!header.version) {
         return std::string("the document has no version number");
