@@ -9,6 +9,8 @@ set(model_CORE
     FileNamePart.cpp
     FilePath.cpp
     FileSource.cpp
+    Injection.cpp
+    InjectionReader.cpp
     InputFileSource.cpp
     JsonEvents.cpp
     KeptBindingsDocument.cpp
@@ -18,7 +20,8 @@ set(model_CORE
     SystemPaths.cpp
     Trainer.cpp
     TrainerArchive.cpp
-    TrainerExtension.cpp
+    TrainerExtensionReader.cpp
+    TrainerExtensionWriter.cpp
     WholeFile.cpp
 )
 set(model_POSIX

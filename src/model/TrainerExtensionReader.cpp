@@ -3,13 +3,14 @@
 // cost more than the document is worth.
 #include "model/TrainerExtension.h"
 
+#include "model/InjectionReader.h"
 #include "model/JsonEvents.h"
 
-#include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <vector>
 
 namespace {
@@ -106,25 +107,33 @@ private:
     std::vector<std::string> keys_;
 };
 
-// The whole document of the version this reader knows, as a small state
+// The whole document of the versions this reader knows, as a small state
 // machine: any value where the document has no place for it stops the
-// reading with a message.
+// reading with a message. An injection's object is read by an InjectionReader
+// of its own; address expressions are parsed once the whole document is read,
+// as they may name slots that later entries declare.
 class DocumentReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DocumentReader> {
 public:
     TrainerExtension extension;
     std::string problem; // the first problem; the reader looks at nothing after it
 
-    bool Default() { return fail(unexpected()); }
+    bool Default() { return state_ == State::Injection ? forward([](auto& r) { return r.Null(); }) : fail(unexpected()); }
 
     bool Int(int v) { return v >= 0 ? Uint64(static_cast<uint64_t>(v)) : Int64(v); }
     bool Uint(unsigned v) { return Uint64(v); }
     bool Int64(int64_t v) {
+        if (state_ == State::Injection) {
+            return forward([v](auto& r) { return r.Int64(v); });
+        }
         if (state_ == State::Hotkey) {
             return fail(scanCodeProblem(std::to_string(v)));
         }
         return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
     }
     bool Uint64(uint64_t v) {
+        if (state_ == State::Injection) {
+            return forward([v](auto& r) { return r.Uint64(v); });
+        }
         if (state_ == State::Hotkey) {
             HotkeyBinding& binding = *current().hotkey;
             if (v == 0 || v > 255) {
@@ -144,25 +153,45 @@ public:
         return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
     }
     bool Double(double) {
+        if (state_ == State::Injection) {
+            return forward([](auto& r) { return r.Double(); });
+        }
         return state_ == State::Hotkey ? fail(scanCodeProblem("a number")) : Default();
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (state_ == State::Injection) {
+            return forward([&](auto& r) { return r.String(text, length); });
+        }
         if (state_ == State::TopValue && field_ == "format") {
             return next(State::Top);
         }
-        if (state_ != State::EntryValue || field_ != "address") {
+        if (state_ != State::EntryValue) {
             return Default();
         }
-        std::string address(text, length);
-        auto parsed = parseAddressExpression(address);
-        if (const auto* error = std::get_if<AddressSyntaxError>(&parsed)) {
-            return fail(where_ + ": \"address\" column " + std::to_string(error->column) + ": " + error->message);
+        const std::string_view value(text, length);
+        EntryExtension& entry = current();
+        if (field_ == "address") {
+            entry.addressText.emplace(value);
+        } else if (field_ == "kind") {
+            if (value != "freeze") {
+                return fail(where_ + ": \"kind\" is \"" + std::string(value) + "\", not \"freeze\"");
+            }
+            entry.kind = ExtensionKind::Freeze;
+        } else if (field_ == "original") {
+            entry.original = value.size() <= kMaxSiteBytes * 3 ? parseHexBytes(value) : std::nullopt;
+            if (!entry.original || entry.original->empty()) {
+                return fail(where_ + ": \"original\" is not 1 to " + std::to_string(kMaxSiteBytes) +
+                            " bytes in hexadecimal (\"29 47 08\")");
+            }
+        } else {
+            return Default();
         }
-        current().addressText = std::move(address);
-        current().address = std::get<AddressExpression>(std::move(parsed));
         return next(State::Entry);
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (state_ == State::Injection) {
+            return forward([&](auto& r) { return r.Key(text, length); });
+        }
         field_.assign(text, length);
         switch (state_) {
         case State::Top:
@@ -179,14 +208,18 @@ public:
                 return fail(where_ + " appears twice");
             }
             return next(State::EntryStart);
-        case State::Entry:
-            if (field_ != "address" && field_ != "hotkey") {
+        case State::Entry: {
+            const auto it = std::ranges::find(kEntryFields, field_);
+            if (it == std::end(kEntryFields)) {
                 return fail(where_ + ": unknown field \"" + field_ + "\"");
             }
-            if ((field_ == "address" && current().addressText) || (field_ == "hotkey" && current().hotkey)) {
+            const auto bit = static_cast<uint8_t>(1u << (it - std::begin(kEntryFields)));
+            if ((seenEntryFields_ & bit) != 0) {
                 return fail(where_ + ": the field \"" + field_ + "\" appears twice");
             }
+            seenEntryFields_ |= bit;
             return next(State::EntryValue);
+        }
         default:
             return Default();
         }
@@ -199,7 +232,16 @@ public:
             return field_ == "entries" ? next(State::Entries) : Default();
         case State::EntryStart:
             extension.entries[key_] = EntryExtension{};
+            seenEntryFields_ = 0;
             return next(State::Entry);
+        case State::EntryValue:
+            if (field_ != "injection") {
+                return Default();
+            }
+            injection_.emplace(where_ + ": injection");
+            return next(State::Injection) && forward([](auto& r) { return r.StartObject(); });
+        case State::Injection:
+            return forward([](auto& r) { return r.StartObject(); });
         default:
             return Default();
         }
@@ -212,11 +254,16 @@ public:
             return next(State::Top);
         case State::Entry:
             return next(State::Entries);
+        case State::Injection:
+            return forward([](auto& r) { return r.EndObject(); });
         default:
             return Default();
         }
     }
     bool StartArray() {
+        if (state_ == State::Injection) {
+            return forward([](auto& r) { return r.StartArray(); });
+        }
         if (state_ == State::EntryValue && field_ == "hotkey") {
             current().hotkey = HotkeyBinding{};
             return next(State::Hotkey);
@@ -224,18 +271,39 @@ public:
         return Default();
     }
     bool EndArray(rapidjson::SizeType) {
+        if (state_ == State::Injection) {
+            return forward([](auto& r) { return r.EndArray(); });
+        }
         if (state_ != State::Hotkey) {
             return Default();
         }
         return current().hotkey->count == 0 ? fail(hotkeyCountProblem()) : next(State::Entry);
     }
 
+    // Whether the document used a field of version 2.
+    [[nodiscard]] std::optional<std::string_view> newerField() const { return newerField_; }
+
 private:
-    enum class State : uint8_t { Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Done };
+    enum class State : uint8_t { Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Injection, Done };
+    static constexpr std::string_view kEntryFields[] = {"address", "hotkey", "kind", "original", "injection"};
 
     static bool entryKey(const std::string& text, uint32_t& key) {
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 10);
         return !text.empty() && text[0] != '0' && ec == std::errc() && end == text.data() + text.size();
+    }
+
+    // Hands an event to the injection's reader; takes what it read at its end.
+    template <typename Event>
+    bool forward(Event event) {
+        if (!event(*injection_)) {
+            return fail(injection_->problem());
+        }
+        if (injection_->done()) {
+            current().injection = std::move(injection_->injection());
+            injection_.reset();
+            return next(State::Entry);
+        }
+        return true;
     }
 
     std::string unexpected() const {
@@ -247,7 +315,10 @@ private:
         case State::EntryStart:
             return where_ + " is not an object";
         case State::EntryValue:
-            return where_ + ": \"" + field_ + "\" is " + (field_ == "hotkey" ? "not a list of scan codes" : "not a string");
+            return where_ + ": \"" + field_ + "\" is " +
+                   (field_ == "hotkey"      ? "not a list of scan codes"
+                    : field_ == "injection" ? "not an object"
+                                            : "not a string");
         case State::Hotkey:
             return scanCodeProblem("something");
         default:
@@ -274,6 +345,9 @@ private:
     std::string field_;
     std::string where_;
     uint32_t key_ = 0;
+    uint8_t seenEntryFields_ = 0;
+    std::optional<InjectionReader> injection_;
+    std::optional<std::string_view> newerField_;
 };
 
 // Both readers in one pass (JsonEvents.h has the one instance of the parser): the
@@ -311,7 +385,117 @@ private:
     }
 };
 
+// The trainer's slots, each with the entry that declares it; the first slot
+// declared twice gives the problem.
+std::optional<std::string> collectSymbols(const TrainerExtension& extension, std::map<std::string_view, uint32_t>& owners) {
+    for (const auto& [key, entry] : extension.entries) {
+        if (!entry.injection) {
+            continue;
+        }
+        for (const DataSlot& slot : entry.injection->slots) {
+            const auto [it, added] = owners.emplace(slot.name, key);
+            if (!added) {
+                return "entry " + std::to_string(key) + ": injection: the slot \"" + slot.name +
+                       "\" is declared by entry " + std::to_string(it->second) + " too";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> symbolsProblem(const std::string& where, const std::vector<Relocation>& relocations,
+                                          const std::map<std::string_view, uint32_t>& owners) {
+    for (size_t i = 0; i < relocations.size(); ++i) {
+        const Relocation& r = relocations[i];
+        if (r.target == RelocationTarget::Symbol && !owners.contains(r.name)) {
+            return where + "relocations[" + std::to_string(i) + "]: the symbol \"" + r.name +
+                   "\" is declared by no injection of the trainer";
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads an address text; the expression may name the trainer's symbols.
+std::optional<std::string> parseAddress(const std::string& where, const std::string& text,
+                                        [[maybe_unused]] const SymbolNames& symbols, AddressExpression& out) {
+    auto parsed = parseAddressExpression(text);
+    if (const auto* error = std::get_if<AddressSyntaxError>(&parsed)) {
+        return where + "\"address\" column " + std::to_string(error->column) + ": " + error->message;
+    }
+    out = std::get<AddressExpression>(std::move(parsed));
+    return std::nullopt;
+}
+
+bool usesVersion2(const EntryExtension& entry) { return entry.kind || entry.original || entry.injection; }
+
+// What the fields mean together, across entries: checked once the whole
+// document is read. Parses the address expressions.
+std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t version) {
+    std::map<std::string_view, uint32_t> owners;
+    if (auto problem = collectSymbols(extension, owners)) {
+        return problem;
+    }
+    SymbolNames symbols;
+    for (const auto& owner : owners) {
+        symbols.emplace(owner.first);
+    }
+    for (auto& [key, entry] : extension.entries) {
+        const std::string where = "entry " + std::to_string(key) + ": ";
+        if (version < kTrainerExtensionVersion && usesVersion2(entry)) {
+            return where + "\"" + (entry.injection ? "injection" : entry.kind ? "kind" : "original") +
+                   "\" needs version " + std::to_string(kTrainerExtensionVersion) + " of the document";
+        }
+        if (entry.addressText) {
+            entry.address.emplace();
+            if (auto problem = parseAddress(where, *entry.addressText, symbols, *entry.address)) {
+                return problem;
+            }
+        }
+        if (entry.kind == ExtensionKind::Freeze && !entry.addressText) {
+            return where + "a freeze entry needs an \"address\" (the archive holds 0 for it)";
+        }
+        if (!entry.injection) {
+            continue;
+        }
+        if (entry.addressText || entry.kind || entry.original) {
+            return where + "an injection has no \"" +
+                   (entry.addressText ? "address" : entry.kind ? "kind" : "original") +
+                   "\" of its own: its sites have their addresses and original bytes";
+        }
+        Injection& injection = *entry.injection;
+        if (auto problem = injectionProblem(injection)) {
+            return where + "injection: " + *problem;
+        }
+        if (auto problem = symbolsProblem(where + "injection: ", injection.relocations, owners)) {
+            return problem;
+        }
+        for (size_t i = 0; i < injection.sites.size(); ++i) {
+            InjectionSite& site = injection.sites[i];
+            const std::string at = where + "injection: sites[" + std::to_string(i) + "]: ";
+            if (auto problem = symbolsProblem(at, site.relocations, owners)) {
+                return problem;
+            }
+            if (auto problem = parseAddress(at, site.addressText, symbols, site.address)) {
+                return problem;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+SymbolNames declaredSymbols(const TrainerExtension& extension) {
+    SymbolNames names;
+    for (const auto& [key, entry] : extension.entries) {
+        if (entry.injection) {
+            for (const DataSlot& slot : entry.injection->slots) {
+                names.insert(slot.name);
+            }
+        }
+    }
+    return names;
+}
 
 std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_view json) {
     if (json.size() > kMaxTrainerExtensionBytes) {
@@ -340,46 +524,17 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
     if (!header.version) {
         return std::string("the document has no version number");
     }
-    if (*header.version != kTrainerExtensionVersion) {
-        return "version " + std::to_string(*header.version) + " is not one this runtime reads (it reads version " +
-               std::to_string(kTrainerExtensionVersion) + "); a newer trainer-pack made it";
+    if (*header.version < kTrainerExtensionFirstVersion || *header.version > kTrainerExtensionVersion) {
+        return "version " + std::to_string(*header.version) + " is not one this runtime reads (it reads versions " +
+               std::to_string(kTrainerExtensionFirstVersion) + " to " + std::to_string(kTrainerExtensionVersion) +
+               "); a newer trainer-pack made it";
     }
     if (!reader.document.problem.empty()) {
         return reader.document.problem;
     }
-    return std::move(reader.document.extension);
-}
-
-std::string writeTrainerExtension(const TrainerExtension& extension) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 2);
-    writer.StartObject();
-    writer.Key("format");
-    writer.String(kTrainerExtensionFormat.data(), static_cast<rapidjson::SizeType>(kTrainerExtensionFormat.size()));
-    writer.Key("version");
-    writer.Int(kTrainerExtensionVersion);
-    writer.Key("entries");
-    writer.StartObject();
-    for (const auto& [key, entry] : extension.entries) {
-        writer.Key(std::to_string(key).c_str());
-        writer.StartObject();
-        if (entry.addressText || entry.address) {
-            const std::string text = entry.addressText ? *entry.addressText : formatAddressExpression(*entry.address);
-            writer.Key("address");
-            writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-        }
-        if (entry.hotkey) {
-            writer.Key("hotkey");
-            writer.StartArray();
-            for (uint8_t i = 0; i < entry.hotkey->count; ++i) {
-                writer.Uint(entry.hotkey->keys[i]);
-            }
-            writer.EndArray();
-        }
-        writer.EndObject();
+    TrainerExtension& extension = reader.document.extension;
+    if (auto problem = meaningProblem(extension, *header.version)) {
+        return std::move(*problem);
     }
-    writer.EndObject();
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+    return std::move(extension);
 }
