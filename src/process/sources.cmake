@@ -1,5 +1,6 @@
 set(process_CORE
     AddressPlaces.cpp
+    CaveRelocation.cpp
     PageKnowledge.cpp
     PatternScan.cpp
     PlaceResolver.cpp

@@ -1,4 +1,5 @@
 set(process_TESTS
+    CaveRelocationTest.cpp
     PlaceResolverTest.cpp
     TrainerMemoryTest.cpp
     TrainerMemoryPagesTest.cpp
