@@ -118,9 +118,3 @@ inline constexpr size_t kMaxCaveNameBytes = 64;
 // relocation names present, names well formed and unique. Symbols are the
 // trainer's to check (see TrainerExtension.h).
 [[nodiscard]] std::optional<std::string> injectionProblem(const Injection& injection);
-
-// "48 8B 05": bytes as the extension and descriptions write them.
-[[nodiscard]] std::string formatHexBytes(std::span<const uint8_t> bytes);
-// Reads pairs of hexadecimal digits, with or without spaces between pairs;
-// none for any other text.
-[[nodiscard]] std::optional<std::vector<uint8_t>> parseHexBytes(std::string_view text);

@@ -3,7 +3,9 @@
 #include "model/Injection.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 // Reads one "injection" object of the trainer extension from the SAX events
 // of its value (see TrainerExtension.h for the document): the shape and the
@@ -21,16 +23,18 @@
 //                "relocations": [{"offset": 1, "kind": "rel32", "next": 5, "label": "start"}]}]
 //   }
 //
-// A relocation names its target with one of "label", "return" (a site's
-// index) or "symbol", and may add "addend" (a whole number, may be negative).
+// "relocations", "labels" and "slots" may be left out when empty. A
+// relocation names its target with one of "label", "return" (a site's index,
+// 0 for the first) or "symbol"; "next" goes with rel32 and rel8 only, and
+// "addend" (a whole number, may be negative) is 0 when left out.
 class InjectionReader {
 public:
     explicit InjectionReader(std::string where) : where_(std::move(where)) {}
 
-    // Each event returns false when the reading must stop: a problem (see
-    // problem()), or the object's end (done()).
-    bool Null() { return unexpected(); }
-    bool Bool(bool) { return unexpected(); }
+    // Each event returns false when the reading must stop at a problem (see
+    // problem()). The reader is done() after the object's end.
+    bool Null() { return wrongKind(); }
+    bool Bool(bool) { return wrongKind(); }
     bool Int64(int64_t value);
     bool Uint64(uint64_t value);
     bool Double();
@@ -41,49 +45,36 @@ public:
     bool StartArray();
     bool EndArray();
 
-    [[nodiscard]] bool done() const { return state_ == State::Done; }
+    [[nodiscard]] bool done() const { return frame_ == Frame::Done; }
     [[nodiscard]] const std::string& problem() const { return problem_; }
     // The injection read so far; whole once done().
     [[nodiscard]] Injection& injection() { return injection_; }
 
 private:
-    enum class State : uint8_t {
-        Start,
-        Fields,
-        FieldValue,
-        Sites,
-        SiteFields,
-        SiteValue,
-        Relocations,
-        RelocationFields,
-        RelocationValue,
-        Labels,
-        LabelValue,
-        Slots,
-        SlotStart,
-        SlotFields,
-        SlotValue,
-        Done,
-    };
+    // What the reader is inside of.
+    enum class Frame : uint8_t { Start, Injection, Sites, Site, Relocations, Relocation, Labels, Slots, Slot, Done };
 
-    bool number(uint64_t value, bool negative);
-    bool bytes(std::string_view text);
-    bool startRelocation();
-    bool endRelocation();
-    [[nodiscard]] std::string here() const;
-    bool unexpected();
-    bool fail(std::string message);
-    bool next(State state) {
-        state_ = state;
-        return true;
-    }
-    std::vector<Relocation>& relocations();
+    bool number(uint64_t magnitude, bool negative);
+    bool text(std::string_view value);
+    bool enter(Frame frame);
+    bool enterNew(Frame frame); // an object of the frame's kind, its fields not yet seen
+    bool leaveObject();
+    bool nameKey(std::string_view name);
+    bool wrongKind();
+    // Fails with the place, then `parts`.
+    bool fail(std::initializer_list<std::string_view> parts);
+    [[nodiscard]] std::string place() const;
+    [[nodiscard]] std::vector<Relocation>& relocations();
+    [[nodiscard]] uint32_t& seen();
+    // The field table of the frame, when it is an object with fields; -1 otherwise.
+    [[nodiscard]] int table() const;
 
     std::string where_;
     Injection injection_;
-    State state_ = State::Start;
-    std::string field_;
-    bool inSite_ = false; // the relocations being read are a site's
-    uint32_t seenFields_ = 0, seenSiteFields_ = 0, seenRelocationFields_ = 0, seenSlotFields_ = 0;
+    Frame frame_ = Frame::Start;
+    int8_t field_ = -1;            // the field whose value comes next, in its frame's table; -1: none
+    bool awaitingValue_ = false;   // a key was read, its value not yet
+    bool siteRelocations_ = false; // the relocations being read are a site's
+    uint32_t seen_[4] = {};        // fields read of the injection, the site, the relocation, the slot
     std::string problem_;
 };

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -68,10 +67,6 @@ struct TrainerExtension {
 
     friend bool operator==(const TrainerExtension&, const TrainerExtension&) = default;
 };
-
-// The names that the injections' slots give the trainer, each once.
-using SymbolNames = std::set<std::string, std::less<>>;
-[[nodiscard]] SymbolNames declaredSymbols(const TrainerExtension& extension);
 
 // Reads the document; a damaged one, or one of another version, gives a
 // message that says what is wrong with it, naming the entry and the field.

@@ -3,6 +3,8 @@
 // cost more than the document is worth.
 #include "model/TrainerExtension.h"
 
+#include "common/JoinedText.h"
+#include "model/HexBytes.h"
 #include "model/InjectionReader.h"
 #include "model/JsonEvents.h"
 
@@ -10,7 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -25,7 +27,7 @@ public:
     std::optional<std::string> format;
     std::optional<int64_t> version;
     std::string badVersion; // why "version" holds no version number, when it does not
-    std::string repeated;   // a top-level field that appears twice
+    std::string_view repeated; // a top-level field that appears twice
     bool rootIsObject = false;
     bool tooDeep = false;
 
@@ -36,7 +38,7 @@ public:
         if (v <= INT64_MAX) {
             return Int64(static_cast<int64_t>(v));
         }
-        return noVersion("\"version\" is " + std::to_string(v) + ", which is not a version number");
+        return noVersion(joinedText({"\"version\" is ", DecimalText(v), ", which is not a version number"}));
     }
     bool Int64(int64_t v) {
         if (depth_ == 1 && expect_ == Expect::Version) {
@@ -53,14 +55,12 @@ public:
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
         const std::string_view key(text, length);
-        if (depth_ == 1 && repeated.empty()) {
-            for (const std::string& k : keys_) {
-                if (k == key) {
-                    repeated = k;
-                }
-            }
-            if (keys_.size() < kMaxKeptKeys) {
-                keys_.emplace_back(key);
+        // Only the known fields can come twice in a document that is read on:
+        // the document reader refuses any other field.
+        for (uint8_t i = 0; depth_ == 1 && i < std::size(kTopFields); ++i) {
+            if (key == kTopFields[i]) {
+                repeated = (seen_ & (1u << i)) != 0 && repeated.empty() ? kTopFields[i] : repeated;
+                seen_ |= static_cast<uint8_t>(1u << i);
             }
         }
         expect_ = depth_ != 1 ? Expect::Nothing
@@ -79,9 +79,7 @@ public:
 
 private:
     enum class Expect : uint8_t { Nothing, Format, Version };
-    // The top level of a good document has three fields; a few unknown ones
-    // are refused by the document reader, so a long list need not be kept.
-    static constexpr size_t kMaxKeptKeys = 8;
+    static constexpr std::string_view kTopFields[] = {"format", "version", "entries"};
 
     bool noVersion(std::string why) {
         if (depth_ == 1 && expect_ == Expect::Version && badVersion.empty()) {
@@ -104,7 +102,7 @@ private:
 
     Expect expect_ = Expect::Nothing;
     int depth_ = 0;
-    std::vector<std::string> keys_;
+    uint8_t seen_ = 0; // of kTopFields
 };
 
 // The whole document of the versions this reader knows, as a small state
@@ -126,7 +124,7 @@ public:
             return forward([v](auto& r) { return r.Int64(v); });
         }
         if (state_ == State::Hotkey) {
-            return fail(scanCodeProblem(std::to_string(v)));
+            return scanCodeProblem(DecimalText(v));
         }
         return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
     }
@@ -137,14 +135,14 @@ public:
         if (state_ == State::Hotkey) {
             HotkeyBinding& binding = *current().hotkey;
             if (v == 0 || v > 255) {
-                return fail(scanCodeProblem(std::to_string(v)));
+                return scanCodeProblem(DecimalText(v));
             }
             if (binding.count >= HotkeyBinding::kMaxKeys) {
-                return fail(hotkeyCountProblem());
+                return hotkeyCountProblem();
             }
             for (uint8_t i = 0; i < binding.count; ++i) {
                 if (binding.keys[i] == v) {
-                    return fail(where_ + ": \"hotkey\" names scan code " + std::to_string(v) + " twice");
+                    return fail({where_, ": \"hotkey\" names scan code ", DecimalText(v), " twice"});
                 }
             }
             binding.keys[binding.count++] = static_cast<uint8_t>(v);
@@ -156,7 +154,7 @@ public:
         if (state_ == State::Injection) {
             return forward([](auto& r) { return r.Double(); });
         }
-        return state_ == State::Hotkey ? fail(scanCodeProblem("a number")) : Default();
+        return state_ == State::Hotkey ? scanCodeProblem("a number") : Default();
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
         if (state_ == State::Injection) {
@@ -174,14 +172,14 @@ public:
             entry.addressText.emplace(value);
         } else if (field_ == "kind") {
             if (value != "freeze") {
-                return fail(where_ + ": \"kind\" is \"" + std::string(value) + "\", not \"freeze\"");
+                return fail({where_, ": \"kind\" is \"", value, "\", not \"freeze\""});
             }
             entry.kind = ExtensionKind::Freeze;
         } else if (field_ == "original") {
             entry.original = value.size() <= kMaxSiteBytes * 3 ? parseHexBytes(value) : std::nullopt;
             if (!entry.original || entry.original->empty()) {
-                return fail(where_ + ": \"original\" is not 1 to " + std::to_string(kMaxSiteBytes) +
-                            " bytes in hexadecimal (\"29 47 08\")");
+                return fail({where_, ": \"original\" is not 1 to ", DecimalText(uint64_t{kMaxSiteBytes}),
+                             " bytes in hexadecimal (\"29 47 08\")"});
             }
         } else {
             return Default();
@@ -196,26 +194,26 @@ public:
         switch (state_) {
         case State::Top:
             if (field_ != "format" && field_ != "version" && field_ != "entries") {
-                return fail("unknown field \"" + field_ + "\"");
+                return fail({"unknown field \"", field_, "\""});
             }
             return next(State::TopValue);
         case State::Entries:
             if (!entryKey(field_, key_)) {
-                return fail("\"" + field_ + "\" is not an entry key (a whole number from 1)");
+                return fail({"\"", field_, "\" is not an entry key (a whole number from 1)"});
             }
-            where_ = "entry " + field_;
+            where_ = joinedText({"entry ", field_});
             if (extension.entries.contains(key_)) {
-                return fail(where_ + " appears twice");
+                return fail({where_, " appears twice"});
             }
             return next(State::EntryStart);
         case State::Entry: {
             const auto it = std::ranges::find(kEntryFields, field_);
             if (it == std::end(kEntryFields)) {
-                return fail(where_ + ": unknown field \"" + field_ + "\"");
+                return fail({where_, ": unknown field \"", field_, "\""});
             }
             const auto bit = static_cast<uint8_t>(1u << (it - std::begin(kEntryFields)));
             if ((seenEntryFields_ & bit) != 0) {
-                return fail(where_ + ": the field \"" + field_ + "\" appears twice");
+                return fail({where_, ": the field \"", field_, "\" appears twice"});
             }
             seenEntryFields_ |= bit;
             return next(State::EntryValue);
@@ -238,7 +236,7 @@ public:
             if (field_ != "injection") {
                 return Default();
             }
-            injection_.emplace(where_ + ": injection");
+            injection_.emplace(joinedText({where_, ": injection"}));
             return next(State::Injection) && forward([](auto& r) { return r.StartObject(); });
         case State::Injection:
             return forward([](auto& r) { return r.StartObject(); });
@@ -277,7 +275,7 @@ public:
         if (state_ != State::Hotkey) {
             return Default();
         }
-        return current().hotkey->count == 0 ? fail(hotkeyCountProblem()) : next(State::Entry);
+        return current().hotkey->count == 0 ? hotkeyCountProblem() : next(State::Entry);
     }
 
     // Whether the document used a field of version 2.
@@ -311,26 +309,25 @@ private:
         case State::Start:
             return "the document is not a JSON object";
         case State::TopValue:
-            return field_ == "entries" ? "\"entries\" is not an object" : "\"" + field_ + "\" has a value of the wrong kind";
+            return field_ == "entries" ? "\"entries\" is not an object"
+                                       : joinedText({"\"", field_, "\" has a value of the wrong kind"});
         case State::EntryStart:
-            return where_ + " is not an object";
+            return joinedText({where_, " is not an object"});
         case State::EntryValue:
-            return where_ + ": \"" + field_ + "\" is " +
-                   (field_ == "hotkey"      ? "not a list of scan codes"
-                    : field_ == "injection" ? "not an object"
-                                            : "not a string");
+            return joinedText({where_, ": \"", field_, "\" is ",
+                               field_ == "hotkey"      ? "not a list of scan codes"
+                               : field_ == "injection" ? "not an object"
+                                                       : "not a string"});
         case State::Hotkey:
-            return scanCodeProblem("something");
+            return joinedText({where_, ": \"hotkey\" holds something, which is not a scan code (1 to 255)"});
         default:
             return "the document is damaged";
         }
     }
-    std::string scanCodeProblem(const std::string& what) const {
-        return where_ + ": \"hotkey\" holds " + what + ", which is not a scan code (1 to 255)";
+    bool scanCodeProblem(std::string_view what) {
+        return fail({where_, ": \"hotkey\" holds ", what, ", which is not a scan code (1 to 255)"});
     }
-    std::string hotkeyCountProblem() const {
-        return where_ + ": \"hotkey\" must list 1 to " + std::to_string(HotkeyBinding::kMaxKeys) + " scan codes";
-    }
+    bool hotkeyCountProblem() { return fail({where_, ": \"hotkey\" must list 1 to 7 scan codes"}); }
     EntryExtension& current() { return extension.entries[key_]; }
     bool next(State state) {
         state_ = state;
@@ -340,6 +337,7 @@ private:
         problem = std::move(message);
         return false;
     }
+    bool fail(std::initializer_list<std::string_view> parts) { return fail(joinedText(parts)); }
 
     State state_ = State::Start;
     std::string field_;
@@ -385,97 +383,112 @@ private:
     }
 };
 
-// The trainer's slots, each with the entry that declares it; the first slot
-// declared twice gives the problem.
-std::optional<std::string> collectSymbols(const TrainerExtension& extension, std::map<std::string_view, uint32_t>& owners) {
+// A slot name with the entry whose injection declares it.
+struct Symbol {
+    std::string_view name;
+    uint32_t key;
+};
+
+int compareSymbols(const void* a, const void* b) {
+    return static_cast<const Symbol*>(a)->name.compare(static_cast<const Symbol*>(b)->name);
+}
+
+// The trainer's slots, sorted by name; the first slot declared twice gives the problem.
+std::optional<std::string> collectSymbols(const TrainerExtension& extension, std::vector<Symbol>& symbols) {
     for (const auto& [key, entry] : extension.entries) {
-        if (!entry.injection) {
-            continue;
-        }
-        for (const DataSlot& slot : entry.injection->slots) {
-            const auto [it, added] = owners.emplace(slot.name, key);
-            if (!added) {
-                return "entry " + std::to_string(key) + ": injection: the slot \"" + slot.name +
-                       "\" is declared by entry " + std::to_string(it->second) + " too";
+        if (entry.injection) {
+            for (const DataSlot& slot : entry.injection->slots) {
+                symbols.push_back({slot.name, key});
             }
+        }
+    }
+    // The C library's sort: already in the runtime, where a template sort would add a copy of its own.
+    if (symbols.size() > 1) {
+        std::qsort(symbols.data(), symbols.size(), sizeof(Symbol), compareSymbols);
+    }
+    for (size_t i = 1; i < symbols.size(); ++i) {
+        if (symbols[i].name == symbols[i - 1].name) {
+            const auto [first, second] = std::minmax(symbols[i].key, symbols[i - 1].key);
+            return joinedText({"entry ", DecimalText(uint64_t{second}), ": injection: the slot \"", symbols[i].name,
+                               "\" is declared by entry ", DecimalText(uint64_t{first}), " too"});
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> symbolsProblem(const std::string& where, const std::vector<Relocation>& relocations,
-                                          const std::map<std::string_view, uint32_t>& owners) {
+std::optional<std::string> symbolsProblem(std::string_view where, const std::vector<Relocation>& relocations,
+                                          const std::vector<Symbol>& symbols) {
     for (size_t i = 0; i < relocations.size(); ++i) {
         const Relocation& r = relocations[i];
-        if (r.target == RelocationTarget::Symbol && !owners.contains(r.name)) {
-            return where + "relocations[" + std::to_string(i) + "]: the symbol \"" + r.name +
-                   "\" is declared by no injection of the trainer";
+        const Symbol wanted{r.name, 0};
+        if (r.target == RelocationTarget::Symbol &&
+            (symbols.empty() || std::bsearch(&wanted, symbols.data(), symbols.size(), sizeof(Symbol), compareSymbols) == nullptr)) {
+            return joinedText({where, "relocations[", DecimalText(uint64_t{i}), "]: the symbol \"", r.name,
+                               "\" is declared by no injection of the trainer"});
         }
     }
     return std::nullopt;
 }
 
 // Reads an address text; the expression may name the trainer's symbols.
-std::optional<std::string> parseAddress(const std::string& where, const std::string& text,
-                                        [[maybe_unused]] const SymbolNames& symbols, AddressExpression& out) {
+std::optional<std::string> parseAddress(std::string_view where, const std::string& text,
+                                        [[maybe_unused]] const std::vector<Symbol>& symbols, AddressExpression& out) {
     auto parsed = parseAddressExpression(text);
     if (const auto* error = std::get_if<AddressSyntaxError>(&parsed)) {
-        return where + "\"address\" column " + std::to_string(error->column) + ": " + error->message;
+        return joinedText({where, "\"address\" column ", DecimalText(uint64_t{error->column}), ": ", error->message});
     }
     out = std::get<AddressExpression>(std::move(parsed));
     return std::nullopt;
 }
 
-bool usesVersion2(const EntryExtension& entry) { return entry.kind || entry.original || entry.injection; }
+// The field of version 2 that an entry uses first, or none.
+const char* newerField(const EntryExtension& entry) {
+    return entry.injection ? "injection" : entry.kind ? "kind" : entry.original ? "original" : nullptr;
+}
 
 // What the fields mean together, across entries: checked once the whole
 // document is read. Parses the address expressions.
 std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t version) {
-    std::map<std::string_view, uint32_t> owners;
-    if (auto problem = collectSymbols(extension, owners)) {
+    std::vector<Symbol> symbols;
+    if (auto problem = collectSymbols(extension, symbols)) {
         return problem;
     }
-    SymbolNames symbols;
-    for (const auto& owner : owners) {
-        symbols.emplace(owner.first);
-    }
     for (auto& [key, entry] : extension.entries) {
-        const std::string where = "entry " + std::to_string(key) + ": ";
-        if (version < kTrainerExtensionVersion && usesVersion2(entry)) {
-            return where + "\"" + (entry.injection ? "injection" : entry.kind ? "kind" : "original") +
-                   "\" needs version " + std::to_string(kTrainerExtensionVersion) + " of the document";
+        const std::string where = joinedText({"entry ", DecimalText(uint64_t{key}), ": "});
+        if (const char* field = newerField(entry); field != nullptr && version < kTrainerExtensionVersion) {
+            return joinedText({where, "\"", field, "\" needs version 2 of the document"});
         }
         if (entry.addressText) {
-            entry.address.emplace();
-            if (auto problem = parseAddress(where, *entry.addressText, symbols, *entry.address)) {
+            if (auto problem = parseAddress(where, *entry.addressText, symbols, entry.address.emplace())) {
                 return problem;
             }
         }
         if (entry.kind == ExtensionKind::Freeze && !entry.addressText) {
-            return where + "a freeze entry needs an \"address\" (the archive holds 0 for it)";
+            return joinedText({where, "a freeze entry needs an \"address\" (the archive holds 0 for it)"});
         }
         if (!entry.injection) {
             continue;
         }
         if (entry.addressText || entry.kind || entry.original) {
-            return where + "an injection has no \"" +
-                   (entry.addressText ? "address" : entry.kind ? "kind" : "original") +
-                   "\" of its own: its sites have their addresses and original bytes";
+            return joinedText({where, "an injection has no \"",
+                               entry.addressText ? "address" : entry.kind ? "kind" : "original",
+                               "\" of its own: its sites have their addresses and original bytes"});
         }
         Injection& injection = *entry.injection;
+        const std::string at = joinedText({where, "injection: "});
         if (auto problem = injectionProblem(injection)) {
-            return where + "injection: " + *problem;
+            return joinedText({at, *problem});
         }
-        if (auto problem = symbolsProblem(where + "injection: ", injection.relocations, owners)) {
+        if (auto problem = symbolsProblem(at, injection.relocations, symbols)) {
             return problem;
         }
         for (size_t i = 0; i < injection.sites.size(); ++i) {
             InjectionSite& site = injection.sites[i];
-            const std::string at = where + "injection: sites[" + std::to_string(i) + "]: ";
-            if (auto problem = symbolsProblem(at, site.relocations, owners)) {
+            const std::string siteAt = joinedText({at, "sites[", DecimalText(uint64_t{i}), "]: "});
+            if (auto problem = symbolsProblem(siteAt, site.relocations, symbols)) {
                 return problem;
             }
-            if (auto problem = parseAddress(at, site.addressText, symbols, site.address)) {
+            if (auto problem = parseAddress(siteAt, site.addressText, symbols, site.address)) {
                 return problem;
             }
         }
@@ -485,21 +498,9 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
 
 } // namespace
 
-SymbolNames declaredSymbols(const TrainerExtension& extension) {
-    SymbolNames names;
-    for (const auto& [key, entry] : extension.entries) {
-        if (entry.injection) {
-            for (const DataSlot& slot : entry.injection->slots) {
-                names.insert(slot.name);
-            }
-        }
-    }
-    return names;
-}
-
 std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_view json) {
     if (json.size() > kMaxTrainerExtensionBytes) {
-        return std::string("larger than ") + std::to_string(kMaxTrainerExtensionBytes >> 20) + " MB";
+        return std::string("larger than 16 MB");
     }
     ExtensionReader reader;
     const VersionReader& header = reader.header;
@@ -513,7 +514,7 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
         return std::string("the document is not a JSON object");
     }
     if (!header.repeated.empty()) {
-        return "the field \"" + header.repeated + "\" appears twice";
+        return joinedText({"the field \"", header.repeated, "\" appears twice"});
     }
     if (header.format != kTrainerExtensionFormat) {
         return std::string("the document is not a trainer extension (no \"format\": \"trainer-ext\")");
@@ -525,9 +526,8 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
         return std::string("the document has no version number");
     }
     if (*header.version < kTrainerExtensionFirstVersion || *header.version > kTrainerExtensionVersion) {
-        return "version " + std::to_string(*header.version) + " is not one this runtime reads (it reads versions " +
-               std::to_string(kTrainerExtensionFirstVersion) + " to " + std::to_string(kTrainerExtensionVersion) +
-               "); a newer trainer-pack made it";
+        return joinedText({"version ", DecimalText(*header.version),
+                           " is not one this runtime reads (it reads versions 1 and 2); a newer trainer-pack made it"});
     }
     if (!reader.document.problem.empty()) {
         return reader.document.problem;

@@ -1,5 +1,7 @@
 #include "model/TrainerExtension.h"
 
+#include "model/HexBytes.h"
+
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 

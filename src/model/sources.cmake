@@ -9,6 +9,7 @@ set(model_CORE
     FileNamePart.cpp
     FilePath.cpp
     FileSource.cpp
+    HexBytes.cpp
     Injection.cpp
     InjectionReader.cpp
     InputFileSource.cpp

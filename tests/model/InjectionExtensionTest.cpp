@@ -101,7 +101,6 @@ TEST(InjectionExtensionTest, ReadsAnInjectionWrittenByHand) {
     EXPECT_EQ(e.entries.at(9).kind, ExtensionKind::Freeze);
     EXPECT_TRUE(e.entries.at(9).address.has_value());
     EXPECT_EQ(e.entries.at(10).original, (std::vector<uint8_t>{0x90, 0x90, 0x90}));
-    EXPECT_EQ(declaredSymbols(e), (SymbolNames{"hp"}));
 }
 
 // Each damage is refused with the entry and the field named. The cases
@@ -126,11 +125,11 @@ TEST(InjectionExtensionTest, RefusesADamagedInjectionNamingTheEntryAndTheField) 
         {changed("\"caveSize\": 64", "\"caveSize\": 2097152"), "entry 2: injection: \"caveSize\" is 2097152, not 0 to"},
         {changed("\"caveSize\": 64", "\"caveSize\": 20"), "entry 2: injection: \"code\" must hold 1 byte to"},
         {changed("\"alignment\": 16", "\"alignment\": 12"), "entry 2: injection: \"alignment\" must be a power of two"},
-        {changed("\"code\": \"C7", "\"code\": \"X7"), "entry 2: injection: \"code\" is not bytes in hexadecimal"},
+        {changed("\"code\": \"C7", "\"code\": \"X7"), "entry 2: injection: \"code\" is not up to 1048576 bytes in hexadecimal"},
         {changed("\"offset\": 15", "\"offset\": 46"),
          "entry 2: injection: relocations[0]: its field (4 bytes at 46) does not lie within the 48 bytes"},
         {changed("\"offset\": 15", "\"offset\": 16"), "entry 2: injection: relocations[0]: \"next\" (19) must lie"},
-        {changed("\"offset\": 21", "\"offset\": 17"), "entry 2: injection: two relocations share the byte at 17"},
+        {changed("\"offset\": 21", "\"offset\": 17"), "entry 2: injection: relocations[1]: its field shares the byte at 17 with another relocation"},
         {changed("\"next\": 19,", ""), "entry 2: injection: relocations[0]: \"next\" is missing"},
         {changed("\"kind\": \"abs64\"", "\"kind\": \"abs64\", \"next\": 4"),
          "entry 2: injection: relocations[1]: an absolute field has no \"next\""},
