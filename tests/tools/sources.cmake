@@ -2,7 +2,9 @@
 set(tools_TESTS)
 if(TARGET trainer_pack_lib)
     set(tools_TESTS
+        AssemblyTextTest.cpp
         CheatTableTest.cpp
+        InjectionAssemblerTest.cpp
         ImportRoundTripTest.cpp
         PlaceReportTest.cpp
         TrainerDescriptionTest.cpp
