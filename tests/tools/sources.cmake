@@ -5,6 +5,7 @@ if(TARGET trainer_pack_lib)
         AssemblyTextTest.cpp
         CheatTableTest.cpp
         InjectionAssemblerTest.cpp
+        InjectionDescriptionTest.cpp
         ImportRoundTripTest.cpp
         PlaceReportTest.cpp
         TrainerDescriptionTest.cpp

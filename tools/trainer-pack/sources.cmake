@@ -18,6 +18,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/ExpressionJson.cpp
     ${TRAINER_PACK_DIR}/FileInspection.cpp
     ${TRAINER_PACK_DIR}/InjectionAssembler.cpp
+    ${TRAINER_PACK_DIR}/InjectionDescription.cpp
     ${TRAINER_PACK_DIR}/Inspection.cpp
     ${TRAINER_PACK_DIR}/InspectReport.cpp
     ${TRAINER_PACK_DIR}/OutputFiles.cpp
