@@ -9,6 +9,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/ArchiveAssembly.cpp
     ${TRAINER_PACK_DIR}/AsmOperands.cpp
     ${TRAINER_PACK_DIR}/AssemblyText.cpp
+    ${TRAINER_PACK_DIR}/CaveDisassembly.cpp
     ${TRAINER_PACK_DIR}/CheatTable.cpp
     ${TRAINER_PACK_DIR}/CodeAssembler.cpp
     ${TRAINER_PACK_DIR}/CommandLine.cpp
@@ -19,6 +20,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/FileInspection.cpp
     ${TRAINER_PACK_DIR}/InjectionAssembler.cpp
     ${TRAINER_PACK_DIR}/InjectionDescription.cpp
+    ${TRAINER_PACK_DIR}/InjectionReport.cpp
     ${TRAINER_PACK_DIR}/Inspection.cpp
     ${TRAINER_PACK_DIR}/InspectReport.cpp
     ${TRAINER_PACK_DIR}/OutputFiles.cpp
