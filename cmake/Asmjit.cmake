@@ -18,6 +18,9 @@ if(WIN32)
     # The assembler alone: no JIT runtime, builder, compiler or other architectures.
     file(GLOB TRAINER_ASMJIT_SOURCES ${TRAINER_ASMJIT_SOURCE_DIR}/src/asmjit/core/*.cpp
          ${TRAINER_ASMJIT_SOURCE_DIR}/src/asmjit/x86/*.cpp)
+    # The parts those options leave empty are not compiled at all.
+    list(FILTER TRAINER_ASMJIT_SOURCES EXCLUDE REGEX
+         "/(builder|compiler|jitallocator|jitruntime|virtmem|ralocal|rapass|rastack|x86builder|x86compiler|x86rapass)\\.cpp$")
     add_library(trainer_asmjit STATIC ${TRAINER_ASMJIT_SOURCES})
     target_include_directories(trainer_asmjit SYSTEM PUBLIC ${TRAINER_ASMJIT_SOURCE_DIR}/src)
     target_compile_definitions(trainer_asmjit PUBLIC ASMJIT_STATIC ASMJIT_NO_AARCH64 ASMJIT_NO_AARCH32 ASMJIT_NO_JIT
