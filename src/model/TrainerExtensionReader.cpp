@@ -293,16 +293,10 @@ private:
     // Hands an event to the injection's reader; takes what it read at its end.
     template <typename Event>
     bool forward(Event event) {
-        if (!event(*injection_)) {
-            return fail(injection_->problem());
-        }
-        if (injection_->done()) {
-            current().injection = std::move(injection_->injection());
-            injection_.reset();
-            return next(State::Entry);
-        }
-        return true;
+        return afterInjectionEvent(event(*injection_));
     }
+    // Out of the template, so that its work is in the runtime once, not once per event.
+    bool afterInjectionEvent(bool taken);
 
     std::string unexpected() const {
         switch (state_) {
@@ -347,6 +341,18 @@ private:
     std::optional<InjectionReader> injection_;
     std::optional<std::string_view> newerField_;
 };
+
+bool DocumentReader::afterInjectionEvent(bool taken) {
+    if (!taken) {
+        return fail(injection_->problem());
+    }
+    if (injection_->done()) {
+        current().injection = std::move(injection_->injection());
+        injection_.reset();
+        return next(State::Entry);
+    }
+    return true;
+}
 
 // Both readers in one pass (JsonEvents.h has the one instance of the parser): the
 // version reader sees every value; the document reader until its first problem.
