@@ -351,7 +351,7 @@ std::optional<AsmSyntaxError> CodeAssembler::State::filler(const AsmStatement& s
     if (count > kMaxCaveBytes) {
         return at(s.operands[0].column, "more bytes than a cave holds");
     }
-    const std::vector<uint8_t> bytes(count, fill);
+    const std::vector<uint8_t> bytes(static_cast<size_t>(count), fill);
     (void)a.embed(bytes.data(), bytes.size());
     return std::nullopt;
 }

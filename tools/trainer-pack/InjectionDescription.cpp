@@ -44,8 +44,8 @@ void checkPattern(FieldReader& reader, const std::string& where, const std::stri
     const BytePattern& pattern = terms[0].pattern;
     const uint64_t offset = terms.size() == 2 ? terms[1].number : 0;
     bool covered = false;
-    for (size_t i = 0; i < site.original.size(); ++i) {
-        const uint64_t at = offset + i;
+    for (size_t i = 0; i < site.original.size() && offset < pattern.bytes.size(); ++i) {
+        const auto at = static_cast<size_t>(offset) + i;
         if (at >= pattern.bytes.size() || pattern.fixed[at] == 0) {
             continue;
         }
