@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake ninja-build ccache g++ clang libclang-rt-14-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev rapidjson-dev
-    libtinyxml2-dev dpkg-dev
+    libtinyxml2-dev libasmjit-dev libcapstone-dev dpkg-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine wine64 xvfb xdotool x11-utils imagemagick locales
 )
@@ -29,12 +29,15 @@ if ! locale -a 2>/dev/null | grep -qi '^ru_RU.utf8$'; then
     $sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi
 
-# tinyxml2 for the mingw and fuzz builds (cmake/TinyXml2.cmake): Debian ships
-# no mingw build, so its source package is unpacked into third_party/ once.
+# The libraries that Debian ships no mingw build of, from their source packages,
+# unpacked into third_party/ once: tinyxml2 for the mingw and fuzz builds
+# (cmake/TinyXml2.cmake), asmjit and capstone for the mingw builds of
+# trainer-pack (cmake/Asmjit.cmake, cmake/Capstone.cmake).
 # apt-get source needs a deb-src entry: one beside the machine's deb entries.
-tinyxml2_dir=third_party/tinyxml2
-if [[ ! -f $tinyxml2_dir/tinyxml2.cpp ]]; then
-    sudo=""
+unpack_source() { # package, directory, a file that shows it is there
+    local package=$1 dir=third_party/$2 marker=$3
+    [[ -f $dir/$marker ]] && return
+    local sudo=""
     [[ $(id -u) -ne 0 ]] && sudo="sudo"
     if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
         if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
@@ -45,10 +48,14 @@ if [[ ! -f $tinyxml2_dir/tinyxml2.cpp ]]; then
         fi
         $sudo apt-get update
     fi
+    local unpack
     unpack=$(mktemp -d)
-    (cd "$unpack" && apt-get source tinyxml2)
+    (cd "$unpack" && apt-get source "$package")
     mkdir -p third_party
-    rm -rf "$tinyxml2_dir"
-    mv "$unpack"/tinyxml2-*/ "$tinyxml2_dir"
+    rm -rf "$dir"
+    mv "$unpack"/"$package"-*/ "$dir"
     rm -rf "$unpack"
-fi
+}
+unpack_source tinyxml2 tinyxml2 tinyxml2.cpp
+unpack_source asmjit asmjit src/asmjit/x86/x86assembler.cpp
+unpack_source capstone capstone arch/X86/X86Disassembler.c

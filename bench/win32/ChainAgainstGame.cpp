@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
     }
     TrainerExtension extension;
     const std::string chain = "[[[demogame.exe+1000]+10]+18]+0";
-    extension.entries[1] = {chain, std::get<AddressExpression>(parseAddressExpression(chain)), std::nullopt};
+    extension.entries[1].addressText = chain;
+    extension.entries[1].address = std::get<AddressExpression>(parseAddressExpression(chain));
     if (const auto problem = applyTrainerExtension(trainer, extension)) {
         std::fprintf(stderr, "the extension does not apply: %s\n", problem->c_str());
         return 1;

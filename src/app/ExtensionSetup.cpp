@@ -55,7 +55,9 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
 
     std::vector<AddressExpression> expressions;
     for (const auto& [key, entry] : extension.entries) {
-        if (entry.address) {
+        // A freeze entry keeps the value it reads; until the engine does that,
+        // its Toggle stays at the archive's address 0, where it writes nothing.
+        if (entry.address && entry.kind != ExtensionKind::Freeze) {
             expressions.push_back(*entry.address);
             const auto place = static_cast<uint32_t>(expressions.size());
             ConfirmedAdress& record = trainer.entries.at(key);

@@ -1,5 +1,6 @@
 # UniqueHandle.h is header-only.
 set(common_CORE
+    JoinedText.cpp
     StoppableWait.cpp
 )
 set(common_POSIX

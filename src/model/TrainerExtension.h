@@ -2,6 +2,7 @@
 
 #include "model/AddressExpression.h"
 #include "model/EntryTypes.h"
+#include "model/Injection.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 // What a trainer carries beyond its archive, in a second package entry that
 // older runtimes never read: a small UTF-8 JSON document keyed by entry key.
@@ -26,17 +28,36 @@
 // "address" is an address expression (AddressExpression.h); the archive holds
 // address 0 for such an entry, so that a runtime without the extension never
 // writes to a stale place. "hotkey" is the author's binding: one to seven
-// DirectInput scan codes.
+// different DirectInput scan codes.
+//
+// Version 2 adds, per entry:
+//   "kind": "freeze"      switched on, the entry keeps the value the game holds
+//                         then; it has an "address", and the archive holds a
+//                         Toggle at address 0
+//   "original": "29 47"   the bytes a Swap entry expects at its place
+//   "injection": { ... }  a code cave (Injection.h, InjectionReader.h for its
+//                         fields); the archive holds an Inert entry at address 0
+// Address expressions may then name the injections' slots. A document that
+// uses none of these is written as version 1, byte for byte as before, and a
+// runtime that reads only version 1 refuses version 2 and runs the archive.
 inline constexpr std::string_view kTrainerExtensionEntryName = "trainer-ext.json";
 inline constexpr std::string_view kTrainerExtensionFormat = "trainer-ext";
-inline constexpr int kTrainerExtensionVersion = 1;
+inline constexpr int kTrainerExtensionFirstVersion = 1;
+inline constexpr int kTrainerExtensionVersion = 2; // the newest, which this reader knows
 // Far more than any trainer needs; a larger entry is damaged or hostile.
 inline constexpr size_t kMaxTrainerExtensionBytes = 16u << 20;
+
+enum class ExtensionKind : uint8_t {
+    Freeze, // "freeze"
+};
 
 struct EntryExtension {
     std::optional<std::string> addressText; // as the author wrote it
     std::optional<AddressExpression> address;
     std::optional<HotkeyBinding> hotkey;
+    std::optional<ExtensionKind> kind;
+    std::optional<std::vector<uint8_t>> original; // a Swap's expected bytes, 1 to kMaxSiteBytes
+    std::optional<Injection> injection;
 
     friend bool operator==(const EntryExtension&, const EntryExtension&) = default;
 };
@@ -48,8 +69,13 @@ struct TrainerExtension {
 };
 
 // Reads the document; a damaged one, or one of another version, gives a
-// message that says what is wrong with it.
+// message that says what is wrong with it, naming the entry and the field.
+// Beyond the fields' shapes: each injection passes injectionProblem, every
+// slot name is declared once in the trainer and every symbol a relocation
+// names is declared, a freeze entry has an address, and an injection stands
+// alone (no address, kind or original bytes beside it).
 [[nodiscard]] std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_view json);
 
-// The document of `extension`, as readTrainerExtension reads it back.
+// The document of `extension`, as readTrainerExtension reads it back: version
+// 1 when it uses nothing of version 2.
 [[nodiscard]] std::string writeTrainerExtension(const TrainerExtension& extension);

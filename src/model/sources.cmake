@@ -9,6 +9,9 @@ set(model_CORE
     FileNamePart.cpp
     FilePath.cpp
     FileSource.cpp
+    HexBytes.cpp
+    Injection.cpp
+    InjectionReader.cpp
     InputFileSource.cpp
     JsonEvents.cpp
     KeptBindingsDocument.cpp
@@ -19,7 +22,8 @@ set(model_CORE
     SystemPaths.cpp
     Trainer.cpp
     TrainerArchive.cpp
-    TrainerExtension.cpp
+    TrainerExtensionReader.cpp
+    TrainerExtensionWriter.cpp
     WholeFile.cpp
 )
 set(model_POSIX

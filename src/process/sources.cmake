@@ -1,6 +1,7 @@
 set(process_CORE
     AddressPlaces.cpp
     ModuleNameFold.cpp
+    CaveRelocation.cpp
     PageKnowledge.cpp
     PatchSaves.cpp
     PatternScan.cpp

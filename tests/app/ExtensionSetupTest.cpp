@@ -91,6 +91,17 @@ TEST_F(ExtensionSetupTest, ExpressionsBecomePlacesOfTheEntriesAndTheirBackupSlot
     EXPECT_EQ(trainer.rowHotkeys[0].count, 0);
 }
 
+// Until the engine reads the value a freeze entry keeps, its Toggle writes
+// nowhere: it gets no place, and the archive holds address 0 for it.
+TEST_F(ExtensionSetupTest, AFreezeEntryGetsNoPlaceToWriteItsStoredValueTo) {
+    TrainerExtension extension;
+    extension.entries[4] = at("game.exe+40");
+    extension.entries[4].kind = ExtensionKind::Freeze;
+    ASSERT_EQ(applyTrainerExtension(trainer, extension), std::nullopt);
+    EXPECT_EQ(trainer.entries.at(4).place, 0u);
+    EXPECT_EQ(trainer.places, nullptr);
+}
+
 TEST_F(ExtensionSetupTest, AnExtensionThatDoesNotFitTheArchiveChangesNothing) {
     const std::pair<uint32_t, std::string_view> cases[] = {{5, "entry 5 is not in the archive, which has 4 entries"},
                                                            {3, "entry 3 has a hotkey but no row"}};

@@ -2,20 +2,27 @@ trainer_fuzz_target(fuzz_archive_loader ${CMAKE_CURRENT_SOURCE_DIR}/ArchiveLoade
 trainer_fuzz_target(fuzz_value_text ${CMAKE_CURRENT_SOURCE_DIR}/ValueTextFuzz.cpp)
 trainer_fuzz_target(fuzz_package_trailer ${CMAKE_CURRENT_SOURCE_DIR}/PackageTrailerFuzz.cpp)
 trainer_fuzz_target(fuzz_trainer_extension ${CMAKE_CURRENT_SOURCE_DIR}/TrainerExtensionFuzz.cpp)
+trainer_fuzz_target(fuzz_injection_extension ${CMAKE_CURRENT_SOURCE_DIR}/InjectionExtensionFuzz.cpp)
 trainer_fuzz_target(fuzz_address_expression ${CMAKE_CURRENT_SOURCE_DIR}/AddressExpressionFuzz.cpp)
 trainer_fuzz_target(fuzz_kept_bindings ${CMAKE_CURRENT_SOURCE_DIR}/KeptBindingsFuzz.cpp)
 # trainer-pack reads descriptions and archives from anyone; the fuzz build has
 # no tools, so it builds trainer-pack's library here.
 include(${PROJECT_SOURCE_DIR}/tools/trainer-pack/sources.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/TinyXml2.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/Asmjit.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/Capstone.cmake)
 add_library(trainer_pack_fuzz_lib STATIC ${TRAINER_PACK_LIB_SOURCES} ${TRAINER_PACK_POSIX_SOURCES})
 target_include_directories(trainer_pack_fuzz_lib PUBLIC ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(trainer_pack_fuzz_lib PUBLIC trainer_platform PRIVATE trainer_tinyxml2)
+target_link_libraries(trainer_pack_fuzz_lib PUBLIC trainer_platform PRIVATE trainer_tinyxml2 trainer_asmjit
+                      trainer_capstone)
 trainer_warnings(trainer_pack_fuzz_lib)
 trainer_fuzz_target(fuzz_trainer_description ${CMAKE_CURRENT_SOURCE_DIR}/TrainerDescriptionFuzz.cpp)
 trainer_fuzz_target(fuzz_trainer_inspect ${CMAKE_CURRENT_SOURCE_DIR}/TrainerInspectFuzz.cpp)
 target_link_libraries(fuzz_trainer_description PRIVATE trainer_pack_fuzz_lib)
 target_link_libraries(fuzz_trainer_inspect PRIVATE trainer_pack_fuzz_lib)
+# Injections' assembly text comes from anyone too: the parser and asmjit under it.
+trainer_fuzz_target(fuzz_assembly_text ${CMAKE_CURRENT_SOURCE_DIR}/AssemblyTextFuzz.cpp)
+target_link_libraries(fuzz_assembly_text PRIVATE trainer_pack_fuzz_lib)
 # Cheat tables come from anyone too: the importer, and build on what it writes.
 trainer_fuzz_target(fuzz_cheat_table_import ${CMAKE_CURRENT_SOURCE_DIR}/CheatTableImportFuzz.cpp)
 target_link_libraries(fuzz_cheat_table_import PRIVATE trainer_pack_fuzz_lib)

@@ -6,6 +6,7 @@ set(model_TESTS
     EntryMapTest.cpp
     FileNamePartTest.cpp
     FilePathTest.cpp
+    InjectionExtensionTest.cpp
     KeptBindingsDocumentTest.cpp
     KeptBindingsFileNameTest.cpp
     TrainerArchiveTest.cpp

@@ -520,7 +520,8 @@ TEST_F(TrainerPackCommandTest, InspectShowsEachExpressionAsWrittenAndAsTerms) {
     ASSERT_EQ(json.code, ExitCode::Ok) << json.err;
     const auto report = nlohmann::json::parse(json.out);
     EXPECT_EQ(report["extension"], nlohmann::json::parse(R"({"entry": 1, "applied": true, "problem": null,
-                                                             "addressExpressions": 3, "hotkeys": 0})"));
+                                                             "addressExpressions": 3, "hotkeys": 0, "injections": 0,
+                                                             "freezes": 0, "originals": 0})"));
     EXPECT_EQ(report["entries"][0]["expression"], nullptr);
     EXPECT_EQ(report["entries"][2]["address"], "0x00000000");
     EXPECT_EQ(report["entries"][2]["expression"], nlohmann::json::parse(R"({
@@ -535,6 +536,55 @@ TEST_F(TrainerPackCommandTest, InspectShowsEachExpressionAsWrittenAndAsTerms) {
     EXPECT_EQ(report["entries"][3]["expression"]["terms"], nlohmann::json::parse(R"([
         {"op": "+", "kind": "pattern", "module": "game.exe", "pattern": "89 83 ?? ?? 8B"},
         {"op": "+", "kind": "number", "value": "0x2"}])"));
+}
+
+TEST_F(TrainerPackCommandTest, AnInjectionRoundTripsThroughBuildAndInspect) {
+    writeText(dir / "god.json", R"({"architecture": "x64",
+        "info": {"trainerTitle": "God", "targetProgram": "game.exe"},
+        "entries": [
+            {"name": "God mode", "kind": "Injection", "injection": {
+                "sites": [{"address": "aob(game.exe, 85 C0 ?? ?? ?? ?? ?? ?? 8B 47 10)+2",
+                           "original": "29 47 08 8B 47 0C"}],
+                "code": "  mov qword ptr [hero], rdi\n  mov dword ptr [rdi+8], 999\n  jmp return\nslot hero: dq 0"}},
+            {"name": "Hero's gold", "address": "game.exe+40", "valueType": "Dword", "kind": "Freeze"}]})");
+    const Outcome built = run({"build", path("god.json"), "-o", path("god.pkg")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    EXPECT_NE(built.out.find("a trainer extension of 1 address expression, 1 injection and 1 freeze entry"),
+              std::string::npos)
+        << built.out;
+
+    const Outcome text = run({"inspect", path("god.pkg")});
+    ASSERT_EQ(text.code, ExitCode::Ok) << text.err;
+    for (const char* line : {"extension: 1 address expression, 1 injection, 1 freeze entry\n",
+                             "  Inert, Solo, group 0\n  address 0x00000000\n",
+                             "  injection: 64-bit code, 27 bytes in a cave of 27, aligned to 16\n",
+                             "    site 1: aob(game.exe, 85 C0 ?? ?? ?? ?? ?? ?? 8B 47 10)+2\n"
+                             "      original 29 47 08 8B 47 0C\n"
+                             "      patch    E9 00 00 00 00 90\n"
+                             "      rel32 at +0001 (from +0005) -> label _cave\n",
+                             "    slot hero at +0013, 8 bytes\n",
+                             "    rel32 at +000F (from +0013) -> return point of site 1\n",
+                             "      +0007  C7 47 08 E7 03 00 00      mov dword ptr [rdi + 8], 0x3e7\n",
+                             "      +000E  E9 00 00 00 00            jmp 0x13    ; -> return point of site 1\n",
+                             "      +0013  00 00 00 00 00 00 00 00   slot hero\n",
+                             "  Freeze: switched on, it keeps the value the game holds then"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\nin:\n" << text.out;
+    }
+
+    const Outcome json = run({"inspect", path("god.pkg"), "--json"});
+    ASSERT_EQ(json.code, ExitCode::Ok) << json.err;
+    const auto report = nlohmann::json::parse(json.out);
+    const auto& injection = report["entries"][0]["injection"];
+    EXPECT_EQ(injection["bits"], 64);
+    EXPECT_EQ(injection["caveSize"], 27);
+    EXPECT_EQ(injection["sites"][0]["original"], "29 47 08 8B 47 0C");
+    EXPECT_EQ(injection["slots"], nlohmann::json::parse(R"([{"name": "hero", "offset": 19, "size": 8}])"));
+    EXPECT_EQ(injection["relocations"][0], nlohmann::json::parse(R"({"kind": "rel32", "offset": 15, "next": 19,
+        "target": "return", "name": null, "site": 0, "addend": 0})"));
+    EXPECT_EQ(injection["disassembly"][1]["text"], "mov dword ptr [rdi + 8], 0x3e7");
+    EXPECT_EQ(report["entries"][1]["freeze"], true);
+    EXPECT_EQ(report["entries"][1]["address"], "0x00000000");
+    EXPECT_EQ(report["entries"][1]["kind"], "Toggle");
 }
 
 TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsReason) {
@@ -552,7 +602,7 @@ TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsRe
     const Case cases[] = {
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "game.exe+10", "hotkey": [29, 59]}}})",
          nullptr},
-        {R"({"format": "trainer-ext", "version": 2, "entries": {}})", "version 2 is not one this runtime reads"},
+        {R"({"format": "trainer-ext", "version": 3, "entries": {}})", "version 3 is not one this runtime reads"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"3": {"address": "game.exe+10"}}})",
          "entry 3 is not in the archive, which has 2 entries"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"2": {"hotkey": [30]}}})",

@@ -2,7 +2,10 @@
 set(tools_TESTS)
 if(TARGET trainer_pack_lib)
     set(tools_TESTS
+        AssemblyTextTest.cpp
         CheatTableTest.cpp
+        InjectionAssemblerTest.cpp
+        InjectionDescriptionTest.cpp
         ImportRoundTripTest.cpp
         PlaceReportTest.cpp
         TrainerDescriptionTest.cpp

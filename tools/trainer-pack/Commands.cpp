@@ -47,17 +47,30 @@ std::string plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// "3 address expressions and 1 author's hotkey"
+// "3 address expressions, 1 injection and 1 author's hotkey"
 std::string extensionContents(const TrainerExtension& extension) {
-    size_t addresses = 0;
-    size_t hotkeys = 0;
+    size_t addresses = 0, injections = 0, freezes = 0, originals = 0, hotkeys = 0;
     for (const auto& [key, entry] : extension.entries) {
         addresses += entry.address ? 1 : 0;
+        injections += entry.injection ? 1 : 0;
+        freezes += entry.kind == ExtensionKind::Freeze ? 1 : 0;
+        originals += entry.original ? 1 : 0;
         hotkeys += entry.hotkey ? 1 : 0;
     }
-    std::string text = addresses > 0 ? plural(addresses, "address expression", "address expressions") : "";
-    if (hotkeys > 0) {
-        text += (text.empty() ? "" : " and ") + plural(hotkeys, "author's hotkey", "author's hotkeys");
+    std::vector<std::string> parts;
+    const auto add = [&](size_t n, const char* one, const char* many) {
+        if (n > 0) {
+            parts.push_back(plural(n, one, many));
+        }
+    };
+    add(addresses, "address expression", "address expressions");
+    add(injections, "injection", "injections");
+    add(freezes, "freeze entry", "freeze entries");
+    add(originals, "Swap's original bytes", "Swaps' original bytes");
+    add(hotkeys, "author's hotkey", "author's hotkeys");
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
     }
     return text;
 }

@@ -32,7 +32,8 @@ std::string_view nextCharacter(std::string_view text, size_t i) {
     return text.substr(i, length);
 }
 
-// The 1-based column, in characters, of the 1-based byte column `byteColumn` of UTF-8 `text`.
+} // namespace
+
 size_t characterColumn(std::string_view text, size_t byteColumn) {
     size_t column = 1;
     for (size_t i = 0; i + 1 < byteColumn && i < text.size(); ++i) {
@@ -43,10 +44,12 @@ size_t characterColumn(std::string_view text, size_t byteColumn) {
     return column;
 }
 
-} // namespace
-
 void FieldReader::error(const std::string& where, std::string_view field, const std::string& message) {
     result_.errors.push_back(where + ": field \"" + std::string(field) + "\": " + message);
+}
+
+void FieldReader::warning(const std::string& where, std::string_view field, const std::string& message) {
+    result_.warnings.push_back(where + ": field \"" + std::string(field) + "\": " + message);
 }
 
 void FieldReader::rejectUnknownFields(const std::string& where, const DescriptionJson& object,
@@ -127,7 +130,7 @@ std::optional<EntryPlace> FieldReader::place(const std::string& where, std::stri
         return std::nullopt;
     }
     const auto& text = value.get_ref<const std::string&>();
-    auto parsed = parseAddressExpression(text);
+    auto parsed = parseAddressExpression(text, [&](std::string_view name) { return symbols_.contains(name); });
     if (const auto* fault = std::get_if<AddressSyntaxError>(&parsed)) {
         error(where, field, "column " + std::to_string(characterColumn(text, fault->column)) + ": " + fault->message);
         return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ public:
         : codePageNumber_(codePageNumber), codePage_(codePage), result_(result) {}
 
     void error(const std::string& where, std::string_view field, const std::string& message);
+    void warning(const std::string& where, std::string_view field, const std::string& message);
     // Reports every field of `object` that is not in `known`.
     void rejectUnknownFields(const std::string& where, const DescriptionJson& object,
                              std::span<const std::string_view> known);
@@ -47,7 +49,8 @@ public:
                                                  const DescriptionJson& value);
     // An entry's place: a number (decimal), or a text that is an address
     // expression; one that is a single number of at most 32 bits ("0x00401000",
-    // "401000") is a fixed address.
+    // "401000") is a fixed address. Expressions may name the symbols given
+    // to knowSymbols.
     [[nodiscard]] std::optional<EntryPlace> place(const std::string& where, std::string_view field,
                                                   const DescriptionJson& value);
     // An author's hotkey: key names joined with '+' ("LCTRL+F1").
@@ -61,6 +64,9 @@ public:
     [[nodiscard]] std::optional<std::string> oemProblem(std::string_view ansi) const;
 
     [[nodiscard]] const CodePage& codePage() const { return codePage_; }
+    // The slots that the description's injections declare.
+    void knowSymbols(std::set<std::string, std::less<>> symbols) { symbols_ = std::move(symbols); }
+    [[nodiscard]] const std::set<std::string, std::less<>>& symbols() const { return symbols_; }
 
 private:
     [[nodiscard]] std::string unrepresentable(std::string_view utf8) const;
@@ -68,4 +74,8 @@ private:
     unsigned codePageNumber_;
     const CodePage& codePage_;
     DescriptionResult& result_;
+    std::set<std::string, std::less<>> symbols_;
 };
+
+// The 1-based column, in characters, of the 1-based byte column `byteColumn` of UTF-8 `text`.
+[[nodiscard]] size_t characterColumn(std::string_view text, size_t byteColumn);

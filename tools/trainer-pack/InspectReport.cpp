@@ -3,6 +3,7 @@
 #include "EntryNames.h"
 #include "ExpressionJson.h"
 #include "InfoFields.h"
+#include "InjectionReport.h"
 #include "input/HotkeyText.h"
 
 #include <nlohmann/json.hpp>
@@ -83,6 +84,15 @@ std::string extensionLine(const ExtensionInspection& x) {
     if (x.hotkeys > 0) {
         parts += (parts.empty() ? "" : ", ") + plural(x.hotkeys, "author's hotkey", "author's hotkeys");
     }
+    if (x.injections > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.injections, "injection", "injections");
+    }
+    if (x.freezes > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.freezes, "freeze entry", "freeze entries");
+    }
+    if (x.originals > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.originals, "Swap's original bytes", "Swaps' original bytes");
+    }
     return "extension: " + (parts.empty() ? std::string("nothing for any entry") : parts);
 }
 
@@ -114,7 +124,10 @@ Json extensionJson(const InspectedFile& file) {
             {"applied", x.applied},
             {"problem", x.applied ? Json(nullptr) : Json(x.problem)},
             {"addressExpressions", x.addresses},
-            {"hotkeys", x.hotkeys}};
+            {"hotkeys", x.hotkeys},
+            {"injections", x.injections},
+            {"freezes", x.freezes},
+            {"originals", x.originals}};
 }
 
 } // namespace
@@ -207,6 +220,15 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
         if (e.hotkey) {
             out << "  author's hotkey: " << hotkeyText(*e.hotkey) << "\n";
         }
+        if (e.freeze) {
+            out << "  Freeze: switched on, it keeps the value the game holds then (the archive holds a Toggle)\n";
+        }
+        if (e.original) {
+            out << "  original bytes expected at its place: " << hexBytes(*e.original) << "\n";
+        }
+        if (e.injection) {
+            printInjection(*e.injection, out);
+        }
     }
     if (file.resolution) {
         printResolution(*file.resolution, out);
@@ -255,6 +277,9 @@ void printInspectionJson(const InspectedFile& file, std::ostream& out) {
         j["row"] = e.row ? Json(*e.row) : Json(nullptr);
         j["reserved"] = e.reserved;
         j["hotkey"] = hotkeyJson(e);
+        j["freeze"] = e.freeze;
+        j["original"] = e.original ? Json(hexBytes(*e.original)) : Json(nullptr);
+        j["injection"] = e.injection ? injectionJson(*e.injection) : Json(nullptr);
         entries.push_back(std::move(j));
     }
     root["entries"] = std::move(entries);

@@ -114,6 +114,9 @@ std::optional<TrainerExtension> applyExtension(Trainer& trainer, std::string_vie
     for (const auto& [key, entry] : extension.entries) {
         out.addresses += entry.address ? 1 : 0;
         out.hotkeys += entry.hotkey ? 1 : 0;
+        out.injections += entry.injection ? 1 : 0;
+        out.freezes += entry.kind == ExtensionKind::Freeze ? 1 : 0;
+        out.originals += entry.original ? 1 : 0;
     }
     return std::move(extension);
 }
@@ -192,6 +195,9 @@ Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> e
             e.expressionText = more->addressText;
             e.expression = more->address;
             e.hotkey = more->hotkey;
+            e.freeze = more->kind == ExtensionKind::Freeze;
+            e.original = more->original;
+            e.injection = more->injection;
         }
         result.entries.push_back(std::move(e));
     }

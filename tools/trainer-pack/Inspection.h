@@ -3,6 +3,7 @@
 #include "model/AddressExpression.h"
 #include "model/EntryTypes.h"
 #include "model/InfoStrings.h"
+#include "model/Injection.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,9 @@ struct InspectedEntry {
     std::optional<std::string> expressionText;  // as the author wrote it
     std::optional<AddressExpression> expression;
     std::optional<HotkeyBinding> hotkey;        // the author's binding
+    bool freeze = false;                        // kind Freeze: keeps the value the game holds
+    std::optional<std::vector<uint8_t>> original; // a Swap's expected bytes at its place
+    std::optional<Injection> injection;         // a code cave
 };
 
 // What the runtime makes of a package's trainer extension.
@@ -56,6 +60,9 @@ struct ExtensionInspection {
     std::string problem; // why the runtime refuses it; it then shows an error box and runs the archive alone
     size_t addresses = 0; // entries with an address expression
     size_t hotkeys = 0;   // entries with an author's hotkey
+    size_t injections = 0;
+    size_t freezes = 0;
+    size_t originals = 0; // Swap entries with their expected bytes
 };
 
 struct Inspection {

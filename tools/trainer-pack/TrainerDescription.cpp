@@ -2,14 +2,17 @@
 
 #include "DescriptionFields.h"
 #include "EntryNames.h"
+#include "InjectionDescription.h"
 #include "InfoFields.h"
 #include "ValueTextCheck.h"
 #include "model/CodePage.h"
+#include "model/HexBytes.h"
 #include "model/Trainer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -19,8 +22,17 @@ using Json = DescriptionJson;
 constexpr std::string_view kRequiredInfoFields[] = {"trainerTitle", "targetProgram"};
 constexpr std::string_view kEntryFields[] = {"name",      "address", "valueType", "value",        "kind",
                                              "groupRole", "groupId", "indirect",  "textEncoding", "active",
-                                             "hotkey"};
-constexpr std::string_view kTopFields[] = {"info", "entries"};
+                                             "hotkey",    "original", "injection"};
+constexpr std::string_view kInjectionEntryFields[] = {"name", "kind", "hotkey", "active", "injection"};
+constexpr std::string_view kTopFields[] = {"info", "entries", "architecture"};
+
+// The kinds a description names: the archive's four, and two that live in
+// the trainer extension (the archive holds a Toggle or an Inert entry at
+// address 0 for them, which older runtimes leave alone).
+constexpr uint8_t kFreezeKind = 4;
+constexpr uint8_t kInjectionKind = 5;
+constexpr CodeName kDescriptionKinds[] = {{0, "SetValue"}, {1, "Toggle"}, {2, "Swap"},
+                                          {3, "Inert"},    {kFreezeKind, "Freeze"}, {kInjectionKind, "Injection"}};
 
 void readInfo(FieldReader& reader, const Json& info, InfoStrings& out) {
     const std::string where = "info";
@@ -61,26 +73,88 @@ void setBits(uint32_t& flags, uint32_t mask, uint32_t bits) { flags = (flags & ~
 struct EntryExtras {
     std::optional<EntryPlace> place;
     std::optional<HotkeyBinding> hotkey;
+    bool freeze = false;
+    std::optional<std::vector<uint8_t>> original;
+    std::optional<Injection> injection;
 };
 
-ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::string& where, EntryExtras& extras) {
+// A Swap's "original": the bytes it expects at its place.
+std::optional<std::vector<uint8_t>> readOriginal(FieldReader& reader, const std::string& where, const Json& value,
+                                                 const ConfirmedAdress& record) {
+    if (record.kind() != EntryKind::Swap) {
+        reader.error(where, "original", "only a Swap entry expects bytes at its place");
+        return std::nullopt;
+    }
+    auto hex = reader.text(where, "original", value);
+    auto bytes = hex ? parseHexBytes(*hex) : std::nullopt;
+    if (hex && (!bytes || bytes->empty() || bytes->size() > kMaxSiteBytes)) {
+        reader.error(where, "original", "expected 1 to " + std::to_string(kMaxSiteBytes) +
+                                            " bytes in hexadecimal, like \"29 47 08\"");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The bytes a write of the entry's value puts into the game.
+size_t valueBytes(const ConfirmedAdress& record) {
+    return holdsBytes(record.valueType) ? record.bytes->bytes().size() : inlineValueWidth(record.valueType);
+}
+
+// An Injection entry: a row that switches a code cave, an Inert record at
+// address 0 in the archive.
+ConfirmedAdress readInjectionEntry(FieldReader& reader, const Json& entry, const std::string& where,
+                                   EntryExtras& extras, std::optional<uint8_t> bits) {
+    ConfirmedAdress record;
+    record.name = reader.text(where, "name", entry["name"]).value_or("");
+    setBits(record.flags, 3, static_cast<uint32_t>(EntryKind::Inert));
+    for (const auto& [key, value] : entry.items()) {
+        if (std::ranges::find(kEntryFields, key) != std::end(kEntryFields) &&
+            std::ranges::find(kInjectionEntryFields, key) == std::end(kInjectionEntryFields)) {
+            reader.error(where, key, "an Injection entry has none: its sites have their addresses and original bytes, "
+                                     "its code is its value");
+        }
+    }
+    if (const auto* v = optional(entry, "hotkey")) {
+        extras.hotkey = reader.hotkey(where, "hotkey", *v);
+    }
+    if (const auto* v = optional(entry, "active")) {
+        record.active = reader.flag(where, "active", *v).value_or(false) ? 1 : 0;
+    }
+    if (const auto* v = required(reader, where, entry, "injection"); v != nullptr && bits) {
+        extras.injection = readInjection(reader, where, *v, *bits, reader.symbols());
+    }
+    return record;
+}
+
+ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::string& where, EntryExtras& extras,
+                          std::optional<uint8_t> bits) {
     std::optional<EntryPlace>& place = extras.place;
     ConfirmedAdress record;
     reader.rejectUnknownFields(where, entry, kEntryFields);
 
-    if (const auto* v = required(reader, where, entry, "name")) {
-        if (auto s = reader.text(where, "name", *v)) {
+    const auto* name = required(reader, where, entry, "name");
+    std::optional<uint8_t> kind;
+    if (const auto* v = required(reader, where, entry, "kind")) {
+        kind = reader.code(where, "kind", *v, kDescriptionKinds, "kind");
+    }
+    if (kind == kInjectionKind) {
+        return name != nullptr ? readInjectionEntry(reader, entry, where, extras, bits) : record;
+    }
+    if (name != nullptr) {
+        if (auto s = reader.text(where, "name", *name)) {
             record.name = std::move(*s);
         }
+    }
+    extras.freeze = kind == kFreezeKind;
+    if (kind) {
+        setBits(record.flags, 3, extras.freeze ? static_cast<uint32_t>(EntryKind::Toggle) : *kind);
     }
     if (const auto* v = required(reader, where, entry, "address")) {
         place = reader.place(where, "address", *v);
         record.address = place ? place->archiveAddress : 0;
     }
-    if (const auto* v = required(reader, where, entry, "kind")) {
-        if (const auto c = reader.code(where, "kind", *v, kindNames(), "kind")) {
-            setBits(record.flags, 3, *c);
-        }
+    if (optional(entry, "injection") != nullptr) {
+        reader.error(where, "injection", "only an entry of kind Injection has one");
     }
     if (const auto* v = optional(entry, "groupRole")) {
         if (const auto c = reader.code(where, "groupRole", *v, groupRoleNames(), "group role")) {
@@ -93,7 +167,9 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
     if (const auto* v = optional(entry, "indirect")) {
         const bool indirect = reader.flag(where, "indirect", *v).value_or(false);
         setBits(record.flags, kIndirectFlag, indirect ? kIndirectFlag : 0);
-        if (indirect && place && place->expression) {
+        if (indirect && extras.freeze) {
+            reader.error(where, "indirect", "true cannot go with a Freeze entry; write the pointer as [ ] in its address");
+        } else if (indirect && place && place->expression) {
             // The runtime follows an expression's own pointers and ignores the flag.
             reader.error(where, "indirect",
                          "true cannot go with an address expression; write the pointer as [ ] in the expression: \"[" +
@@ -123,7 +199,14 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
         record.valueType = valueType.value_or(record.valueType);
     }
 
+    if (const auto* v = optional(entry, "original")) {
+        extras.original = readOriginal(reader, where, *v, record);
+    }
     const auto* value = optional(entry, "value");
+    if (extras.freeze && value != nullptr) {
+        reader.error(where, "value", "a Freeze entry keeps the value the game holds when it is switched on; it has none");
+        return record;
+    }
     if (value == nullptr) {
         return record;
     }
@@ -189,6 +272,84 @@ std::string parseErrorText(const nlohmann::json::exception& e) {
     return "not valid JSON: " + text;
 }
 
+// "architecture": the game's code, which injections are assembled for.
+std::optional<uint8_t> readArchitecture(FieldReader& reader, const Json& root) {
+    const Json* value = optional(root, "architecture");
+    const bool injections = root.contains("entries") && root["entries"].is_array() &&
+                            std::ranges::any_of(root["entries"], [](const Json& e) {
+                                return e.is_object() && e.contains("kind") && e["kind"] == "Injection";
+                            });
+    if (value == nullptr) {
+        if (injections) {
+            reader.error("description", "architecture",
+                         "missing: an injection's code is assembled for the game's, \"x86\" (32-bit) or \"x64\"");
+        }
+        return std::nullopt;
+    }
+    if (value->is_string() && (*value == "x86" || *value == "x64")) {
+        return *value == "x86" ? 32 : 64;
+    }
+    reader.error("description", "architecture", "expected \"x86\" (a 32-bit game) or \"x64\" (a 64-bit game)");
+    return std::nullopt;
+}
+
+// The slots the entries' injections declare, each once.
+SymbolSet collectSymbols(FieldReader& reader, const Json& entries) {
+    std::map<std::string, size_t, std::less<>> owners;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].is_object()) {
+            continue;
+        }
+        for (const std::string& slot : slotsOfEntry(entries[i])) {
+            if (const auto [it, added] = owners.emplace(slot, i); !added) {
+                reader.error(entryWhere(i, entries[i]), "injection",
+                             "the slot \"" + slot + "\" is declared by " + entryWhere(it->second, entries[it->second]) +
+                                 " already: a symbol names one place");
+            }
+        }
+    }
+    SymbolSet symbols;
+    for (const auto& owner : owners) {
+        symbols.insert(owner.first);
+    }
+    return symbols;
+}
+
+// Puts what an entry gives the trainer extension there.
+void addExtras(FieldReader& reader, const std::string& where, TrainerDescription& description, uint32_t key,
+               EntryExtras extras) {
+    ConfirmedAdress& record = description.entries.back();
+    if (extras.freeze && extras.place && !extras.place->expression) {
+        // The archive holds 0 for a Freeze entry: its fixed address goes into the extension.
+        AddressTerm number;
+        number.number = extras.place->archiveAddress;
+        extras.place->expression = AddressExpression{{number}};
+        extras.place->expressionText = formatAddressExpression(*extras.place->expression);
+        record.address = 0;
+    }
+    if (extras.original && extras.original->size() != valueBytes(record)) {
+        reader.error(where, "original",
+                     "holds " + std::to_string(extras.original->size()) + " bytes, the value " +
+                         std::to_string(valueBytes(record)) + ": the Swap puts its value where these bytes are");
+    }
+    const bool any = (extras.place && extras.place->expression) || extras.hotkey || extras.freeze ||
+                     extras.original || extras.injection;
+    if (!any) {
+        return;
+    }
+    EntryExtension& extension = description.extension.entries[key];
+    if (extras.place && extras.place->expression) {
+        extension.addressText = std::move(extras.place->expressionText);
+        extension.address = std::move(extras.place->expression);
+    }
+    extension.hotkey = extras.hotkey;
+    if (extras.freeze) {
+        extension.kind = ExtensionKind::Freeze;
+    }
+    extension.original = std::move(extras.original);
+    extension.injection = std::move(extras.injection);
+}
+
 } // namespace
 
 DescriptionResult parseDescription(std::string_view json, unsigned codePageNumber, const CodePage& codePage) {
@@ -217,7 +378,11 @@ DescriptionResult parseDescription(std::string_view json, unsigned codePageNumbe
             reader.error(top, "info", std::string("expected an object, got ") + info->type_name());
         }
     }
+    const std::optional<uint8_t> bits = readArchitecture(reader, root);
     if (const auto* entries = required(reader, top, root, "entries")) {
+        if (entries->is_array()) {
+            reader.knowSymbols(collectSymbols(reader, *entries));
+        }
         if (entries->is_array() && entries->size() > static_cast<size_t>(Trainer::kMaxEntries)) {
             reader.error(top, "entries",
                          std::to_string(entries->size()) + " entries is more than the runtime loads (" +
@@ -231,16 +396,8 @@ DescriptionResult parseDescription(std::string_view json, unsigned codePageNumbe
                     continue;
                 }
                 EntryExtras extras;
-                description.entries.push_back(readEntry(reader, entry, where, extras));
-                const auto key = static_cast<uint32_t>(i + 1);
-                if (extras.place && extras.place->expression) {
-                    EntryExtension& extension = description.extension.entries[key];
-                    extension.addressText = std::move(extras.place->expressionText);
-                    extension.address = std::move(extras.place->expression);
-                }
-                if (extras.hotkey) {
-                    description.extension.entries[key].hotkey = extras.hotkey;
-                }
+                description.entries.push_back(readEntry(reader, entry, where, extras, bits));
+                addExtras(reader, where, description, static_cast<uint32_t>(i + 1), std::move(extras));
             }
             if (result.errors.empty()) {
                 warnAboutHeadlessMembers(description.entries, *entries, result.warnings);
