@@ -440,7 +440,7 @@ std::optional<std::string> symbolsProblem(std::string_view where, const std::vec
 std::optional<std::string> parseAddress(std::string_view where, const std::string& text,
                                         const std::vector<Symbol>& symbols, AddressExpression& out) {
     auto parsed = parseAddressExpression(text, [&](std::string_view name) {
-        const Symbol wanted{std::string(name), 0};
+        const Symbol wanted{name, 0};
         return !symbols.empty() &&
                std::bsearch(&wanted, symbols.data(), symbols.size(), sizeof(Symbol), compareSymbols) != nullptr;
     });
