@@ -1,14 +1,18 @@
 // hotkey_idle_cost.exe [seconds] [--game]
 // The CPU time the hotkey thread costs while nobody presses a key, with 100
-// rows bound. Measures the whole process (GetProcessTimes) and the hotkey
-// thread alone (GetThreadTimes) over a fixed wall time, first with the
-// keyboard open and no hotkey thread, then with the thread running.
+// rows bound. Measures the whole process (GetProcessTimes) and each thread
+// alone (GetThreadTimes) over a fixed wall time, first with the keyboard open
+// and no thread, then with the hotkey thread (which waits for key events and
+// looks for game controllers) and the passes' thread running.
 // --game starts demogame.exe (next to this program) and points every row at
 // its memory, so that each sensing pass reads 100 addresses of a live process.
 #include "common/win32/Win32TickClock.h"
 #include "engine/HotkeyPoller.h"
 #include "engine/HotkeyThread.h"
+#include "engine/PassesThread.h"
+#include "input/PadPoller.h"
 #include "input/win32/DirectInputKeyboard.h"
+#include "input/win32/XInputPads.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"
@@ -26,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -50,31 +55,57 @@ double threadCpuMs(HANDLE thread) {
     return milliseconds(kernel) + milliseconds(user);
 }
 
-// The real clock, counting the hotkey thread's turns and keeping a handle to
-// that thread (taken on its first sleep) for GetThreadTimes.
+// The real clock, noting which threads ask it the time: the passes' thread
+// sleeps on it, the hotkey thread only asks the time (twice a turn).
 class CountingClock final : public TickClock {
 public:
     ~CountingClock() override {
-        if (thread_ != nullptr) {
-            CloseHandle(thread_);
+        for (HANDLE h : {hotkeys_, passes_}) {
+            if (h != nullptr) {
+                CloseHandle(h);
+            }
         }
     }
-    uint32_t now() override { return real_.now(); }
+    uint32_t now() override {
+        note(false);
+        return real_.now();
+    }
     bool sleep(std::chrono::milliseconds duration, std::stop_token stop) override {
-        if (turns.fetch_add(1) == 0) {
-            HANDLE own = nullptr;
-            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &own, 0, FALSE,
-                            DUPLICATE_SAME_ACCESS);
-            thread_.store(own);
-        }
+        note(true);
         return real_.sleep(duration, stop);
     }
-    [[nodiscard]] HANDLE thread() const { return thread_.load(); }
-    std::atomic<int> turns{0};
+    [[nodiscard]] HANDLE hotkeys() const { return hotkeys_; }
+    [[nodiscard]] HANDLE passes() const { return passes_; }
+    [[nodiscard]] int hotkeyTurns() const {
+        std::lock_guard lock(mutex_);
+        return hotkeyTimes_ / 2;
+    }
+    DWORD mainThread = GetCurrentThreadId();
 
 private:
+    void note(bool sleeping) {
+        const DWORD id = GetCurrentThreadId();
+        if (id == mainThread) {
+            return;
+        }
+        std::lock_guard lock(mutex_);
+        if (sleeping && id != passesId_) {
+            passesId_ = id;
+            passes_ = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, id);
+        } else if (!sleeping && id != passesId_ && hotkeys_ == nullptr && passesId_ != 0) {
+            hotkeysId_ = id;
+            hotkeys_ = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, id);
+        }
+        hotkeyTimes_ += !sleeping && id == hotkeysId_ ? 1 : 0;
+    }
+
     Win32TickClock real_;
-    std::atomic<HANDLE> thread_{nullptr};
+    mutable std::mutex mutex_;
+    DWORD passesId_ = 0;
+    DWORD hotkeysId_ = 0;
+    HANDLE passes_ = nullptr;
+    HANDLE hotkeys_ = nullptr;
+    int hotkeyTimes_ = 0;
 };
 
 } // namespace
@@ -140,6 +171,8 @@ int main(int argc, char** argv) {
     DirectInputKeyboard directInput;
     CountingClock clock;
     HotkeyPoller poller(directInput, boxes, "hotkey_idle_cost", trainer, clock);
+    XInputPads xinput;
+    PadPoller pads(xinput);
     if (!poller.open(reinterpret_cast<NativeWindow>(window), false, false)) {
         std::fprintf(stderr, "the keyboard did not open: 0x%08X\n", static_cast<unsigned>(poller.lastResult()));
         return 1;
@@ -150,16 +183,21 @@ int main(int argc, char** argv) {
     Sleep(wallMs);
     const double idleCpu = processCpuMs() - idleStart;
 
-    double threadCpu = 0;
+    double hotkeysCpu = 0;
+    double passesCpu = 0;
     double busyCpu = 0;
     int turns = 0;
     {
         const double busyStart = processCpuMs();
-        HotkeyThread hotkeys(trainer, poller, clock);
-        Sleep(wallMs);
+        // The passes' thread first, so that the clock tells the two apart.
+        PassesThread passes(trainer, clock);
+        Sleep(50);
+        HotkeyThread hotkeys(poller, pads, clock);
+        Sleep(wallMs - 50);
         busyCpu = processCpuMs() - busyStart;
-        threadCpu = threadCpuMs(clock.thread());
-        turns = clock.turns.load();
+        hotkeysCpu = threadCpuMs(clock.hotkeys());
+        passesCpu = threadCpuMs(clock.passes());
+        turns = clock.hotkeyTurns();
     }
     poller.close();
     if (window != nullptr) {
@@ -167,11 +205,14 @@ int main(int argc, char** argv) {
     }
 
     std::printf("rows %d, target %s, wall %d s\n", kRows, withGame ? "demogame.exe" : "none", seconds);
-    std::printf("process without hotkey thread: %.1f ms CPU (%.3f%% of one core)\n", idleCpu,
+    std::printf("process without the threads:   %.1f ms CPU (%.3f%% of one core)\n", idleCpu,
                 100.0 * idleCpu / wallMs);
-    std::printf("process with hotkey thread:    %.1f ms CPU (%.3f%% of one core)\n", busyCpu,
+    std::printf("process with both threads:     %.1f ms CPU (%.3f%% of one core)\n", busyCpu,
                 100.0 * busyCpu / wallMs);
     std::printf("hotkey thread alone:           %.1f ms CPU (%.3f%% of one core), %d turns, %.3f ms per turn\n",
-                threadCpu, 100.0 * threadCpu / wallMs, turns, turns > 0 ? threadCpu / turns : 0.0);
+                hotkeysCpu, 100.0 * hotkeysCpu / wallMs, turns, turns > 0 ? hotkeysCpu / turns : 0.0);
+    std::printf("passes' thread alone:          %.1f ms CPU (%.3f%% of one core)\n", passesCpu,
+                100.0 * passesCpu / wallMs);
+    std::printf("XInput: %s\n", xinput.available() ? "loaded" : "no DLL");
     return 0;
 }

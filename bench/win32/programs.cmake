@@ -27,3 +27,8 @@ target_link_libraries(load_against_game PRIVATE trainer_e2e_driver)
 target_link_options(load_against_game PRIVATE -municode)
 set_target_properties(load_against_game PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 trainer_warnings(load_against_game)
+
+# Which way of following the keyboard in the background sees every key under
+# Wine: DirectInput's buffered data or raw input (docs/architecture.md).
+trainer_timing_program(input_probe InputProbe.cpp)
+target_link_libraries(input_probe PRIVATE winmm)

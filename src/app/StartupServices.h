@@ -35,6 +35,6 @@ public:
     // Ends the process with `exitCode` (at once, in the running program).
     virtual void endProcess(int exitCode) = 0;
     // Opens the hotkey keyboard on the main window, then starts the hotkey
-    // thread and the process watcher, in that order.
+    // thread, the passes and the process watcher, in that order.
     virtual void startBackground() = 0;
 };

@@ -1,34 +1,39 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <stop_token>
 
-class KeyboardPoller;
+class HotkeyPoller;
+class PadPoller;
 class TickClock;
-class Trainer;
 
-// One turn of the hotkey thread, apart from the thread so that tests can step
-// it: a keyboard read (where the row hotkeys fire), then the enforcement pass
-// when more than kEnforcePeriodMs have passed since it last ran, then the
-// sensing pass when more than kSensePeriodMs have. Each period restarts at a
-// fresh tick taken after its pass.
+// One wake of the hotkey thread, apart from the thread so that tests can step
+// it. It waits for a key event, for the game controllers' next read, or for
+// the next look, whichever comes first, then takes the key events (the row
+// hotkeys fire there), reads the controllers when they are due, and looks at
+// the whole key state when a look is due. A look comes when a row whose keys
+// stay down may fire again (no key event comes while keys stay down), at the
+// start (keys held then count), and every kLookIntervalMs for a keyboard that
+// gives no events (then that is how it is read).
 class HotkeyCycle {
 public:
-    static constexpr uint32_t kEnforcePeriodMs = 200;
-    static constexpr uint32_t kSensePeriodMs = 700;
-    static constexpr std::chrono::milliseconds kSleep{100}; // between two turns
+    static constexpr uint32_t kLookIntervalMs = 100;
+    // With no controller support and nothing held, the thread still wakes this
+    // often; it has nothing to do then, so the figure only bounds the wait.
+    static constexpr uint32_t kLongestWaitMs = 60000;
 
-    // Takes the start of both periods.
-    HotkeyCycle(Trainer& trainer, KeyboardPoller& poller, TickClock& clock);
+    // The first turn looks at once: keys held down at the start count.
+    HotkeyCycle(HotkeyPoller& poller, PadPoller& pads, TickClock& clock);
 
-    // A stop requested on `stop` also ends a pass in progress between two rows.
-    void run(const std::stop_token& stop = {});
+    // One wait and what is due after it; false when a stop request ended the wait.
+    bool run(const std::stop_token& stop = {});
+    // How long the next wait may last at `now`.
+    [[nodiscard]] uint32_t waitMs(uint32_t now) const;
 
 private:
-    Trainer& trainer_;
-    KeyboardPoller& poller_;
+    HotkeyPoller& poller_;
+    PadPoller& pads_;
     TickClock& clock_;
-    uint32_t enforceStart_;
-    uint32_t senseStart_;
+    bool lookPending_ = true;
+    uint32_t lookAt_;
 };

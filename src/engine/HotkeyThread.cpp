@@ -1,25 +1,29 @@
 #include "engine/HotkeyThread.h"
 
+#include "common/ThreadName.h"
 #include "common/TickClock.h"
 #include "engine/HotkeyCycle.h"
-#include "common/ThreadName.h"
 
-HotkeyThread::HotkeyThread(Trainer& trainer, KeyboardPoller& poller, TickClock& clock)
-    : trainer_(trainer), poller_(poller), clock_(clock),
-      thread_([this](std::stop_token stop) { body(std::move(stop)); }) {}
+#include <chrono>
+
+HotkeyThread::HotkeyThread(HotkeyPoller& poller, PadPoller& pads, TickClock& clock)
+    : poller_(poller), pads_(pads), clock_(clock), thread_([this](std::stop_token stop) { body(std::move(stop)); }) {}
 
 void HotkeyThread::body(std::stop_token stop) {
     nameCurrentThread("hotkeys");
     try {
-        HotkeyCycle cycle(trainer_, poller_, clock_);
+        HotkeyCycle cycle(poller_, pads_, clock_);
         while (!stop.stop_requested()) {
             try {
-                cycle.run(stop);
+                if (!cycle.run(stop)) {
+                    return;
+                }
             } catch (...) {
-                // Only memory running out throws here; this turn is lost, the next one tries again.
-            }
-            if (!clock_.sleep(HotkeyCycle::kSleep, stop)) {
-                return;
+                // Only memory running out throws here; this turn is lost. A short
+                // pause keeps a failure that repeats from taking a core.
+                if (!clock_.sleep(std::chrono::milliseconds(HotkeyCycle::kLookIntervalMs), stop)) {
+                    return;
+                }
             }
         }
     } catch (...) {

@@ -6,12 +6,15 @@ set(engine_CORE
     ValueTextEncoding.cpp
     HotkeyPoller.cpp
     HotkeyCycle.cpp
+    PassSchedule.cpp
 )
-# HotkeyThread is portable but names its thread through the platform's
-# ThreadName, so it goes into the platform library of each build.
+# HotkeyThread and PassesThread are portable but name their threads through
+# the platform's ThreadName, so they go into the platform library of each build.
 set(engine_POSIX
     HotkeyThread.cpp
+    PassesThread.cpp
 )
 set(engine_WIN32
     HotkeyThread.cpp
+    PassesThread.cpp
 )

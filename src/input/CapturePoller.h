@@ -7,9 +7,10 @@
 
 class CaptureView;
 
-// The keyboard poller of a capture run: each successful read makes the
-// binding being edited the set of keys down, in ascending scan-code order,
-// and shows their names in the key box.
+// The keyboard poller of a capture run: every key that goes down or up, and
+// every whole read, makes the binding being edited the set of keys down (the
+// keyboard's and the game controller's), in ascending key-code order, and
+// shows their names in the key box.
 class CapturePoller final : public KeyboardPoller {
 public:
     // `binding` and `view` outlive the poller; see CaptureThread for who may touch `binding` when.
@@ -18,6 +19,7 @@ public:
 
 protected:
     void onKeyState() override;
+    void onKeyUp() override { onKeyState(); }
 
 private:
     HotkeyBinding& binding_;

@@ -37,27 +37,20 @@ std::string_view wordAt(std::string_view text) {
 // that ends at a boundary wins. No name starts with '+', so the choice is never
 // wrong: "NUM+F1" is NUM and F1, "NUM++F1" is NUM+ and F1.
 struct KeyMatch {
-    uint8_t code = 0;
+    KeyCode code = 0;
     std::string_view name;
 };
 
 std::variant<KeyMatch, std::string> keyAt(std::string_view text) {
-    const NamedKey* best = nullptr;
-    const NamedKey* longestUnended = nullptr;
-    for (const NamedKey& key : namedKeys()) {
-        if (!startsWithName(text, key.name)) {
-            continue;
-        }
-        if (atBoundary(text.substr(key.name.size()))) {
-            if (best == nullptr || key.name.size() > best->name.size()) {
-                best = &key;
-            }
-        } else if (longestUnended == nullptr || key.name.size() > longestUnended->name.size()) {
-            longestUnended = &key;
+    NamedKey best{0, {}}; // no name is empty: none found yet
+    for (const NamedKey key : namedKeys()) {
+        if (startsWithName(text, key.name) && atBoundary(text.substr(key.name.size())) &&
+            key.name.size() > best.name.size()) {
+            best = key;
         }
     }
-    if (best != nullptr) {
-        return KeyMatch{best->code, best->name};
+    if (!best.name.empty()) {
+        return KeyMatch{best.code, best.name};
     }
     if (text.empty() || text[0] == '+') {
         return std::string("a key name must stand before and after every '+'");
@@ -65,7 +58,8 @@ std::variant<KeyMatch, std::string> keyAt(std::string_view text) {
     // Built by appending: GCC 12 warns falsely on "text" + std::string (GCC bug 105651).
     return std::string("unknown key name \"")
         .append(wordAt(text))
-        .append("\" (the names are those the hotkey dialog shows: LCTRL, RSHIFT, LALT, F1, A, 1, NUM+, SPACE, ...)");
+        .append("\" (the names are those the hotkey dialog shows: LCTRL, RSHIFT, LALT, F1, A, 1, NUM+, SPACE, "
+                "PAD_A, PAD_LB, ...)");
 }
 
 } // namespace
@@ -107,12 +101,12 @@ std::string hotkeyText(const HotkeyBinding& binding) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         text += i == 0 ? "" : "+";
-        const uint8_t code = binding.keys[i];
+        const KeyCode code = binding.keys[i];
         if (keyCode(keyName(code))) {
             text += keyName(code);
         } else {
-            char number[5];
-            std::snprintf(number, sizeof number, "0x%02X", code);
+            char number[8];
+            std::snprintf(number, sizeof number, "0x%02X", static_cast<unsigned>(code));
             text += number;
         }
     }

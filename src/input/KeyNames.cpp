@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -34,29 +35,81 @@ constexpr NamedKey kNamedKeys[] = {
     {0xDB, "LWIN"},      {0xDC, "RWIN"},       {0xDD, "APP"},       {0xDE, "POWER"},     {0xDF, "SLEEP"},
     {0xE3, "WAKE"},      {0xE5, "WEBSEARCH"},  {0xE6, "WEBFAVOR"},  {0xE7, "WEBREFR"},   {0xE8, "WEBSTOP"},
     {0xE9, "WEBFW"},     {0xEA, "WEBBACK"},    {0xEB, "MYCOMP"},    {0xEC, "MAIL"},      {0xED, "MEDIASEL"},
+    // The game controller's keys: bit i of its state is key kPadKeyFirst + i (GamePads.h).
+    {0x100, "PAD_UP"},   {0x101, "PAD_DOWN"},  {0x102, "PAD_LEFT"}, {0x103, "PAD_RIGHT"}, {0x104, "PAD_START"},
+    {0x105, "PAD_BACK"}, {0x106, "PAD_LS"},    {0x107, "PAD_RS"},   {0x108, "PAD_LB"},    {0x109, "PAD_RB"},
+    {0x10A, "PAD_LT"},   {0x10B, "PAD_RT"},    {0x10C, "PAD_A"},    {0x10D, "PAD_B"},     {0x10E, "PAD_X"},
+    {0x10F, "PAD_Y"},
 };
-static_assert(std::size(kNamedKeys) == 125);
+static_assert(std::size(kNamedKeys) == 125 + kPadKeyCount);
 
-constexpr std::array<std::string_view, 256> makeNames() {
-    std::array<std::string_view, 256> names{};
-    names.fill(kUnnamed);
-    for (const auto& [code, name] : kNamedKeys) {
-        names[code] = name;
+constexpr size_t kKeyCount = std::size(kNamedKeys);
+
+// The table above is only read while compiling: the program carries the names
+// as one text, with each key's code and where its name starts. A table of
+// (code, pointer, length) would take twice the room, and a relocation per
+// name (some 3 KB of the i686 runtime).
+struct PackedNames {
+    std::array<KeyCode, kKeyCount> codes{};
+    std::array<uint16_t, kKeyCount + 1> starts{}; // name i is text[starts[i], starts[i + 1])
+    std::array<char, [] {
+        size_t size = 0;
+        for (const NamedKey& key : kNamedKeys) {
+            size += key.name.size();
+        }
+        return size;
+    }()> text{};
+};
+
+constexpr PackedNames pack() {
+    PackedNames packed;
+    uint16_t at = 0;
+    for (size_t i = 0; i < kKeyCount; ++i) {
+        packed.codes[i] = kNamedKeys[i].code;
+        packed.starts[i] = at;
+        for (const char c : kNamedKeys[i].name) {
+            packed.text[at++] = c;
+        }
     }
-    return names;
+    packed.starts[kKeyCount] = at;
+    return packed;
 }
 
-constexpr std::array<std::string_view, 256> kNames = makeNames();
+constexpr PackedNames kPacked = pack();
+
+constexpr bool inCodeOrder() {
+    for (size_t i = 1; i < kKeyCount; ++i) {
+        if (kPacked.codes[i - 1] >= kPacked.codes[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(inCodeOrder());
 
 } // namespace
 
-std::string_view keyName(uint8_t code) {
-    return kNames[code];
+NamedKey NamedKeys::Iterator::operator*() const {
+    return NamedKey{kPacked.codes[index_],
+                    std::string_view(kPacked.text.data() + kPacked.starts[index_],
+                                     kPacked.starts[index_ + 1] - kPacked.starts[index_])};
 }
 
-std::optional<uint8_t> keyCode(std::string_view name) {
+NamedKeys::Iterator NamedKeys::end() const {
+    return Iterator(kKeyCount);
+}
+
+std::string_view keyName(KeyCode code) {
+    const auto found = std::lower_bound(kPacked.codes.begin(), kPacked.codes.end(), code);
+    if (found == kPacked.codes.end() || *found != code) {
+        return kUnnamed;
+    }
+    return (*NamedKeys::Iterator(static_cast<size_t>(found - kPacked.codes.begin()))).name;
+}
+
+std::optional<KeyCode> keyCode(std::string_view name) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (const auto& [code, known] : kNamedKeys) {
+    for (const auto [code, known] : namedKeys()) {
         if (std::ranges::equal(known, name, [&](char a, char b) { return lower(a) == lower(b); })) {
             return code;
         }
@@ -64,8 +117,8 @@ std::optional<uint8_t> keyCode(std::string_view name) {
     return std::nullopt;
 }
 
-std::span<const NamedKey> namedKeys() {
-    return kNamedKeys;
+NamedKeys namedKeys() {
+    return {};
 }
 
 std::string bindingText(const HotkeyBinding& binding) {

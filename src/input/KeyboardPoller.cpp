@@ -1,5 +1,6 @@
 #include "input/KeyboardPoller.h"
 
+#include "common/TickClock.h"
 #include "model/WindowServices.h"
 
 #include <utility>
@@ -15,6 +16,7 @@ bool KeyboardPoller::open(NativeWindow window, bool foreground, bool exclusive) 
     // Objects of an earlier open go first, so that a second open never leaks them.
     close();
     keyState_.fill(0);
+    pad_ = 0;
 
     lastResult_ = api_.createInput(directInput_);
     if (lastResult_ != 0 || directInput_ == nullptr) {
@@ -38,6 +40,9 @@ bool KeyboardPoller::open(NativeWindow window, bool foreground, bool exclusive) 
         report(kSetCooperativeLevelFailed);
         return false;
     }
+    // Without buffered events that wake the thread the keyboard is read whole
+    // at every update, as it always was: nothing to report.
+    buffered_ = device_->bufferEvents(kBufferedEvents) >= 0;
     // Any result but 0 counts as failure here, success codes included.
     lastResult_ = device_->acquire();
     if (lastResult_ != 0) {
@@ -56,16 +61,88 @@ void KeyboardPoller::close() {
     directInput_.reset();
     // A later open that fails half-way must not leave a device read that was never set up.
     opened_ = false;
+    buffered_ = false;
 }
 
 void KeyboardPoller::update() {
     if (!opened_ || device_ == nullptr) {
         return;
     }
-    poll();
-    if (lastResult_ >= 0) {
-        onKeyState();
+    if (!buffered_) {
+        look();
+        return;
     }
+    readEvents();
+}
+
+void KeyboardPoller::readEvents() {
+    for (;;) {
+        size_t count = 0;
+        lastResult_ = device_->readEvents(events_, count);
+        if (lastResult_ == kInputLost || lastResult_ == kNotAcquired) {
+            // The events of the time the device was away are gone: the whole
+            // state tells what is down now (poll acquires it again).
+            look();
+            return;
+        }
+        if (lastResult_ < 0) {
+            return;
+        }
+        count = count < events_.size() ? count : events_.size();
+        for (size_t i = 0; i < count; ++i) {
+            const KeyEvent& event = events_[i];
+            keyState_[event.code] = event.down ? 0x80 : 0;
+            if (event.down) {
+                onKeyState();
+            } else {
+                onKeyUp();
+            }
+        }
+        if (lastResult_ == kBufferOverflow) {
+            // The newest events were lost, key-ups among them: read what is down now.
+            look();
+            return;
+        }
+        if (count < events_.size()) {
+            return; // the buffer is empty
+        }
+    }
+}
+
+void KeyboardPoller::look() {
+    if (opened_ && device_ != nullptr) {
+        poll();
+        if (lastResult_ < 0) {
+            return;
+        }
+    }
+    onKeyState();
+}
+
+InputWait KeyboardPoller::waitForInput(std::chrono::milliseconds timeout, const std::stop_token& stop,
+                                       TickClock& clock) {
+    if (followsEvents() && device_ != nullptr) {
+        return device_->waitForInput(timeout, stop);
+    }
+    return clock.sleep(timeout, stop) ? InputWait::TimedOut : InputWait::Stopped;
+}
+
+void KeyboardPoller::setPadButtons(PadButtons buttons) {
+    const auto pressed = static_cast<PadButtons>(buttons & ~pad_);
+    const auto released = static_cast<PadButtons>(pad_ & ~buttons);
+    pad_ = buttons;
+    if (pressed != 0) {
+        onKeyState();
+    } else if (released != 0) {
+        onKeyUp();
+    }
+}
+
+bool KeyboardPoller::isDown(KeyCode code) const {
+    if (code < keyState_.size()) {
+        return keyState_[code] != 0;
+    }
+    return isPadKey(code) && ((pad_ >> (code - kPadKeyFirst)) & 1u) != 0;
 }
 
 void KeyboardPoller::poll() {

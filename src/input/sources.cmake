@@ -3,6 +3,7 @@ set(input_CORE
     KeyNames.cpp
     KeyboardPoller.cpp
     CapturePoller.cpp
+    PadPoller.cpp
 )
 # CaptureThread is portable but names its thread through the platform's
 # ThreadName, so it goes into the platform library of each build.
@@ -14,6 +15,7 @@ set(input_WIN32
 )
 set(input_WIN32_ONLY
     win32/DirectInputKeyboard.cpp
+    win32/XInputPads.cpp
 )
 # DirectInput: libdinput holds the import of dinput.dll (a system DLL) and the
 # keyboard data format, libdxguid the device GUIDs; both link statically. The

@@ -49,12 +49,35 @@ enum class TextEncoding : uint8_t {
            valueType == static_cast<uint8_t>(ValueType::ByteString);
 }
 
-// A row's hotkey: up to seven DirectInput scan codes that must all be down.
+// A key of a hotkey: a DirectInput scan code (0 to 255), or one of the
+// game-controller keys from kPadKeyFirst on (buttons, D-pad, triggers; bit i
+// of the controller's state is key kPadKeyFirst + i, see input/GamePads.h).
+using KeyCode = uint16_t;
+inline constexpr KeyCode kPadKeyFirst = 0x100;
+inline constexpr int kPadKeyCount = 16;
+inline constexpr KeyCode kKeyCodeEnd = kPadKeyFirst + kPadKeyCount; // one past the last key code
+
+[[nodiscard]] constexpr bool isPadKey(uint64_t code) {
+    return code >= kPadKeyFirst && code < kKeyCodeEnd;
+}
+
+// A row's hotkey: up to seven keys that must all be down. No archive holds a
+// binding: the author's come in the trainer extension, the player's in the
+// kept bindings, both as lists of key codes.
 struct HotkeyBinding {
     static constexpr int kMaxKeys = 7;
     uint8_t count = 0; // 0 = no hotkey
-    uint8_t keys[kMaxKeys] = {};
+    KeyCode keys[kMaxKeys] = {};
 
     friend bool operator==(const HotkeyBinding&, const HotkeyBinding&) = default;
 };
-static_assert(sizeof(HotkeyBinding) == 8);
+
+// Whether a binding holds a game-controller key (which only newer readers know).
+[[nodiscard]] constexpr bool hasPadKey(const HotkeyBinding& binding) {
+    for (int i = 0; i < binding.count && i < HotkeyBinding::kMaxKeys; ++i) {
+        if (isPadKey(binding.keys[i])) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -44,10 +44,10 @@ public:
             return number(v <= INT64_MAX ? static_cast<int64_t>(v) : -1);
         }
         HotkeyBinding& binding = current().hotkey;
-        if (v > 255 || binding.count >= HotkeyBinding::kMaxKeys) {
+        if (v >= kKeyCodeEnd || binding.count >= HotkeyBinding::kMaxKeys) {
             return fail(KeptBindingsProblem::BadHotkey);
         }
-        binding.keys[binding.count++] = static_cast<uint8_t>(v);
+        binding.keys[binding.count++] = static_cast<KeyCode>(v);
         return true;
     }
     bool Double() override {

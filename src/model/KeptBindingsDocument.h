@@ -19,14 +19,16 @@
 //     "trainerTitle": "Game +3",
 //     "entries": {
 //       "3": { "name": "Health", "hotkey": [29, 59] },
-//       "5": { "name": "Money", "hotkey": [] }
+//       "5": { "name": "Money", "hotkey": [] },
+//       "6": { "name": "Ammo", "hotkey": [264, 265, 256] }
 //     }
 //   }
 //
 // The target program, the title and each entry's name tell whether the file
 // and each binding still belong to the trainer that reads them. An empty
 // "hotkey" is a binding the player emptied; an entry the file does not list
-// keeps the author's binding.
+// keeps the author's binding. A binding lists key codes (KeyCode): scan codes,
+// and 256 to 271 for the keys of a game controller ("6" is PAD_LB+PAD_RB+PAD_UP).
 inline constexpr std::string_view kKeptBindingsFormat = "trainer-bindings";
 inline constexpr int kKeptBindingsVersion = 1;
 // Far more than the bindings of the largest trainer; a larger file is not ours.
@@ -58,7 +60,7 @@ enum class KeptBindingsProblem : uint8_t {
     UnknownField,    // a field the version does not have
     NotAnEntryKey,   // an entry key that is not a whole number from 1
     IncompleteEntry, // an entry without its "name" or "hotkey"
-    BadHotkey,       // not a list of at most seven scan codes (0 to 255)
+    BadHotkey,       // not a list of at most seven key codes (0 to 271)
     Misplaced,       // any other value where the document has no place for it
 };
 

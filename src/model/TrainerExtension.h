@@ -21,14 +21,15 @@
 //     "version": 1,
 //     "entries": {
 //       "3": { "address": "[[game.exe+1A2B3C]+10]+8" },
-//       "5": { "hotkey": [29, 59] }
+//       "5": { "hotkey": [29, 59] },
+//       "6": { "hotkey": [264, 265, 256] }
 //     }
 //   }
 //
 // "address" is an address expression (AddressExpression.h); the archive holds
 // address 0 for such an entry, so that a runtime without the extension never
 // writes to a stale place. "hotkey" is the author's binding: one to seven
-// different DirectInput scan codes.
+// different key codes (KeyCode: DirectInput scan codes 1 to 255).
 //
 // Version 2 adds, per entry:
 //   "kind": "freeze"      switched on, the entry keeps the value the game holds
@@ -37,6 +38,9 @@
 //   "original": "29 47"   the bytes a Swap entry expects at its place
 //   "injection": { ... }  a code cave (Injection.h, InjectionReader.h for its
 //                         fields); the archive holds an Inert entry at address 0
+//   "hotkey": [264, 265, 256]  key codes 256 to 271 too: the keys of a game
+//                         controller, which the archive has no place for
+//                         (this one is PAD_LB+PAD_RB+PAD_UP)
 // Address expressions may then name the injections' slots. A document that
 // uses none of these is written as version 1, byte for byte as before, and a
 // runtime that reads only version 1 refuses version 2 and runs the archive.

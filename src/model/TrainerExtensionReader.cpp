@@ -134,7 +134,7 @@ public:
         }
         if (state_ == State::Hotkey) {
             HotkeyBinding& binding = *current().hotkey;
-            if (v == 0 || v > 255) {
+            if (v == 0 || v >= kKeyCodeEnd) {
                 return scanCodeProblem(DecimalText(v));
             }
             if (binding.count >= HotkeyBinding::kMaxKeys) {
@@ -142,10 +142,10 @@ public:
             }
             for (uint8_t i = 0; i < binding.count; ++i) {
                 if (binding.keys[i] == v) {
-                    return fail({where_, ": \"hotkey\" names scan code ", DecimalText(v), " twice"});
+                    return fail({where_, ": \"hotkey\" names key code ", DecimalText(v), " twice"});
                 }
             }
-            binding.keys[binding.count++] = static_cast<uint8_t>(v);
+            binding.keys[binding.count++] = static_cast<KeyCode>(v);
             return true;
         }
         return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
@@ -309,19 +309,19 @@ private:
             return joinedText({where_, " is not an object"});
         case State::EntryValue:
             return joinedText({where_, ": \"", field_, "\" is ",
-                               field_ == "hotkey"      ? "not a list of scan codes"
+                               field_ == "hotkey"      ? "not a list of key codes"
                                : field_ == "injection" ? "not an object"
                                                        : "not a string"});
         case State::Hotkey:
-            return joinedText({where_, ": \"hotkey\" holds something, which is not a scan code (1 to 255)"});
+            return joinedText({where_, ": \"hotkey\" holds something, which is not a key code (a scan code 1 to 255, or 256 to 271 for a game controller)"});
         default:
             return "the document is damaged";
         }
     }
     bool scanCodeProblem(std::string_view what) {
-        return fail({where_, ": \"hotkey\" holds ", what, ", which is not a scan code (1 to 255)"});
+        return fail({where_, ": \"hotkey\" holds ", what, ", which is not a key code (a scan code 1 to 255, or 256 to 271 for a game controller)"});
     }
-    bool hotkeyCountProblem() { return fail({where_, ": \"hotkey\" must list 1 to 7 scan codes"}); }
+    bool hotkeyCountProblem() { return fail({where_, ": \"hotkey\" must list 1 to 7 key codes"}); }
     EntryExtension& current() { return extension.entries[key_]; }
     bool next(State state) {
         state_ = state;
@@ -453,7 +453,11 @@ std::optional<std::string> parseAddress(std::string_view where, const std::strin
 
 // The field of version 2 that an entry uses first, or none.
 const char* newerField(const EntryExtension& entry) {
-    return entry.injection ? "injection" : entry.kind ? "kind" : entry.original ? "original" : nullptr;
+    return entry.injection                          ? "injection"
+           : entry.kind                             ? "kind"
+           : entry.original                         ? "original"
+           : entry.hotkey && hasPadKey(*entry.hotkey) ? "hotkey"
+                                                    : nullptr;
 }
 
 // What the fields mean together, across entries: checked once the whole

@@ -102,7 +102,7 @@ void injection(Writer& writer, const Injection& injection) {
 std::string writeTrainerExtension(const TrainerExtension& extension) {
     bool newer = false;
     for (const auto& [key, entry] : extension.entries) {
-        newer = newer || entry.kind || entry.original || entry.injection;
+        newer = newer || entry.kind || entry.original || entry.injection || (entry.hotkey && hasPadKey(*entry.hotkey));
     }
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);

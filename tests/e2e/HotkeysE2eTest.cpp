@@ -4,12 +4,31 @@
 #include "e2e/HotkeySession.h"
 #include "e2e/Screenshot.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace e2e {
 namespace {
 
-class HotkeysTest : public HotkeySession {};
+class HotkeysTest : public HotkeySession {
+protected:
+    // The swap row's bytes in the game: each firing swaps them in or out.
+    [[nodiscard]] std::vector<uint8_t> drainCode() const {
+        return gameBytes(demogame::kDrainCode, demogame::kDrainCodeSize);
+    }
+    // Binds the swap row to LCTRL+F1 in the hotkey dialog and gives the game the focus.
+    void bindSwapRow() {
+        ASSERT_NO_FATAL_FAILURE(selectRow(kRowNoDrain));
+        ASSERT_NO_FATAL_FAILURE(openHotkeyDialog(""));
+        ASSERT_EQ(captureHolding({kScanLeftCtrl, kScanF1}), " LCTRL  F1 ");
+        ASSERT_NO_FATAL_FAILURE(pressDialogOk());
+        ASSERT_TRUE(focusWindow(gameWindow_, kPatience));
+    }
+};
+
+// The row's guard lets it fire again only after more than a second.
+constexpr auto kTapSpacing = 1200ms;
 
 TEST_F(HotkeysTest, CapturedBindingShowsAndFiresWhileTheGameHasTheFocus) {
     ASSERT_NO_FATAL_FAILURE(openTrainer(true));
@@ -92,6 +111,55 @@ TEST_F(HotkeysTest, ClosingWhileAHotkeyFiresEndsTheProgram) {
     EXPECT_TRUE(pollFor(kPatience, [&] { return rows()[kRowNoDrain].state == kActive; }));
     ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
     EXPECT_EQ(trainer_.waitExit(kPromptExit), std::optional<DWORD>(0));
+}
+
+TEST_F(HotkeysTest, QuickTapsFireEveryTime) {
+    ASSERT_NO_FATAL_FAILURE(openTrainer(true));
+    ASSERT_NO_FATAL_FAILURE(bindSwapRow());
+    for (const auto tap : {20ms, 40ms}) {
+        int fired = 0;
+        for (int i = 0; i < 20; ++i) {
+            const auto next = std::chrono::steady_clock::now() + kTapSpacing;
+            const std::vector<uint8_t> before = drainCode();
+            {
+                HeldKeys chord({kScanLeftCtrl, kScanF1});
+                std::this_thread::sleep_for(tap);
+            }
+            fired += pollFor(800ms, [&] { return drainCode() != before; }) ? 1 : 0;
+            std::this_thread::sleep_until(next);
+        }
+        EXPECT_EQ(fired, 20) << "taps of " << tap.count() << " ms";
+    }
+}
+
+TEST_F(HotkeysTest, AHeldBindingRepeatsAboutEverySecondAndATenth) {
+    ASSERT_NO_FATAL_FAILURE(openTrainer(true));
+    ASSERT_NO_FATAL_FAILURE(bindSwapRow());
+    std::vector<std::chrono::steady_clock::time_point> flips;
+    {
+        // Read before the press: the first firing comes within a millisecond or two.
+        std::vector<uint8_t> last = drainCode();
+        HeldKeys chord({kScanLeftCtrl, kScanF1});
+        const auto end = std::chrono::steady_clock::now() + 3700ms;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::vector<uint8_t> now = drainCode();
+            if (now != last) {
+                flips.push_back(std::chrono::steady_clock::now());
+                last = now;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    std::string apartText;
+    for (size_t i = 1; i < flips.size(); ++i) {
+        apartText += std::to_string((flips[i] - flips[i - 1]) / 1ms) + " ms ";
+    }
+    ASSERT_EQ(flips.size(), 4u) << "held for 3.7 s: at the press, then about every 1.1 s; apart: " << apartText;
+    for (size_t i = 1; i < flips.size(); ++i) {
+        const auto apart = std::chrono::duration_cast<std::chrono::milliseconds>(flips[i] - flips[i - 1]);
+        EXPECT_GE(apart.count(), 1050) << i;
+        EXPECT_LE(apart.count(), 1350) << i;
+    }
 }
 
 } // namespace

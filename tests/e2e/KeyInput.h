@@ -10,6 +10,7 @@ inline constexpr uint16_t kScanEsc = 0x01;
 inline constexpr uint16_t kScanQ = 0x10;
 inline constexpr uint16_t kScanW = 0x11;
 inline constexpr uint16_t kScanLeftCtrl = 0x1D;
+inline constexpr uint16_t kScanF1 = 0x3B;
 inline constexpr uint16_t kScanF5 = 0x3F;
 inline constexpr uint16_t kScanF6 = 0x40;
 inline constexpr uint16_t kScanF7 = 0x41;

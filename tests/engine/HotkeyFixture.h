@@ -2,26 +2,35 @@
 
 #include "engine/EngineFixture.h"
 #include "engine/HotkeyPoller.h"
+#include "fakes/FakeGamePads.h"
 #include "fakes/FakeKeyboard.h"
 #include "fakes/ManualClock.h"
+#include "input/PadPoller.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-// A loaded trainer whose hotkey poller reads a fake keyboard at hand-set times.
+// A loaded trainer whose hotkey poller reads a fake keyboard (and fake game
+// controllers, none plugged in) at hand-set times.
 // Row i is a SetValue entry at rowAddress(i), so every firing of the row is one write there.
 class HotkeyFixture : public EngineFixture {
 protected:
+    // `advanceOnSleep`: every wait on the clock (and on the keyboard, which
+    // waits on it) moves the time on by itself, as a free-running thread would see it.
+    explicit HotkeyFixture(bool advanceOnSleep = false) : clock(kStart, advanceOnSleep) {
+        keyboard.clock = &clock;
+    }
+
     static constexpr uint32_t kStart = 100000; // long after the system started
     static constexpr uint32_t kBase = 0x1000;
 
     static uint32_t rowAddress(int row) { return kBase + 4 * static_cast<uint32_t>(row); }
 
-    static HotkeyBinding bind(std::initializer_list<uint8_t> keys) {
+    static HotkeyBinding bind(std::initializer_list<KeyCode> keys) {
         HotkeyBinding b;
-        for (const uint8_t k : keys) {
+        for (const KeyCode k : keys) {
             b.keys[b.count++] = k;
         }
         return b;
@@ -46,10 +55,10 @@ protected:
         keyboard.takeCalls();
     }
 
-    // One read at the clock's time with `down` held.
+    // One whole read at the clock's time with `down` held.
     void read(std::vector<uint8_t> down) {
         keyboard.scriptRead({0, std::move(down)});
-        poller.update();
+        poller.look();
     }
 
     // The rows that fired since the last call, in firing order.
@@ -77,6 +86,8 @@ protected:
     }
 
     FakeKeyboard keyboard;
-    ManualClock clock{kStart};
+    ManualClock clock;
     HotkeyPoller poller{keyboard, boxes, "trainer", trainer, clock};
+    FakeGamePads gamePads;
+    PadPoller pads{gamePads};
 };

@@ -7,4 +7,7 @@ set(engine_TESTS
     HotkeyPollerTest.cpp
     HotkeyCycleTest.cpp
     HotkeyThreadedTest.cpp
+    HotkeyEventsTest.cpp
+    PassScheduleTest.cpp
+    PassesThreadedTest.cpp
 )

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-inline HotkeyBinding bindingOf(std::initializer_list<uint8_t> keys) {
+inline HotkeyBinding bindingOf(std::initializer_list<KeyCode> keys) {
     HotkeyBinding result;
-    for (const uint8_t key : keys) {
+    for (const KeyCode key : keys) {
         result.keys[result.count++] = key;
     }
     return result;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "fakes/ManualClock.h"
 #include "input/KeyboardDevice.h"
 
+#include <algorithm>
 #include <deque>
 #include <initializer_list>
 #include <memory>
@@ -11,8 +13,14 @@
 #include <vector>
 
 // A scripted DirectInput keyboard. Every call is recorded by name in order;
-// results come from the script (0 where nothing is scripted). A read takes the
-// next scripted read, or, when none is left, succeeds with the keys in `held`.
+// results come from the script (0 where nothing is scripted). A read of the
+// whole state takes the next scripted read, or, when none is left, succeeds
+// with the keys down. press() and release() change the keys down and buffer
+// their event, as a real keyboard does, up to the buffer's size (the newest
+// are lost beyond it and the next read of events reports the overflow); each
+// signals the device's wake-up. A wait returns at once when not given a clock
+// (Input if signalled since the last wait, else TimedOut); with a ManualClock
+// it lasts until a signal, a stop or the clock's time is up.
 // Safe to use from the thread that drives the poller while a test watches.
 class FakeKeyboard final : public KeyboardApi {
 public:
@@ -28,6 +36,9 @@ public:
     bool createDeviceFills = true;
     int32_t setFormatResult = 0;
     int32_t setLevelResult = 0;
+    int32_t bufferEventsResult = 0;
+    size_t bufferCapacity = 0; // 0: as many events as the poller asked for
+    ManualClock* clock = nullptr; // set before the device is waited on
 
     void scriptAcquire(std::initializer_list<int32_t> results) {
         std::lock_guard lock(mutex_);
@@ -37,9 +48,18 @@ public:
         std::lock_guard lock(mutex_);
         reads_.push_back(std::move(read));
     }
+    // The keys down from now on, with no event (as if they went down unseen).
     void hold(std::vector<uint8_t> down) {
         std::lock_guard lock(mutex_);
         held_ = std::move(down);
+    }
+    void press(uint8_t code) { event(code, true); }
+    void pressTogether(std::initializer_list<uint8_t> codes) { events(codes, true); }
+    void release(uint8_t code) { event(code, false); }
+    // The next read of events fails with `result` and loses the buffered events.
+    void scriptEventRead(int32_t result) {
+        std::lock_guard lock(mutex_);
+        eventReads_.push_back(result);
     }
 
     // --- record ---
@@ -53,6 +73,12 @@ public:
     }
     NativeWindow levelWindow = 0;
     uint32_t levelFlags = 0;
+    uint32_t bufferedEvents = 0; // as the poller asked
+    // The timeouts of the waits so far, in milliseconds.
+    [[nodiscard]] std::vector<int64_t> waits() const {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
 
     int32_t createInput(std::unique_ptr<InputSystem>& input) override {
         record("DirectInputCreate");
@@ -80,6 +106,16 @@ private:
         int32_t acquire() override { return owner_.nextAcquire(); }
         int32_t readState(KeyStates& state) override { return owner_.nextRead(state); }
         void unacquire() override { owner_.record("Unacquire"); }
+        int32_t bufferEvents(uint32_t events) override {
+            owner_.record("BufferEvents");
+            std::lock_guard lock(owner_.mutex_);
+            owner_.bufferedEvents = events;
+            return owner_.bufferEventsResult;
+        }
+        int32_t readEvents(std::span<KeyEvent> out, size_t& count) override { return owner_.nextEvents(out, count); }
+        InputWait waitForInput(std::chrono::milliseconds timeout, const std::stop_token& stop) override {
+            return owner_.wait(timeout, stop);
+        }
 
     private:
         FakeKeyboard& owner_;
@@ -115,6 +151,64 @@ private:
         acquireResults_.pop_front();
         return result;
     }
+    void event(uint8_t code, bool down) { events({code}, down); }
+    // The events go into the buffer under one lock and wake the reader once,
+    // so that a reader on another thread takes them in one read.
+    void events(std::initializer_list<uint8_t> codes, bool down) {
+        {
+            std::lock_guard lock(mutex_);
+            for (const uint8_t code : codes) {
+                std::erase(held_, code);
+                if (down) {
+                    held_.push_back(code);
+                }
+                const size_t capacity = bufferCapacity != 0 ? bufferCapacity : bufferedEvents;
+                if (pending_.size() < capacity) {
+                    pending_.push_back(KeyEvent{code, down});
+                } else {
+                    overflowed_ = true;
+                }
+            }
+            signalled_ = true;
+        }
+        if (clock != nullptr) {
+            clock->wake();
+        }
+    }
+    int32_t nextEvents(std::span<KeyEvent> out, size_t& count) {
+        std::lock_guard lock(mutex_);
+        calls_.emplace_back("GetDeviceData");
+        count = 0;
+        if (!eventReads_.empty()) {
+            const int32_t result = eventReads_.front();
+            eventReads_.pop_front();
+            pending_.clear();
+            return result;
+        }
+        count = std::min(out.size(), pending_.size());
+        std::copy_n(pending_.begin(), count, out.begin());
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+        // The overflow is reported with the read that empties the buffer.
+        const bool overflowed = overflowed_ && pending_.empty();
+        overflowed_ = overflowed_ && !overflowed;
+        return overflowed ? kBufferOverflow : 0;
+    }
+    InputWait wait(std::chrono::milliseconds timeout, const std::stop_token& stop) {
+        {
+            std::lock_guard lock(mutex_);
+            waits_.push_back(timeout.count());
+            if (clock == nullptr) {
+                return std::exchange(signalled_, false) ? InputWait::Input : InputWait::TimedOut;
+            }
+        }
+        const auto woken = clock->wait(timeout, stop, [this] {
+            std::lock_guard lock(mutex_);
+            return std::exchange(signalled_, false);
+        });
+        return woken == ManualClock::Woken::Stopped ? InputWait::Stopped
+               : woken == ManualClock::Woken::Early ? InputWait::Input
+                                                    : InputWait::TimedOut;
+    }
     int32_t nextRead(KeyStates& state) {
         std::lock_guard lock(mutex_);
         calls_.emplace_back("GetDeviceState");
@@ -137,4 +231,9 @@ private:
     std::deque<int32_t> acquireResults_;
     std::deque<Read> reads_;
     std::vector<uint8_t> held_;
+    std::deque<int32_t> eventReads_;
+    std::deque<KeyEvent> pending_;
+    bool overflowed_ = false;
+    bool signalled_ = false;
+    std::vector<int64_t> waits_;
 };

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stop_token>
 
@@ -22,6 +23,13 @@ public:
     }
 
     [[nodiscard]] bool sleep(std::chrono::milliseconds duration, std::stop_token stop) override {
+        return wait(duration, stop, [] { return false; }) == Woken::TimeOver;
+    }
+
+    enum class Woken { TimeOver, Early, Stopped };
+    // A sleep that also ends once `early()` is true (it is asked whenever the
+    // clock moves or wake() is called); sleep() is this with nothing to end it early.
+    Woken wait(std::chrono::milliseconds duration, const std::stop_token& stop, const std::function<bool()>& early) {
         // A stop callback and a plain condition variable: the stop-token waits of
         // condition_variable_any miss wake-ups with the mingw runtime under Wine.
         // Constructed before the lock is taken, as it runs at once on a stop already requested.
@@ -34,12 +42,27 @@ public:
         const uint32_t end = time_ + static_cast<uint32_t>(duration.count());
         changed_.notify_all();
         if (advanceOnSleep_) {
+            if (stop.stop_requested()) {
+                return Woken::Stopped;
+            }
+            if (early()) {
+                return Woken::Early;
+            }
             time_ = end;
-            return !stop.stop_requested();
+            return Woken::TimeOver;
         }
         // Wrap-around safe: the sleep is over once `end` is not ahead of the time.
-        changed_.wait(lock, [&] { return stop.stop_requested() || static_cast<int32_t>(time_ - end) >= 0; });
-        return !stop.stop_requested();
+        bool wokenEarly = false;
+        changed_.wait(lock, [&] {
+            wokenEarly = !stop.stop_requested() && early();
+            return stop.stop_requested() || wokenEarly || static_cast<int32_t>(time_ - end) >= 0;
+        });
+        return stop.stop_requested() ? Woken::Stopped : wokenEarly ? Woken::Early : Woken::TimeOver;
+    }
+    // Has a wait in progress ask its `early` again.
+    void wake() {
+        { std::lock_guard lock(mutex_); }
+        changed_.notify_all();
     }
 
     void advance(uint32_t ms) {

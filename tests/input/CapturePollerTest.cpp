@@ -23,7 +23,7 @@ class CapturePollerTest : public ::testing::Test {
 protected:
     CapturePollerTest() { EXPECT_TRUE(poller.open(1, false, false)); }
 
-    [[nodiscard]] std::vector<uint8_t> keys() const {
+    [[nodiscard]] std::vector<KeyCode> keys() const {
         const HotkeyBinding& b = guarded.binding;
         return {b.keys, b.keys + b.count};
     }
@@ -39,7 +39,7 @@ TEST_F(CapturePollerTest, EachReadBecomesTheBindingInAscendingOrderAndShowsTheNa
     struct Case {
         const char* name;
         std::vector<uint8_t> down; // in the order the keys were pressed
-        std::vector<uint8_t> binding;
+        std::vector<KeyCode> binding;
         std::string text;
     };
     const Case cases[] = {
@@ -55,7 +55,7 @@ TEST_F(CapturePollerTest, EachReadBecomesTheBindingInAscendingOrderAndShowsTheNa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         keyboard.scriptRead({0, c.down});
-        poller.update();
+        poller.look();
 
         EXPECT_EQ(keys(), c.binding);
         EXPECT_EQ(view.events().back(), "text:" + c.text);
@@ -69,18 +69,42 @@ TEST_F(CapturePollerTest, EachReadBecomesTheBindingInAscendingOrderAndShowsTheNa
 TEST_F(CapturePollerTest, PlacesBeyondTheCountKeepTheirOldCodes) {
     guarded.binding = HotkeyBinding{7, {1, 2, 3, 4, 5, 6, 7}};
     keyboard.scriptRead({0, {0x39}});
-    poller.update();
+    poller.look();
     EXPECT_EQ(guarded.binding, (HotkeyBinding{1, {0x39, 2, 3, 4, 5, 6, 7}}));
 }
 
 TEST_F(CapturePollerTest, AFailedReadKeepsWhatThePreviousReadLeft) {
     keyboard.scriptRead({0, {0x10, 0x11}});
     keyboard.scriptRead({kFailed, {}});
-    poller.update();
-    poller.update();
+    poller.look();
+    poller.look();
 
-    EXPECT_EQ(keys(), (std::vector<uint8_t>{0x10, 0x11}));
+    EXPECT_EQ(keys(), (std::vector<KeyCode>{0x10, 0x11}));
     EXPECT_EQ(view.events(), (std::vector<std::string>{"text: Q  W "}));
+}
+
+TEST_F(CapturePollerTest, EveryKeyThatGoesDownOrUpIsShownEvenBetweenTwoReads) {
+    keyboard.press(0x1D);
+    keyboard.press(0x3B);
+    keyboard.release(0x3B);
+    keyboard.release(0x1D);
+    keyboard.press(0x10);
+    poller.update();
+    EXPECT_EQ(view.events(), (std::vector<std::string>{"text: LCTRL ", "text: LCTRL  F1 ", "text: LCTRL ", "text:",
+                                                       "text: Q "}));
+    EXPECT_EQ(keys(), std::vector<KeyCode>{0x10});
+}
+
+TEST_F(CapturePollerTest, ControllerKeysFollowTheKeyboardsInTheBinding) {
+    keyboard.press(0x1D);
+    poller.update();
+    poller.setPadButtons((1u << 8) | (1u << 0)); // LB and the D-pad's up
+    EXPECT_EQ(keys(), (std::vector<KeyCode>{0x1D, kPadKeyFirst + 0, kPadKeyFirst + 8}));
+    EXPECT_EQ(view.events().back(), "text: LCTRL  PAD_UP  PAD_LB ");
+    poller.setPadButtons(1u << 8); // up released
+    EXPECT_EQ(view.events().back(), "text: LCTRL  PAD_LB ");
+    poller.setPadButtons(1u << 8); // nothing changed: nothing shown
+    EXPECT_EQ(view.events().size(), 3u);
 }
 
 } // namespace

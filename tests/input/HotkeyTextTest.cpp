@@ -13,8 +13,8 @@ namespace {
 
 TEST(HotkeyTextTest, KeyCodeIsKeyNameBackwardsInAnyCase) {
     int named = 0;
-    for (int code = 0; code < 256; ++code) {
-        const auto name = keyName(static_cast<uint8_t>(code));
+    for (int code = 0; code <= 0xFFFF; ++code) {
+        const auto name = keyName(static_cast<KeyCode>(code));
         if (name == "???") {
             continue;
         }
@@ -26,7 +26,7 @@ TEST(HotkeyTextTest, KeyCodeIsKeyNameBackwardsInAnyCase) {
         }
         EXPECT_EQ(keyCode(lower), code) << lower;
     }
-    EXPECT_EQ(named, 125);
+    EXPECT_EQ(named, 125 + kPadKeyCount);
     EXPECT_EQ(keyCode("???"), std::nullopt);
     EXPECT_EQ(keyCode(""), std::nullopt);
     EXPECT_EQ(keyCode("CTRL"), std::nullopt);
@@ -60,6 +60,11 @@ TEST(HotkeyTextTest, GoodTexts) {
         {"\\+`+'+;", bindingOf({0x2B, 0x29, 0x28, 0x27})},
         {"[+]+,+.+/", bindingOf({0x1A, 0x1B, 0x33, 0x34, 0x35})},
         {"LCTRL+LALT+LSHIFT+Q+W+E+R", bindingOf({0x1D, 0x38, 0x2A, 0x10, 0x11, 0x12, 0x13})},
+        // A game controller's keys, alone and with the keyboard's.
+        {"PAD_LB+PAD_RB+PAD_UP", bindingOf({0x108, 0x109, 0x100})},
+        {"pad_a", bindingOf({0x10C})},
+        {"LCTRL + PAD_START", bindingOf({0x1D, 0x104})},
+        {"PAD_LT+PAD_RT+PAD_BACK+PAD_LS+PAD_RS", bindingOf({0x10A, 0x10B, 0x105, 0x106, 0x107})},
     };
     for (const auto& c : cases) {
         const auto parsed = parseHotkeyText(c.text);
@@ -87,6 +92,8 @@ TEST(HotkeyTextTest, BadTextsSayWhatIsWrong) {
         {"NUM++", "a key name must stand before and after every '+'"},
         {"LCTRL+F1+lctrl", "LCTRL appears twice"},
         {"A+B+C+D+E+F+G+H", "more than 7 keys"},
+        {"PAD_Z", "unknown key name \"PAD_Z\""},
+        {"PAD_A+pad_a", "PAD_A appears twice"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseHotkeyText(c.text);
@@ -97,8 +104,8 @@ TEST(HotkeyTextTest, BadTextsSayWhatIsWrong) {
 }
 
 TEST(HotkeyTextTest, EveryPairOfNamedKeysReadsBackFromItsText) {
-    for (const NamedKey& first : namedKeys()) {
-        for (const NamedKey& second : namedKeys()) {
+    for (const NamedKey first : namedKeys()) {
+        for (const NamedKey second : namedKeys()) {
             if (first.code == second.code) {
                 continue;
             }
@@ -117,6 +124,7 @@ TEST(HotkeyTextTest, TextOfABindingNamesUnnamedCodesByNumber) {
     EXPECT_EQ(hotkeyText(bindingOf({0x1D, 0x3B})), "LCTRL+F1");
     EXPECT_EQ(hotkeyText(bindingOf({0x1D, 0x56})), "LCTRL+0x56");
     EXPECT_EQ(hotkeyText(bindingOf({0x00})), "0x00");
+    EXPECT_EQ(hotkeyText(bindingOf({0x108, 0x110})), "PAD_LB+0x110");
 }
 
 } // namespace

@@ -4,7 +4,9 @@ set(input_TESTS
     KeyboardPollerTest.cpp
     CapturePollerTest.cpp
     CaptureThreadedTest.cpp
+    PadPollerTest.cpp
 )
 set(input_WIN32_TESTS
     win32/HotkeyGameTest.cpp
+    win32/XInputPadsTest.cpp
 )

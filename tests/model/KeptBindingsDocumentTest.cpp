@@ -32,9 +32,11 @@ TEST(KeptBindingsDocumentTest, WhatIsWrittenReadsBackWithEmptiedBindings) {
     document.entries[3] = {"Здоровье", HotkeyBinding{2, {0x1D, 0x3B}}};
     document.entries[5] = {"Money", HotkeyBinding{}}; // emptied by the player
     document.entries[70000] = {"", HotkeyBinding{7, {1, 2, 3, 4, 5, 6, 255}}};
+    document.entries[8] = {"Pad", HotkeyBinding{3, {0x108, 0x109, 0x100}}}; // PAD_LB+PAD_RB+PAD_UP
 
     const std::string json = writeKeptBindings(document);
     EXPECT_NE(json.find("\"hotkey\":[]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"hotkey\":[264,265,256]"), std::string::npos) << json;
     const KeptBindingsDocument back = readOk(json);
     EXPECT_EQ(back, document);
     EXPECT_EQ(back.entries.at(5).hotkey.count, 0u);
@@ -82,7 +84,7 @@ TEST(KeptBindingsDocumentTest, RefusesDamagedDocumentsWithTheFirstProblem) {
         {doc(R"("1": {"name": "a"})"), P::IncompleteEntry},
         {doc(R"("1": {"name": 3, "hotkey": []})"), P::Misplaced},
         {doc(R"("1": {"name": "a", "hotkey": "F1"})"), P::Misplaced},
-        {doc(R"("1": {"name": "a", "hotkey": [256]})"), P::BadHotkey},
+        {doc(R"("1": {"name": "a", "hotkey": [272]})"), P::BadHotkey}, // past the game controller's keys
         {doc(R"("1": {"name": "a", "hotkey": [-1]})"), P::BadHotkey},
         {doc(R"("1": {"name": "a", "hotkey": [1.5]})"), P::BadHotkey},
         {doc(R"("1": {"name": "a", "hotkey": [[1]]})"), P::BadHotkey},

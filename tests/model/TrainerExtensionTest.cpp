@@ -31,9 +31,14 @@ TEST(TrainerExtensionTest, WhatIsWrittenReadsBack) {
     EntryExtension keys;
     keys.hotkey = HotkeyBinding{2, {0x1D, 0x3B}};
     extension.entries[12] = keys;
+    EntryExtension pad; // PAD_LB+PAD_RB+PAD_Y: the game controller's keys, the highest included
+    pad.hotkey = HotkeyBinding{3, {0x108, 0x109, 0x10F}};
+    extension.entries[13] = pad;
 
     const std::string json = writeTrainerExtension(extension);
     EXPECT_NE(json.find("\"[[game.exe+0x1A2B3C]+10]+8\""), std::string::npos) << "the text as written: " << json;
+    EXPECT_NE(json.find("271"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"version\": 2"), std::string::npos) << "a runtime that knows no controller refuses it by its version";
     EXPECT_EQ(readOk(json), extension);
 }
 
@@ -73,15 +78,20 @@ TEST(TrainerExtensionTest, RefusesDamagedDocumentsAndOtherVersionsWithAReason) {
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": 5}}})", "not a string"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "game.exe+"}}})",
          "entry 1: \"address\" column 10"},
-        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": []}}})", "1 to 7 scan codes"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": []}}})", "1 to 7 key codes"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [1,2,3,4,5,6,7,8]}}})",
-         "1 to 7 scan codes"},
-        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [256]}}})", "not a scan code"},
-        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [-1]}}})", "not a scan code"},
+         "1 to 7 key codes"},
+        // Past the game controller's keys (256 to 271), and a game controller's key in version 1.
+        {R"({"format": "trainer-ext", "version": 2, "entries": {"1": {"hotkey": [272]}}})",
+         "holds 272, which is not a key code (a scan code 1 to 255, or 256 to 271 for a game controller)"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [256]}}})",
+         "entry 1: \"hotkey\" needs version 2 of the document"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [-1]}}})", "not a key code"},
+        {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [1.5]}}})", "not a key code"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [0]}}})",
-         "entry 1: \"hotkey\" holds 0, which is not a scan code"},
+         "entry 1: \"hotkey\" holds 0, which is not a key code"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"hotkey": [29, 59, 29]}}})",
-         "entry 1: \"hotkey\" names scan code 29 twice"},
+         "entry 1: \"hotkey\" names key code 29 twice"},
         // A repeated name would silently replace what came before it.
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {}, "2": {}, "1": {"hotkey": [2]}}})",
          "entry 1 appears twice"},

@@ -293,7 +293,7 @@ TEST_F(TrainerDescriptionTest, TheExtensionIsKeyedByArchiveOrder) {
 TEST_F(TrainerDescriptionTest, AHotkeyGoesIntoTheExtensionByKeyAlongsideAnExpression) {
     const auto result = parse(R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [
         {"name": "A", "address": 1, "valueType": "Byte", "kind": "Toggle", "hotkey": "LCTRL+F1"},
-        {"name": "B", "address": 2, "valueType": "Byte", "kind": "Toggle"},
+        {"name": "B", "address": 2, "valueType": "Byte", "kind": "Toggle", "hotkey": "PAD_LB + PAD_RB + PAD_UP"},
         {"name": "C", "address": "game.exe+8", "valueType": "Byte", "kind": "Toggle", "hotkey": "lalt + num+"},
         {"name": "D", "address": 3, "valueType": "Byte", "kind": "Toggle", "groupRole": "Head", "groupId": 2,
          "hotkey": "F5"},
@@ -301,7 +301,9 @@ TEST_F(TrainerDescriptionTest, AHotkeyGoesIntoTheExtensionByKeyAlongsideAnExpres
     ]})");
     ASSERT_TRUE(result.description) << result.errors[0];
     const auto& extension = result.description->extension.entries;
-    ASSERT_EQ(extension.size(), 3u);
+    ASSERT_EQ(extension.size(), 4u);
+    const HotkeyBinding pad{3, {0x108, 0x109, 0x100}}; // the game controller's keys, which no archive holds
+    EXPECT_EQ(extension.at(2).hotkey, pad);
     HotkeyBinding ctrlF1;
     ctrlF1.count = 2;
     ctrlF1.keys[0] = 0x1D;

@@ -480,6 +480,30 @@ TEST_F(TrainerPackCommandTest, ExpressionsGoIntoTheExtensionWhileTheArchiveHolds
     EXPECT_EQ(report["extension"], nullptr);
 }
 
+TEST_F(TrainerPackCommandTest, ControllerHotkeysGoIntoTheExtensionAndTheArchiveStaysAsWithoutThem) {
+    const std::string withoutHotkeys = R"({"info": {"trainerTitle": "T", "targetProgram": "game.exe"}, "entries": [
+        {"name": "A", "address": 4096, "valueType": "Byte", "kind": "Toggle"},
+        {"name": "B", "address": 4100, "valueType": "Byte", "kind": "Toggle"}]})";
+    std::string withHotkeys = withoutHotkeys;
+    withHotkeys.replace(withHotkeys.find(R"("kind": "Toggle"})"), 17,
+                        R"("kind": "Toggle", "hotkey": "PAD_LB+PAD_RB+PAD_UP"})");
+    withHotkeys.replace(withHotkeys.rfind(R"("kind": "Toggle"})"), 17, R"("kind": "Toggle", "hotkey": "lctrl+pad_a"})");
+    writeText(dir / "plain.json", withoutHotkeys);
+    writeText(dir / "pad.json", withHotkeys);
+    ASSERT_EQ(run({"build", path("plain.json"), "-o", path("plain.trn")}).code, ExitCode::Ok);
+    const Outcome built = run({"build", path("pad.json"), "--runtime", makeRuntime(), "-o", path("pad.exe")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+
+    const auto entries = packageEntries(dir / "pad.exe");
+    EXPECT_EQ(entries.at("trainer.dat"), readBytes(dir / "plain.trn"));
+    const std::string extension = textOf(entries.at("trainer-ext.json"));
+    EXPECT_NE(extension.find("264,\n        265,\n        256"), std::string::npos) << extension;
+    const Outcome text = run({"inspect", path("pad.exe")});
+    ASSERT_EQ(text.code, ExitCode::Ok) << text.err;
+    EXPECT_NE(text.out.find("  author's hotkey: PAD_LB+PAD_RB+PAD_UP\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  author's hotkey: LCTRL+PAD_A\n"), std::string::npos) << text.out;
+}
+
 TEST_F(TrainerPackCommandTest, WithoutARuntimeExpressionsMakeAPackageWithNothingInFront) {
     writeText(dir / "expr.json", kExpressionTrainer);
     const Outcome built = run({"build", path("expr.json"), "-o", path("expr.pkg")});

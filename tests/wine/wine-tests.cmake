@@ -37,6 +37,8 @@ foreach(group Startup Actions Hotkeys Bindings GameExit BrokenPackages Window Di
     add_test(NAME e2e_${group} COMMAND trainer_e2e --gtest_filter=${group}Test.*)
     set_tests_properties(e2e_${group} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endforeach()
+# Forty taps a second and more apart, and a held binding.
+set_tests_properties(e2e_Hotkeys PROPERTIES TIMEOUT 300)
 
 # Whole-program figures under Wine (scripts/bench-whole-program.sh); not a test.
 add_executable(trainer_whole_program ${CMAKE_CURRENT_SOURCE_DIR}/e2e/WholeProgramBench.cpp)
@@ -51,3 +53,10 @@ target_link_libraries(trainer_reliability PRIVATE trainer_e2e_driver psapi ntdll
 target_link_options(trainer_reliability PRIVATE -municode)
 add_dependencies(trainer_reliability trainer demogame)
 trainer_warnings(trainer_reliability)
+
+# Hotkey figures of the whole program under Wine (scripts/bench-hotkeys.sh); not a test.
+add_executable(trainer_hotkey_bench ${CMAKE_CURRENT_SOURCE_DIR}/e2e/HotkeyBench.cpp)
+target_link_libraries(trainer_hotkey_bench PRIVATE trainer_e2e_driver winmm)
+target_link_options(trainer_hotkey_bench PRIVATE -municode)
+add_dependencies(trainer_hotkey_bench trainer demogame)
+trainer_warnings(trainer_hotkey_bench)

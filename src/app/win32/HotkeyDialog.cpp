@@ -9,7 +9,7 @@
 HotkeyDialog::HotkeyDialog(TrainerRuntime& runtime)
     : runtime_(runtime),
       poller_(runtime.keyboard, runBoxes_, runtime.appName, runtime.hotkeyCapture, *this),
-      captureRun_(poller_, *this, runtime.clock) {}
+      captureRun_(poller_, runtime.pads, *this, runtime.clock) {}
 
 HotkeyDialog::~HotkeyDialog() = default;
 

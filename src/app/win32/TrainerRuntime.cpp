@@ -3,6 +3,7 @@
 #include "app/win32/StopWhilePumping.h"
 #include "app/win32/WatcherParts.h"
 #include "engine/HotkeyThread.h"
+#include "engine/PassesThread.h"
 #include "model/SystemPaths.h"
 
 namespace {
@@ -24,15 +25,16 @@ TrainerRuntime::~TrainerRuntime() {
 }
 
 void TrainerRuntime::startBackground(HWND dialog, Win32MessageBoxes& dialogBoxes, UiQueue& queue) {
-    // The poller reports its own failures; the hotkey thread runs either way.
+    // The poller reports its own failures; the hotkey thread runs either way (for the controllers).
     (void)hotkeyPoller.open(reinterpret_cast<NativeWindow>(dialog), false, false);
-    hotkeyThread_ = std::make_unique<HotkeyThread>(trainer, hotkeyPoller, clock);
+    hotkeyThread_ = std::make_unique<HotkeyThread>(hotkeyPoller, hotkeyPads, clock);
+    passesThread_ = std::make_unique<PassesThread>(trainer, clock);
     watcherBoxes_ = &dialogBoxes;
     watcher_ = std::make_unique<WatcherParts>(trainer, dialog, dialogBoxes, queue);
 }
 
 void TrainerRuntime::stopBackground() {
-    if (!watcher_ && !hotkeyThread_) {
+    if (!watcher_ && !hotkeyThread_ && !passesThread_) {
         return; // not started, or stopped already: the boxes below may be gone with their window
     }
     if (watcher_) {
@@ -41,10 +43,14 @@ void TrainerRuntime::stopBackground() {
     if (hotkeyThread_) {
         hotkeyThread_->requestStop();
     }
+    if (passesThread_) {
+        passesThread_->requestStop();
+    }
     stopWhilePumping(
         [this] {
             watcher_.reset();
             hotkeyThread_.reset();
+            passesThread_.reset();
         },
         [boxes = watcherBoxes_] {
             if (boxes != nullptr) {

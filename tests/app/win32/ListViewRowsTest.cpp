@@ -21,7 +21,7 @@ struct RequestedRows {
 
     RequestedRows() { queue.attach(window.handle()); }
 
-    // As the passes do: every row's cells change on the hotkey thread.
+    // As the passes do: every row's cells change on a background thread.
     void requestFromAnotherThread(int count) {
         std::thread([&] {
             for (int row = 0; row < count; ++row) {

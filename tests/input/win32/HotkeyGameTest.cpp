@@ -1,10 +1,12 @@
 // Real key presses, sent while the demo game has the focus, reach the
 // DirectInput poller of a background window and fire a row that writes the
-// game's memory.
+// game's memory: a chord tapped with no pause at all between its key events.
 #include "common/win32/Win32TickClock.h"
 #include "engine/HotkeyPoller.h"
 #include "engine/HotkeyThread.h"
+#include "input/PadPoller.h"
 #include "input/win32/DirectInputKeyboard.h"
+#include "input/win32/XInputPads.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"
@@ -72,7 +74,7 @@ bool eventually(Condition done, std::chrono::milliseconds limit) {
     return true;
 }
 
-TEST(HotkeyGame, KeysSentToTheFocusedGameFireARowThatWritesItsMemory) {
+TEST(HotkeyGame, AChordTappedWhileTheGameHasTheFocusFiresARowThatWritesItsMemory) {
     DemoGameProcess game;
     std::string error;
     ASSERT_TRUE(game.start(error)) << error;
@@ -109,6 +111,9 @@ TEST(HotkeyGame, KeysSentToTheFocusedGameFireARowThatWritesItsMemory) {
     HotkeyPoller poller(directInput, boxes, "trainer_win32_tests", trainer, clock);
     ASSERT_TRUE(poller.open(reinterpret_cast<NativeWindow>(own.get()), false, false)) << poller.lastResult();
     EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(poller.followsEvents());
+    XInputPads xinput;
+    PadPoller pads(xinput);
 
     // Without a window manager the focus moves only when asked to.
     HWND gameWindow = nullptr;
@@ -117,12 +122,12 @@ TEST(HotkeyGame, KeysSentToTheFocusedGameFireARowThatWritesItsMemory) {
     ASSERT_TRUE(eventually([&] { return GetForegroundWindow() == gameWindow; }, 5s));
 
     {
-        HotkeyThread hotkeys(trainer, poller, clock);
+        HotkeyThread hotkeys(poller, pads, clock);
         sendKey(kKeyA, true);
         sendKey(kKeyS, true);
-        const bool written = eventually([&] { return game.dwordAt(demogame::kMoney) == kTyped; }, 10s);
         sendKey(kKeyS, false);
         sendKey(kKeyA, false);
+        const bool written = eventually([&] { return game.dwordAt(demogame::kMoney) == kTyped; }, 10s);
         EXPECT_TRUE(written) << "money is " << game.dwordAt(demogame::kMoney);
     } // the thread is stopped and joined before the poller closes
     EXPECT_EQ(GetForegroundWindow(), gameWindow); // the trainer's window stayed in the background
