@@ -24,6 +24,13 @@
 //                  <Value>999</Value></Hotkey></Hotkeys>
 //         <CheatEntries> ... </CheatEntries>   children
 //       </CheatEntry>
+//       <CheatEntry><Description>"God mode"</Description>
+//         <VariableType>Auto Assembler Script</VariableType>
+//         <AssemblerScript>[ENABLE] ... [DISABLE] ...</AssemblerScript></CheatEntry>
+//       <CheatEntry><Description>"Difficulty"</Description> ...
+//         <DropDownList DisplayValueAsItem="1">0:Easy
+// 1:Hard
+// </DropDownList></CheatEntry>          or <DropDownListLink>Other entry</DropDownListLink>
 //     </CheatEntries>
 //     <UserdefinedSymbols><SymbolEntry><Name>player</Name><Address>game.exe+10</Address></SymbolEntry>
 //     </UserdefinedSymbols>
@@ -49,6 +56,9 @@ struct TableEntry {
     bool showAsHex = false;             // numbers in its texts are hexadecimal
     std::optional<std::string> lastValue; // the value the table showed when it was saved
     std::vector<TableHotkey> hotkeys;
+    std::optional<std::string> script;  // <AssemblerScript>: its text (XML text or CDATA), untrimmed
+    std::string dropDownList;           // "value:text" lines, as written
+    std::string dropDownLink;           // the description of the entry whose list it shows
 };
 
 struct CheatTable {

@@ -27,6 +27,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/PlaceReport.cpp
     ${TRAINER_PACK_DIR}/RecordingWindows.cpp
     ${TRAINER_PACK_DIR}/TableAddress.cpp
+    ${TRAINER_PACK_DIR}/TableArithmetic.cpp
     ${TRAINER_PACK_DIR}/TableHotkeys.cpp
     ${TRAINER_PACK_DIR}/TableImport.cpp
     ${TRAINER_PACK_DIR}/TableValue.cpp
