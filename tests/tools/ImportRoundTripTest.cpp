@@ -60,7 +60,10 @@ TEST_F(ImportRoundTripTest, TheSampleTableBecomesATrainerForTheDemoGame) {
     const Outcome imported =
         run({"import", TRAINER_PACK_EXAMPLES_DIR "/demo-table.CT", "-o", path("demo-trainer.json")});
     ASSERT_EQ(imported.code, ExitCode::Ok) << imported.err;
-    EXPECT_EQ(imported.err, "");
+    // Nothing left out; one line says which program the table was taken to be for.
+    EXPECT_EQ(imported.err, "trainer-pack: " TRAINER_PACK_EXAMPLES_DIR "/demo-table.CT: info: target program "
+                            "\"demogame.exe\" guessed: the table's addresses and scans name it once, more than any "
+                            "other program\n");
 
     std::ofstream(dir / "runtime.exe", std::ios::binary) << "MZ stand-in runtime";
     const Outcome built =

@@ -91,7 +91,8 @@ TEST_F(TableImportTest, EveryVariableTypeAndTheLastValueItShowed) {
     ])"));
     // No address names a program: the author writes it in.
     EXPECT_EQ(imported.notes, std::vector<std::string>{"info: no target program: the table names none, or more than "
-                                                       "one; write the game's file name into \"targetProgram\""});
+                                                       "one equally often; write the game's file name into "
+                                                       "\"targetProgram\""});
     EXPECT_EQ(imported.description["info"]["targetProgram"], "");
 }
 
@@ -117,9 +118,11 @@ TEST_F(TableImportTest, ModulesPointerChainsSymbolsAndRelativeAddresses) {
         EXPECT_EQ(entries[i]["name"], expected[i][0]);
         EXPECT_EQ(entries[i]["address"], expected[i][1]) << expected[i][0];
     }
-    // Two programs are named (Game.exe and "my game.exe"): the author chooses.
-    EXPECT_EQ(imported.description["info"]["targetProgram"], "");
-    EXPECT_EQ(imported.code, ExitCode::LeftOut);
+    // Two programs are named, Game.exe most often: it is the guess, and a line says so.
+    EXPECT_EQ(imported.description["info"]["targetProgram"], "Game.exe");
+    EXPECT_EQ(imported.notes, std::vector<std::string>{"info: target program \"Game.exe\" guessed: the table's "
+                                                       "addresses and scans name it 9 times, more than any other program"});
+    EXPECT_EQ(imported.code, ExitCode::Ok);
 }
 
 TEST_F(TableImportTest, HotkeysBecomeKindAndBinding) {
@@ -137,7 +140,7 @@ TEST_F(TableImportTest, HotkeysBecomeKindAndBinding) {
         {"name": "Two hotkeys", "address": "0x00401010", "valueType": "Dword", "value": "50", "kind": "SetValue",
          "hotkey": "LCTRL+2"},
         {"name": "Mouse", "address": "0x00401014", "valueType": "Dword", "value": "1", "kind": "SetValue"},
-        {"name": "Toggle without a value", "address": "0x00401018", "valueType": "Dword", "kind": "Toggle",
+        {"name": "Toggle without a value", "address": "0x00401018", "valueType": "Dword", "kind": "Freeze",
          "hotkey": "PAUSE"},
         {"name": "Bad set value", "address": "0x0040101C", "valueType": "Byte", "kind": "SetValue", "hotkey": "F9"}
     ])"));
@@ -145,9 +148,8 @@ TEST_F(TableImportTest, HotkeysBecomeKindAndBinding) {
         R"(entry "Two hotkeys" (ID 5): hotkey 1 (Increase Value, key codes 17+49) left out: the action "Increase Value" is not one a trainer has)",
         R"(entry "Two hotkeys" (ID 5): hotkey 3 (Toggle Activation, key codes 17+51) left out: a trainer's row has one hotkey, and it takes the first)",
         R"(entry "Mouse" (ID 6): hotkey 1 (Toggle Activation, key codes 2) left out: key code 2 is a mouse button)",
-        R"(entry "Toggle without a value" (ID 7): imported as a Toggle without a value: the table freezes whatever the game holds, a trainer keeps its own "value" in force, 0 until you write one)",
         R"(entry "Bad set value" (ID 8): the value "300" of its Set Value hotkey is not a Byte that a trainer writes: it sets what the player types)",
-        R"(info: no target program: the table names none, or more than one; write the game's file name into "targetProgram")",
+        R"(info: no target program: the table names none, or more than one equally often; write the game's file name into "targetProgram")",
     }));
 }
 
@@ -158,15 +160,18 @@ TEST_F(TableImportTest, GroupHeadersBecomeHeadingsWithTheirChildrenAfterThem) {
         {"name": "Health", "address": "0x00401000", "valueType": "Dword", "kind": "SetValue"},
         {"name": "Inventory", "address": 0, "valueType": "Dword", "kind": "Inert"},
         {"name": "Gold", "address": "0x00401004", "valueType": "Dword", "kind": "SetValue"},
-        {"name": "Empty group", "address": 0, "valueType": "Dword", "kind": "Inert"},
         {"name": "Mana", "address": "0x00401008", "valueType": "Dword", "kind": "SetValue"},
         {"name": "Max mana", "address": "0x0040100C", "valueType": "Dword", "kind": "SetValue"},
         {"name": "World", "address": 0, "valueType": "Dword", "kind": "Inert"},
         {"name": "Time", "address": "0x00402010", "valueType": "Float", "kind": "SetValue"},
         {"name": "Last", "address": "0x00403000", "valueType": "Byte", "kind": "SetValue"}
     ])"));
-    EXPECT_EQ(imported.notes, std::vector<std::string>{R"(entry "Inventory" (ID 3): its hotkeys are left out: a )"
-                                                       R"(group header becomes a heading row, which does nothing)"});
+    EXPECT_EQ(imported.notes, (std::vector<std::string>{
+        R"(entry "Inventory" (ID 3): its hotkeys are left out: a group header becomes a heading row, which does nothing)",
+        R"(entry "Empty group" (ID 5): left out: a group header with nothing a trainer carries under it)",
+        "summary: 9 rows written, 1 entry left out",
+        "summary: 1 left out: a group header with nothing carried under it",
+    }));
     EXPECT_EQ(imported.code, ExitCode::LeftOut);
     // The program that the table's script attaches to; the other info texts are the author's to fill.
     EXPECT_EQ(imported.description["info"], Json::parse(R"({
@@ -178,14 +183,21 @@ TEST_F(TableImportTest, WhatCannotBeCarriedIsLeftOutWithOneLineEach) {
     const Imported imported = import(tablePath("left-out.CT"));
     EXPECT_EQ(imported.code, ExitCode::LeftOut);
     EXPECT_EQ(imported.notes, (std::vector<std::string>{
-        R"(entry "God mode" (ID 1): left out: it is a script (Auto Assembler Script), which a trainer cannot run)",
-        R"(entry "Health through the script" (ID 2): left out: it uses the symbol "hpBase", which the table does not define among its symbols (a script registers it, or the scanner does))",
+        R"(entry "God mode" (ID 1): left out: it registers hpBase, which it never places)",
+        R"(entry "Health through the script" (ID 2): left out: it uses the symbol "hpBase", which entry "God mode" (ID 1) registers, and that entry is left out: it registers hpBase, which it never places)",
         R"(entry "Custom" (ID 3): left out: its custom type "2 Byte Big Endian" is defined by a script)",
         R"(entry "Bits" (ID 4): left out: it is a bit field (Binary), which a trainer cannot write)",
         R"(entry "No base" (ID 5): left out: it is a pointer without a base address)",
         R"(entry "Stack" (ID 6): left out: it uses the symbol "THREADSTACK0", which the table does not define among its symbols (a script registers it, or the scanner does))",
         R"(entry "Decrease" (ID 7): hotkey 1 (Decrease Value, key codes 109) left out: the action "Decrease Value" is not one a trainer has)",
         R"(entry "Unknown type" (ID 8): left out: its variable type "Grouped" is not one a trainer has)",
+        R"(info: target program "game.exe" guessed: the table's addresses and scans name it 6 times, more than any other program)",
+        "summary: 2 rows written, 7 entries left out",
+        "summary: 3 left out: a type a trainer does not have (custom types, bit fields, ...)",
+        "summary: 1 left out: a script that registers a name it never places",
+        "summary: 1 left out: a symbol of a script that is left out",
+        "summary: 1 left out: a symbol the table does not define (the scanner's own, or a script's)",
+        "summary: 1 left out: no address",
     }));
     // The rest is still written, and build takes it.
     EXPECT_EQ(imported.description["entries"], Json::parse(R"([
@@ -214,7 +226,7 @@ TEST_F(TableImportTest, ManyHotkeysLeftOutAreSaidInAFewLines) {
                                       "<VariableType>Byte</VariableType><Address>game.exe+1</Address><Hotkeys>"
                                    << hotkeys << "</Hotkeys></CheatEntry></CheatEntries></CheatTable>";
     const Imported imported = import(utf8Of(dir / "many.CT"));
-    ASSERT_EQ(imported.notes.size(), 5u);
+    ASSERT_EQ(imported.notes.size(), 6u); // and the program it guessed
     EXPECT_EQ(imported.notes[3], R"(entry "Many" (ID 1): hotkey 4 (Increase Value, key codes 115) left out: )"
                                  R"(the action "Increase Value" is not one a trainer has)");
     EXPECT_EQ(imported.notes[4], R"(entry "Many" (ID 1): 3 more hotkeys left out)");

@@ -159,6 +159,14 @@ struct Pending {
 
 } // namespace
 
+std::string entryLabel(const TableEntry& entry) {
+    std::string label = "entry \"" + oneLine(entry.description) + "\"";
+    if (!entry.id.empty()) {
+        label += " (ID " + oneLine(entry.id, 20) + ")";
+    }
+    return label;
+}
+
 std::variant<CheatTable, std::string> readCheatTable(std::string_view xml) {
     if (xml.size() > kMaxTableBytes) {
         return "larger than " + std::to_string(kMaxTableBytes >> 20) + " MB";

@@ -71,6 +71,9 @@ struct CheatTable {
 inline constexpr size_t kMaxTableBytes = 32u << 20;
 inline constexpr size_t kMaxTableEntries = 65536;
 
+// How the importer's lines name an entry: entry "Health" (ID 3).
+[[nodiscard]] std::string entryLabel(const TableEntry& entry);
+
 // Reads a table; a damaged one gives a one-line message saying what is wrong
 // ("not valid XML: line 3: ...", "more than 65536 entries").
 [[nodiscard]] std::variant<CheatTable, std::string> readCheatTable(std::string_view xml);

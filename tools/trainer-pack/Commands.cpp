@@ -210,8 +210,10 @@ ExitCode runImport(const CommandLine& line, std::ostream& out, std::ostream& err
     const TableImport imported = importCheatTable(std::get<CheatTable>(table), utf8Of(line.input.stem()));
     const std::string text = descriptionFileText(imported, utf8Of(line.input.filename()));
     writeFileAtomically(*line.output, std::as_bytes(std::span(text)));
-    for (const std::string& note : imported.notes) {
-        err << "trainer-pack: " << tableName << ": " << note << "\n";
+    for (const auto* lines : {&imported.notes, &imported.infos, &imported.summary}) {
+        for (const std::string& said : *lines) {
+            err << "trainer-pack: " << tableName << ": " << said << "\n";
+        }
     }
     out << utf8Of(*line.output) << ": trainer description, " << plural(imported.entries, "entry", "entries")
         << " from " << tableName;
