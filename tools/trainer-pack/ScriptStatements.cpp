@@ -87,11 +87,14 @@ std::string translateStatement(const std::string& statement, size_t line, const 
     if (words.first == "nop") {
         return words.rest.empty() ? "nop" : "nop " + std::to_string(countOf(words.rest, false, "count of nop", line));
     }
-    if (words.first == "align") {
-        const auto comma = words.rest.find(',');
-        std::string out = "align " + std::to_string(countOf(words.rest.substr(0, comma), false, "alignment", line));
-        if (comma != std::string::npos) {
-            out += ", " + std::to_string(countOf(words.rest.substr(comma + 1), false, "fill byte of align", line));
+    if (words.first == "align") { // align 10, or with the byte to fill with: align 10 CC, align 10,CC
+        const std::vector<std::string> values = dataValues(words.rest);
+        if (values.empty() || values.size() > 2) {
+            fail("align on " + atLine(line) + " takes an alignment and a fill byte at most");
+        }
+        std::string out = "align " + std::to_string(countOf(values[0], false, "alignment", line));
+        if (values.size() == 2) {
+            out += ", " + std::to_string(countOf(values[1], false, "fill byte of align", line));
         }
         return out;
     }

@@ -57,10 +57,14 @@ public:
 
     TranslatedScript run(const ScriptSections& sections) {
         for (const ScriptLine& line : sections.enable) {
-            enableLine(line);
+            if (forThisArchitecture(line)) {
+                enableLine(line);
+            }
         }
         for (const ScriptLine& line : sections.disable) {
-            disableLine(line);
+            if (forThisArchitecture(line)) {
+                disableLine(line);
+            }
         }
         endRestore();
         for (const auto& [at, bytes] : asserted_) {
@@ -83,6 +87,20 @@ public:
 
 private:
     // -- the lines --------------------------------------------------------
+
+    // [32-bit] ... [/32-bit] and [64-bit] ... [/64-bit] hold lines for one architecture only.
+    bool forThisArchitecture(const ScriptLine& line) {
+        const std::string lower = lowered(line.text);
+        if (lower == "[32-bit]" || lower == "[64-bit]") {
+            skipping_ = (lower == "[64-bit]") != (context_.bits == 64);
+            return false;
+        }
+        if (lower == "[/32-bit]" || lower == "[/64-bit]") {
+            skipping_ = false;
+            return false;
+        }
+        return !skipping_;
+    }
 
     std::string defined(const ScriptLine& line) {
         std::string text = line.text;
@@ -629,6 +647,7 @@ private:
     std::vector<Item>* current_ = nullptr;
     std::vector<std::pair<AddressExpression, BytePattern>> asserted_;
     KnownBytes known_;
+    bool skipping_ = false; // inside the lines of the other architecture
     bool restoring_ = false;
     bool restoreGood_ = true;
     AddressExpression restoreAt_;

@@ -88,11 +88,11 @@ std::string addressReason(std::string_view why) {
     if (contains(why, "a past session")) {
         return "a symbol the table saved as an address of a past session";
     }
-    if (contains(why, "registers, and that entry is left out")) {
-        return "a symbol of a script that is left out";
-    }
     if (contains(why, "is relative to entry")) {
         return "relative to an entry whose address is not carried";
+    }
+    if (contains(why, "registers, and that entry is left out")) {
+        return "a symbol of a script that is left out";
     }
     if (contains(why, "which the table does not define")) {
         return "a symbol the table does not define (the scanner's own, or a script's)";
