@@ -14,22 +14,37 @@ KnownBytes::Place KnownBytes::placeOf(const AddressExpression& at) {
     return place;
 }
 
+void KnownBytes::put(const Place& place, uint64_t offset, uint8_t byte) {
+    const auto [it, added] = bytes_[place.base].try_emplace(place.offset + offset, byte);
+    if (!added && it->second != byte) {
+        disagreements_[place.base][place.offset + offset] = true;
+    }
+}
+
 void KnownBytes::add(const AddressExpression& at, const std::vector<uint8_t>& bytes) {
     const Place place = placeOf(at);
-    auto& known = bytes_[place.base];
     for (size_t i = 0; i < bytes.size(); ++i) {
-        known.try_emplace(place.offset + i, bytes[i]);
+        put(place, i, bytes[i]);
     }
 }
 
 void KnownBytes::add(const AddressExpression& at, const BytePattern& pattern) {
     const Place place = placeOf(at);
-    auto& known = bytes_[place.base];
     for (size_t i = 0; i < pattern.bytes.size() && i < pattern.fixed.size(); ++i) {
         if (pattern.fixed[i] != 0) {
-            known.try_emplace(place.offset + i, pattern.bytes[i]);
+            put(place, i, pattern.bytes[i]);
         }
     }
+}
+
+bool KnownBytes::disagree(const AddressExpression& at, size_t length) const {
+    const Place place = placeOf(at);
+    const auto found = disagreements_.find(place.base);
+    if (found == disagreements_.end()) {
+        return false;
+    }
+    const auto first = found->second.lower_bound(place.offset);
+    return first != found->second.end() && first->first - place.offset < length;
 }
 
 void KnownBytes::addPattern(const AddressExpression& scan) {

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] std::optional<std::vector<uint8_t>> get(const AddressExpression& at, size_t length) const;
     // The known bytes from `at` on, up to the first unknown one, at most `most`.
     [[nodiscard]] std::vector<uint8_t> from(const AddressExpression& at, size_t most) const;
+    // Whether two sources told different bytes of the `length` bytes at `at`:
+    // a script that writes back other bytes than its scan found there.
+    [[nodiscard]] bool disagree(const AddressExpression& at, size_t length) const;
 
 private:
     struct Place {
@@ -33,6 +36,8 @@ private:
         uint64_t offset = 0;
     };
     static Place placeOf(const AddressExpression& at);
+    void put(const Place& place, uint64_t offset, uint8_t byte);
 
     std::map<std::string, std::map<uint64_t, uint8_t>> bytes_;
+    std::map<std::string, std::map<uint64_t, bool>> disagreements_; // where a later source told another byte
 };

@@ -247,17 +247,17 @@ private:
                 fail("it places " + allocation->name + " twice (" + atLine(line) + ")");
             }
             allocation->placed = true;
-            current_ = &allocation->items;
+            current_ = Where{false, static_cast<size_t>(allocation - allocations_.data())};
             return;
         }
         if (isLabel(placeText)) {
-            if (current_ == nullptr) {
+            if (!current_) {
                 fail("it places the label " + placeText + " (" + atLine(line) + ") before any place it belongs to");
             }
             if (!placed_.emplace(lower, placeText).second) {
                 fail("it places the label " + placeText + " twice (" + atLine(line) + ")");
             }
-            current_->push_back({true, declared_.contains(lower) ? declared_.at(lower) : placeText, line});
+            currentItems().push_back({true, declared_.contains(lower) ? declared_.at(lower) : placeText, line});
             return;
         }
         AddressExpression at = place(placeText, line);
@@ -267,7 +267,7 @@ private:
             }
         }
         sites_.push_back({placeText, std::move(at), line, {}});
-        current_ = &sites_.back().items;
+        current_ = Where{true, sites_.size() - 1};
     }
 
     // A name the script declares as a label, or any other name that is no place it knows.
@@ -282,10 +282,10 @@ private:
     }
 
     void statement(const std::string& text, size_t line) {
-        if (current_ == nullptr) {
+        if (!current_) {
             fail("it has code before any place it goes to (" + atLine(line) + ")");
         }
-        current_->push_back({false, text, line});
+        currentItems().push_back({false, text, line});
     }
 
     void disableLine(const ScriptLine& line) {
@@ -439,7 +439,9 @@ private:
                      ") is not one a trainer writes: " + *problem);
             }
             auto& patch = std::get<std::vector<uint8_t>>(bytes);
-            out.patches.push_back({site.address, patch, original(site, patch.size())});
+            if (!patch.empty()) { // nop 0 writes nothing
+                out.patches.push_back({site.address, patch, original(site, patch.size())});
+            }
         }
         if (out.patches.empty() && out.places.empty()) {
             fail("it writes nothing into the game");
@@ -532,6 +534,9 @@ private:
                      ") is not one a trainer writes: " + *problem);
             }
             length = std::get<std::vector<uint8_t>>(bytes).size();
+            if (length == 0) {
+                return std::nullopt; // nothing written there
+            }
             out.code = std::move(code);
         }
         out.original = original(site, length);
@@ -539,6 +544,10 @@ private:
     }
 
     std::vector<uint8_t> original(const SiteCode& site, size_t length) const {
+        if (known_.disagree(site.address, length)) {
+            fail("the bytes it writes back at " + oneLine(site.placeText, 60) + " (" + atLine(site.line) +
+                 ") are not the ones its scan or assert( ) finds there");
+        }
         auto bytes = known_.get(site.address, length);
         if (!bytes) {
             fail("the " + std::to_string(length) + " bytes it patches at " + oneLine(site.placeText, 60) + " (" +
@@ -601,11 +610,12 @@ private:
         for (const ScriptPatch& patch : out.patches) {
             cover(patch.address, patch.bytes.size());
         }
-        for (const auto& [key, pattern] : widened) {
+        for (const auto& entry : widened) {
+            const BytePattern& pattern = entry.second;
             if (static_cast<size_t>(std::ranges::count(pattern.fixed, uint8_t{1})) < kPatternFixedBytes) {
                 continue;
             }
-            const auto replace = [&](AddressExpression& at) { widenPattern(at.terms, key, pattern); };
+            const auto replace = [&](AddressExpression& at) { widenPattern(at.terms, entry.first, pattern); };
             for (ScriptSite& site : out.sites) {
                 replace(site.address);
             }
@@ -644,7 +654,15 @@ private:
     Names foreignUsed_;
     std::set<std::string> sharedGlobals_;
     std::vector<SiteCode> sites_;
-    std::vector<Item>* current_ = nullptr;
+    // Where the lines go now: an allocation or a site, by index (the lists grow as the script goes on).
+    struct Where {
+        bool site = false;
+        size_t index = 0;
+    };
+    std::optional<Where> current_;
+    std::vector<Item>& currentItems() {
+        return current_->site ? sites_[current_->index].items : allocations_[current_->index].items;
+    }
     std::vector<std::pair<AddressExpression, BytePattern>> asserted_;
     KnownBytes known_;
     bool skipping_ = false; // inside the lines of the other architecture

@@ -127,8 +127,12 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
         ScriptOutcome& outcome = out.outcomes[i];
         if (auto* script = std::get_if<TranslatedScript>(&translated)) {
             for (const auto& [lower, spelling] : script->slots) {
-                if (owners.at(lower) != i) {
-                    outcome.why = "it registers " + spelling + ", which " + entryLabel(table.entries[owners.at(lower)]) +
+                // A slot the first translation did not give (it failed then, for want of another's slot) is new.
+                const auto [owner, added] = owners.emplace(lower, i);
+                if (added) {
+                    slots.emplace(lower, spelling);
+                } else if (owner->second != i) {
+                    outcome.why = "it registers " + spelling + ", which " + entryLabel(table.entries[owner->second]) +
                                   " registers too";
                 }
             }
