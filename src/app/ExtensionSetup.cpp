@@ -1,5 +1,6 @@
 #include "app/ExtensionSetup.h"
 
+#include "model/DisplayTexts.h"
 #include "model/PackageReader.h"
 #include "model/Trainer.h"
 #include "model/TrainerExtension.h"
@@ -72,6 +73,24 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
     }
     if (!expressions.empty()) {
         trainer.places = std::make_shared<const AddressPlaces>(std::move(expressions));
+    }
+    // Names and info texts the archive's code page cannot hold, as the trainer shows them.
+    auto texts = std::make_shared<DisplayTexts>();
+    bool anyText = false;
+    for (const auto& [key, entry] : extension.entries) {
+        if (entry.name) {
+            texts->setName(key, *entry.name);
+            anyText = true;
+        }
+    }
+    for (size_t i = 0; i < std::size(kInfoFieldNames); ++i) {
+        if (const auto it = extension.info.find(kInfoFieldNames[i]); it != extension.info.end()) {
+            texts->setInfo(kInfoFieldMembers[i], it->second);
+            anyText = true;
+        }
+    }
+    if (anyText) {
+        trainer.displayTexts = std::move(texts);
     }
     return std::nullopt;
 }

@@ -18,6 +18,7 @@
 class AddressPlaces;
 class ArchiveReader;
 class CodePage;
+class DisplayTexts;
 class MessageBoxes;
 class RowList;
 class SystemQuery;
@@ -119,6 +120,9 @@ public:
     // The entries' address expressions (an entry's `place` indexes them); null
     // when the trainer has none. Set at start, before the background threads.
     std::shared_ptr<const AddressPlaces> places;
+    // The names and info texts the extension carries in UTF-8 (shownName,
+    // shownInfo); null when it carries none. Set at start, like `places`.
+    std::shared_ptr<const DisplayTexts> displayTexts;
 
     // Windows of the main dialog, not owned; set by the startup sequence.
     RowList* list = nullptr;
