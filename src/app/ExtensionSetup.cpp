@@ -83,9 +83,9 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
             anyText = true;
         }
     }
-    for (size_t i = 0; i < std::size(kInfoFieldNames); ++i) {
-        if (const auto it = extension.info.find(kInfoFieldNames[i]); it != extension.info.end()) {
-            texts->setInfo(kInfoFieldMembers[i], it->second);
+    for (size_t i = 0; i < extension.info.size(); ++i) {
+        if (extension.info[i]) {
+            texts->setInfo(i, *extension.info[i]);
             anyText = true;
         }
     }

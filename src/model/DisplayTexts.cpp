@@ -17,16 +17,20 @@ std::string decoded(const Trainer& trainer, std::string_view ansi) {
 
 } // namespace
 
-void DisplayTexts::setInfo(std::string InfoStrings::*field, std::string utf8) { info_[indexOf(field)] = std::move(utf8); }
+void DisplayTexts::setName(uint32_t key, std::string utf8) {
+    if (key >= names_.size()) {
+        names_.resize(size_t{key} + 1);
+    }
+    names_[key] = std::move(utf8);
+}
 
 const std::string* DisplayTexts::name(uint32_t key) const {
-    const auto it = names_.find(key);
-    return it == names_.end() ? nullptr : &it->second;
+    return key < names_.size() && names_[key] ? &*names_[key] : nullptr;
 }
 
 const std::string* DisplayTexts::info(std::string InfoStrings::*field) const {
-    const auto it = info_.find(indexOf(field));
-    return it == info_.end() ? nullptr : &it->second;
+    const size_t index = indexOf(field);
+    return index < info_.size() && info_[index] ? &*info_[index] : nullptr;
 }
 
 std::string shownName(const Trainer& trainer, uint32_t key, std::string_view ansi) {

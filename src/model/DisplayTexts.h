@@ -2,11 +2,12 @@
 
 #include "model/InfoStrings.h"
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Trainer;
 
@@ -17,15 +18,16 @@ class Trainer;
 // after, so every thread reads it without a lock.
 class DisplayTexts {
 public:
-    void setName(uint32_t key, std::string utf8) { names_[key] = std::move(utf8); }
-    void setInfo(std::string InfoStrings::*field, std::string utf8);
+    void setName(uint32_t key, std::string utf8);
+    // The info text kInfoFieldNames[index].
+    void setInfo(size_t index, std::string utf8) { info_[index] = std::move(utf8); }
 
     [[nodiscard]] const std::string* name(uint32_t key) const;
     [[nodiscard]] const std::string* info(std::string InfoStrings::*field) const;
 
 private:
-    std::map<uint32_t, std::string> names_;
-    std::map<size_t, std::string> info_; // by the field's index in kInfoFieldMembers
+    std::vector<std::optional<std::string>> names_; // by entry key
+    std::array<std::optional<std::string>, std::size(kInfoFieldNames)> info_;
 };
 
 // Entry `key`'s name as the trainer shows it (UTF-8); `ansi` is the archive's.

@@ -2,11 +2,12 @@
 
 #include "model/AddressExpression.h"
 #include "model/EntryTypes.h"
+#include "model/InfoStrings.h"
 #include "model/Injection.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,7 +79,8 @@ struct EntryExtension {
 
 struct TrainerExtension {
     std::map<uint32_t, EntryExtension> entries; // by entry key, 1 to N in archive order
-    std::map<std::string, std::string, std::less<>> info; // UTF-8 info texts by name (kInfoFieldNames), no NUL
+    // Version 3: info texts in UTF-8 (no NUL), in the order of kInfoFieldNames.
+    std::array<std::optional<std::string>, std::size(kInfoFieldNames)> info;
 
     friend bool operator==(const TrainerExtension&, const TrainerExtension&) = default;
 };

@@ -169,7 +169,7 @@ public:
             if (value.find('\0') != std::string_view::npos) {
                 return fail({"info: \"", field_, "\" holds a NUL character"});
             }
-            extension.info.emplace(field_, value);
+            extension.info[infoField_].emplace(value);
             return next(State::Info);
         }
         if (state_ != State::EntryValue) {
@@ -211,10 +211,11 @@ public:
             }
             return next(State::TopValue);
         case State::Info:
-            if (std::ranges::find(kInfoFieldNames, field_) == std::end(kInfoFieldNames)) {
+            infoField_ = static_cast<size_t>(std::ranges::find(kInfoFieldNames, field_) - std::begin(kInfoFieldNames));
+            if (infoField_ == std::size(kInfoFieldNames)) {
                 return fail({"info: unknown field \"", field_, "\""});
             }
-            if (extension.info.contains(field_)) {
+            if (extension.info[infoField_]) {
                 return fail({"info: the field \"", field_, "\" appears twice"});
             }
             return next(State::InfoValue);
@@ -363,6 +364,7 @@ private:
     std::string field_;
     std::string where_;
     uint32_t key_ = 0;
+    size_t infoField_ = 0; // of the info text being read, in kInfoFieldNames
     uint8_t seenEntryFields_ = 0;
     std::optional<InjectionReader> injection_;
     std::optional<std::string_view> newerField_;
@@ -498,7 +500,8 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
     if (auto problem = collectSymbols(extension, symbols)) {
         return problem;
     }
-    if (!extension.info.empty() && version < kTrainerExtensionNamesVersion) {
+    if (std::ranges::any_of(extension.info, [](const auto& text) { return text.has_value(); }) &&
+        version < kTrainerExtensionNamesVersion) {
         return std::string("\"info\" needs version 3 of the document");
     }
     for (auto& [key, entry] : extension.entries) {

@@ -101,7 +101,11 @@ void injection(Writer& writer, const Injection& injection) {
 
 std::string writeTrainerExtension(const TrainerExtension& extension) {
     bool newer = false;
-    bool names = !extension.info.empty();
+    bool info = false;
+    for (const auto& text : extension.info) {
+        info = info || text;
+    }
+    bool names = info;
     for (const auto& [key, entry] : extension.entries) {
         newer = newer || entry.kind || entry.original || entry.injection || (entry.hotkey && hasPadKey(*entry.hotkey));
         names = names || entry.name;
@@ -113,11 +117,13 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
     field(writer, "format", kTrainerExtensionFormat);
     writer.Key("version");
     writer.Int(names ? kTrainerExtensionNamesVersion : newer ? 2 : kTrainerExtensionFirstVersion);
-    if (!extension.info.empty()) {
+    if (info) {
         writer.Key("info");
         writer.StartObject();
-        for (const auto& [name, value] : extension.info) {
-            field(writer, name, value);
+        for (size_t i = 0; i < extension.info.size(); ++i) {
+            if (extension.info[i]) {
+                field(writer, kInfoFieldNames[i], *extension.info[i]);
+            }
         }
         writer.EndObject();
     }

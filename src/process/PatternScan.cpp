@@ -287,17 +287,18 @@ ScanResult scanProcess(ProcessMemory& memory, uint64_t lowest, uint64_t highest,
         }
         at = end + 1;
     }
-    std::stable_partition(ranges.begin(), ranges.end(), [](const Range& r) { return r.executable; });
     uint64_t left = budgetBytes;
-    for (const Range& range : ranges) {
-        if (left == 0) {
-            break;
-        }
-        const uint64_t size = std::min(range.size, left);
-        left -= size;
-        const ScanResult found = scanMemory(memory, range.begin, size, pattern, stop);
-        if (found.match || found.stopped) {
-            return found;
+    for (const bool executable : {true, false}) {
+        for (const Range& range : ranges) {
+            if (range.executable != executable || left == 0) {
+                continue;
+            }
+            const uint64_t size = std::min(range.size, left);
+            left -= size;
+            const ScanResult found = scanMemory(memory, range.begin, size, pattern, stop);
+            if (found.match || found.stopped) {
+                return found;
+            }
         }
     }
     return {};

@@ -50,8 +50,8 @@ TEST(TrainerExtensionTest, NamesAndInfoTextsInUtf8AreVersionThree) {
     EntryExtension named;
     named.name = "Здоровье ⚠ 体力";
     extension.entries[2] = named;
-    extension.info["trainerTitle"] = "ゲーム +3";
-    extension.info["trainerComment"] = "Première ligne\r\nseconde ligne";
+    extension.info[0] = "ゲーム +3";                      // trainerTitle
+    extension.info[1] = "Première ligne\r\nseconde ligne"; // trainerComment
     const std::string json = writeTrainerExtension(extension);
     EXPECT_NE(json.find("\"version\": 3"), std::string::npos) << json;
     EXPECT_EQ(readOk(json), extension);

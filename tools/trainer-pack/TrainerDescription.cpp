@@ -56,7 +56,7 @@ void readInfo(FieldReader& reader, const Json& info, InfoStrings& out, TrainerEx
             out.*kInfoFieldMembers[i] = std::move(*s);
         }
         if (utf8) {
-            extension.info.emplace(std::string(field), std::move(*utf8));
+            extension.info[i] = std::move(*utf8);
         }
     }
 }
