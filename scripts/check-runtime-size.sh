@@ -8,7 +8,7 @@
 #   conversions or the demangler, which together made it five times larger;
 # - without the library's failure helpers (std::__throw_*) and the exception
 #   classes they build, whose messages bring the library's reference-counted
-#   string and a second copy of the other one, some 70 KB: the runtime
+#   string and a second copy of the other one, 60 to 88 KB: the runtime
 #   defines the helpers itself (src/app/win32/LibraryThrows.cpp says why that
 #   is sound), and a catch of std::system_error or a std::runtime_error of
 #   our own would bring them back.

@@ -4,7 +4,7 @@
 // std::runtime_error or std::system_error, whose message lives in a string of
 // the library's older, reference-counted kind: the first one links that whole
 // string class, the newer one a second time over, the random-device code that
-// takes such strings and the error categories, some 70 KB of the executable.
+// takes such strings and the error categories: 60 KB (x86_64) to 88 KB (i686).
 //
 // Why the runtime behaves as before: it never catches these exceptions by
 // type. Its handlers are catch (...) at every thread entry, window procedure
