@@ -135,13 +135,10 @@ void applyRowAction(Trainer& trainer, int row) {
             trainer.entries.at(k) = std::move(entry);
         }
     }
-    // Window calls come after the lock.
-    if (trainer.statusLine != nullptr) {
-        if (problem.empty()) {
-            trainer.statusLine->clear();
-        } else {
-            trainer.statusLine->show(problem);
-        }
+    // Window calls come after the lock. The line keeps what it says until
+    // the next problem: it may be another part's (a hotkey not saved).
+    if (trainer.statusLine != nullptr && !problem.empty()) {
+        trainer.statusLine->show(problem);
     }
     trainer.refreshRow(row);
     ensureSelection(trainer);
