@@ -39,7 +39,8 @@ public:
     [[nodiscard]] virtual bool query(uint64_t address, MemoryRegion& region) = 0;
     // Reserves and commits `size` bytes of `protection` exactly at `address`
     // (a multiple of the allocation granularity), or anywhere when `address`
-    // is 0; on success `allocated` is where. A target that cannot allocate refuses.
+    // is 0; on success `allocated` is where. A memory that cannot allocate
+    // (a test's stand-in) refuses; a wrapper must pass it on.
     [[nodiscard]] virtual bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) {
         static_cast<void>(address), static_cast<void>(size), static_cast<void>(protection), static_cast<void>(allocated);
         return false;

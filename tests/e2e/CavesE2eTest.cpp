@@ -3,6 +3,7 @@
 // captures, and a freeze row on them; on, off, a move and a restart.
 #include "demogame/DemoGameLayout.h"
 #include "e2e/HeroSession.h"
+#include "e2e/RemoteWindows.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,7 @@ using namespace demogame;
 enum CaveRow : int { kRowGodMode, kRowGold, kRowFreezeGold, kCaveRowCount };
 
 const std::wstring kFight = L"--fight";
+constexpr int kStatusLineId = 1007;
 
 std::string caveTrainerDescription() {
     const std::string game(kGameName);
@@ -55,7 +57,7 @@ protected:
     [[nodiscard]] static bool full(uint32_t health) { return health + 1 >= kHeroHealthStart; }
     void switchGodMode(std::string_view state) {
         ASSERT_NO_FATAL_FAILURE(clickRow(kRowGodMode));
-        ASSERT_EQ(waitState(kRowGodMode, state), state);
+        ASSERT_EQ(waitState(kRowGodMode, state), state) << "status line: " << windowText(control(kStatusLineId));
     }
 };
 
@@ -90,14 +92,6 @@ TEST_F(CavesTest, RowsOnTheCapturedPointerWriteIntoTheHeroAndFollowItWhenItMoves
     ASSERT_NO_FATAL_FAILURE(setRow(kRowGold, "4242"));
     ASSERT_EQ(waitGameDword(hero() + kHeroGoldOffset, [](uint32_t v) { return v == 4242; }), 4242u);
 
-    // Frozen at 4242: what the player sets is taken back by the next pass.
-    ASSERT_NO_FATAL_FAILURE(clickRow(kRowFreezeGold));
-    ASSERT_EQ(waitState(kRowFreezeGold, kActive), kActive);
-    ASSERT_NO_FATAL_FAILURE(setRow(kRowGold, "1"));
-    EXPECT_EQ(waitGameDword(hero() + kHeroGoldOffset, [](uint32_t v) { return v == 4242; }), 4242u);
-    ASSERT_NO_FATAL_FAILURE(clickRow(kRowFreezeGold));
-    ASSERT_EQ(waitState(kRowFreezeGold, ""), "");
-
     const uint64_t first = hero();
     ASSERT_NO_FATAL_FAILURE(pressGameKey(kKeyMoveHero));
     ASSERT_EQ(waitGameDword(kHeroMoves, [](uint32_t v) { return v == 1; }), 1u);
@@ -106,6 +100,12 @@ TEST_F(CavesTest, RowsOnTheCapturedPointerWriteIntoTheHeroAndFollowItWhenItMoves
     // The next blow goes through the cave with the new object.
     std::this_thread::sleep_for(300ms);
     ASSERT_NO_FATAL_FAILURE(setRow(kRowGold, "5151"));
+    EXPECT_EQ(waitGameDword(moved + kHeroGoldOffset, [](uint32_t v) { return v == 5151; }), 5151u);
+
+    // Frozen at 5151: what the player sets is taken back by the next pass.
+    ASSERT_NO_FATAL_FAILURE(clickRow(kRowFreezeGold));
+    ASSERT_EQ(waitState(kRowFreezeGold, kActive), kActive);
+    ASSERT_NO_FATAL_FAILURE(setRow(kRowGold, "1"));
     EXPECT_EQ(waitGameDword(moved + kHeroGoldOffset, [](uint32_t v) { return v == 5151; }), 5151u);
     EXPECT_TRUE(game_.running());
 }

@@ -235,6 +235,11 @@ void TrainerDialog::onItemChanged() {
         if (const ConfirmedAdress* entry = trainer.entries.lookup(key)) {
             kind = entry->kind();
             active = entry->active != 0;
+            // An injection stands on an Inert record and switches like a Toggle.
+            const ExtendedEntry* extended = trainer.extendedOf(key);
+            if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Injection) {
+                kind = EntryKind::Toggle;
+            }
         }
     }
     HWND button = GetDlgItem(window_, IDC_SET_VALUE);
