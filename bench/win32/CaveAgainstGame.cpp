@@ -9,6 +9,7 @@
 // fill the game). The first On of a process, which also looks for free memory
 // near the site and allocates the cave, is timed once per round on a fresh
 // injection of the same code. Times are medians over the rounds.
+#include "BenchTiming.h"
 #include "app/ExtensionSetup.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
@@ -32,23 +33,14 @@
 
 namespace {
 
+using bench::seconds;
+using bench::median;
+using bench::at;
+
 using namespace demogame;
 
-double seconds() {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
-void* at(uint64_t address) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(address));
-}
 
 // The demo's god mode as trainer-pack assembles it:
 //   0   48 89 0D <rel32 hero>    mov [hero], rcx
