@@ -3,9 +3,15 @@
 # 440 KB for i686 (350 KB before address expressions and the trainer
 # extension's reader, which cost about 65 KB on i686, whose code and unwind
 # tables are larger; the kept bindings, the protection worker and the page
-# knowledge about 25 KB more), and, by the link map beside it (trainer.map), without the
-# C++ locale and stream machinery, std::filesystem's path conversions or the
-# demangler, which together made it five times larger.
+# knowledge about 25 KB more), and, by the link map beside it (trainer.map),
+# - without the C++ locale and stream machinery, std::filesystem's path
+#   conversions or the demangler, which together made it five times larger;
+# - without the library's failure helpers (std::__throw_*) and the exception
+#   classes they build, whose messages bring the library's reference-counted
+#   string and a second copy of the other one, 60 to 88 KB: the runtime
+#   defines the helpers itself (src/app/win32/LibraryThrows.cpp says why that
+#   is sound), and a catch of std::system_error or a std::runtime_error of
+#   our own would bring them back.
 #   scripts/check-runtime-size.sh build/win64/src/trainer.exe [more.exe ...]
 set -euo pipefail
 export LC_ALL=C
@@ -14,6 +20,8 @@ export LC_ALL=C
 
 # The archive members that bring the bulk back; each pulls in many more.
 unwanted='\((locale_init|ios_init|locale-inst|wlocale-inst|fs_path|cp-demangle)\.o\)'
+# The library's failure helpers, the exceptions they make and the strings those carry.
+thrown='\((functexcept|system_error|stdexcept|cow-stdexcept|cxx11-stdexcept|cow-string-inst|string-inst)\.o\)'
 
 status=0
 for exe in "$@"; do
@@ -35,6 +43,12 @@ for exe in "$@"; do
         found=$(grep -oE "$unwanted" "$map" | sort -u | tr '\n' ' ' || true)
         if [[ -n "$found" ]]; then
             echo "check-runtime-size: $exe links $found(see $map for who asked for them)" >&2
+            status=1
+        fi
+        found=$(grep -oE "$thrown" "$map" | sort -u | tr '\n' ' ' || true)
+        if [[ -n "$found" ]]; then
+            echo "check-runtime-size: $exe links the library's exceptions $found(see $map for who asked" \
+                 "for them; src/app/win32/LibraryThrows.cpp must define every std::__throw_* they define)" >&2
             status=1
         fi
     fi

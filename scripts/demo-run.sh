@@ -2,8 +2,8 @@
 # Runs the packed demo trainer beside the demo game inside a Wine prefix
 # (called by scripts/demo.sh through scripts/with-wine.sh).
 #   demo-run.sh DIR interactive   # wait until the user closes the trainer
-#   demo-run.sh DIR screenshots   # take screenshots of the info box, the main window and the
-#                                 # hero's rows while the game moves its hero object
+#   demo-run.sh DIR screenshots   # take screenshots of the info box, the main window, the
+#                                 # hero's rows while the game moves its hero object, and god mode on
 set -euo pipefail
 dir=$(cd "$1" && pwd)
 mode=$2
@@ -21,9 +21,10 @@ if [[ "$mode" == screenshots ]]; then
     # No key reaches the game's window while the trainer has the focus (a
     # window of another program that is clicked is not activated here), so
     # the hero moves by itself, as if R were pressed every two seconds.
-    "$wine" demogame.exe --move-every 2 &
+    # The hero fights from the start, so that god mode has blows to turn.
+    "$wine" demogame.exe --move-every 2 --fight &
 else
-    "$wine" demogame.exe &   # demobank.dll lies beside it
+    "$wine" demogame.exe --fight &   # demobank.dll lies beside it
 fi
 game=$!
 sleep 2
@@ -60,13 +61,18 @@ sleep "${DEMO_SECONDS:-3}"
 shoot "$dir/main-window.png"
 echo "title: $(xdotool search --name ' - OK; Sys = ' getwindowname 2>/dev/null | head -n 1)"
 # The hero's rows, at the end of the list (a click into the list, then End).
-# The game has moved its hero object meanwhile; the hero's health, kept at
-# 999 through a pointer chain, stays at 999 in every new object.
+# The game has moved its hero object meanwhile, and the hurt code has been
+# taking its health.
 trainer_window=$(xdotool search --name " - OK; Sys = " | head -n 1)
 xdotool mousemove --window "$trainer_window" 200 150 click 1 >/dev/null 2>&1 || true
 sleep 0.5
 xdotool key End >/dev/null 2>&1 || true
 sleep 3
 shoot "$dir/hero-moved.png"
-echo "screenshots: $dir/info-box.png $dir/main-window.png $dir/hero-moved.png"
+# God mode by its author's hotkey, LCTRL+F6: the cave writes full health at
+# every blow, and the rows on its slot `hero` turn green once it has run.
+xdotool key ctrl+F6 >/dev/null 2>&1 || true
+sleep 3
+shoot "$dir/god-mode.png"
+echo "screenshots: $dir/info-box.png $dir/main-window.png $dir/hero-moved.png $dir/god-mode.png"
 wineserver -k

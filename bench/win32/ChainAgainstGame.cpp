@@ -11,6 +11,7 @@
 // are resolved once, when the game is attached, and are not part of an access.
 // Times are medians over the rounds; ratios are medians of the ratios within
 // each round.
+#include "BenchTiming.h"
 #include "app/ExtensionSetup.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
@@ -35,19 +36,13 @@
 
 namespace {
 
+using bench::seconds;
+using bench::median;
+using bench::at;
+
 using namespace demogame;
 
-double seconds() {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 // The calls one way of making an access takes, timed in rounds.
 struct Way {
@@ -80,9 +75,6 @@ double ratio(const Way& a, const Way& b) {
     return median(ratios);
 }
 
-void* at(uint64_t address) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(address));
-}
 
 // The three pointer reads of the chain, as bare calls; the address of the value.
 uint64_t followChain(HANDLE game, uint64_t gameBase) {

@@ -9,6 +9,7 @@
 // compared both with a bare WriteProcessMemory loop (the goal: within 1.3 of
 // it) and with the bare protect-write-restore loop that every write used to
 // be; a sensing read likewise with ReadProcessMemory and protect-read-restore.
+#include "BenchTiming.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"
@@ -28,12 +29,8 @@
 
 namespace {
 
-double seconds() {
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::seconds;
+
 
 // Microseconds per row of `run`, repeated `passes` times over `rows` rows.
 double perRow(int passes, int rows, const std::function<void()>& run) {

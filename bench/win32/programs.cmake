@@ -32,3 +32,4 @@ trainer_warnings(load_against_game)
 # Wine: DirectInput's buffered data or raw input (docs/architecture.md).
 trainer_timing_program(input_probe InputProbe.cpp)
 target_link_libraries(input_probe PRIVATE winmm)
+trainer_timing_program(cave_against_game CaveAgainstGame.cpp WITH_DEMO_GAME)

@@ -124,6 +124,20 @@ inline constexpr uint32_t kDrainSubSize = 3;
 inline constexpr uint8_t kDrainSub[kDrainSubSize] = {0x83, 0x29, 0x01};
 inline constexpr char kDrainPatch[] = "909090"; // the Swap value that NOPs the sub out
 
+// The hero's hurt code: a function in the executable's code section that the
+// game calls every tick while the hero fights (--fight, or F), with the hero
+// object in rcx (ecx in the i686 build). It starts with a tag,
+// `mov eax, 0x54525548` ("HURT"), then `sub dword ptr [rcx+8], 2` and
+// `mov eax, dword ptr [rcx+8]` (7 bytes, the site of a god-mode injection:
+// a 5-byte jump and 2 nops fit), then `ret`. The pattern holds the tag and
+// the ret with the site as wildcards, so that it finds the code whether or
+// not an injection is in.
+inline constexpr char kHurtPattern[] = "B8 48 55 52 54 ?? ?? ?? ?? ?? ?? ?? C3";
+inline constexpr uint32_t kHurtSiteOffset = 5; // the site: the pattern's match + this
+inline constexpr uint32_t kHurtSiteSize = 7;
+inline constexpr uint8_t kHurtSite[kHurtSiteSize] = {0x83, 0x69, 0x08, 0x02, 0x8B, 0x41, 0x08};
+inline constexpr uint32_t kHurtPoints = 2;
+
 // demobank.dll, the game's own module, next to the executable. The game
 // first reserves the module's preferred base, so that it always loads
 // somewhere else and a trainer must ask where. It is loaded at start-up, or
@@ -144,6 +158,8 @@ inline constexpr uint32_t kKeyTakeLoose = 'M'; // the loose region is allocated 
 // that the module loads elsewhere next time (L) and a trainer that still
 // wrote to the old base would be seen.
 inline constexpr uint32_t kKeyUnloadBank = 'K';
+// The hero starts or stops fighting: while fighting, the hurt code runs every tick.
+inline constexpr uint32_t kKeyFight = 'F';
 inline constexpr uint8_t kTrapByte = 0xCC;
 
 // Where things are now, published in the state region for tests and
@@ -158,5 +174,8 @@ inline constexpr uint32_t kGameBase = 0x10000428;         // the executable
 inline constexpr uint32_t kHeroMoves = 0x10000430;        // Dword: how often the hero object has moved
 inline constexpr uint32_t kBankTrap = 0x10000438;         // the trap block at demobank.dll's last old base
 inline constexpr uint32_t kBankTrapSize = 0x10000440;     // Dword: its size in bytes
+inline constexpr uint32_t kHurtCodeAddress = 0x10000448;  // the hurt code's tag: where kHurtPattern matches
+inline constexpr uint32_t kFighting = 0x10000450;         // Dword: 1 while the hero fights
+inline constexpr uint32_t kHurtCalls = 0x10000454;        // Dword: how often the hurt code has run
 
 } // namespace demogame

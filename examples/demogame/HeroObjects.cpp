@@ -2,6 +2,7 @@
 
 #include "DemoGameLayout.h"
 #include "DrainCode.h"
+#include "HurtCode.h"
 #include "GameMemory.h"
 
 // The executable's pointer to the world object. Its section is linked at
@@ -68,7 +69,14 @@ bool HeroObjects::create(std::string& problem) {
             return false;
         }
     }
+    for (uint32_t i = 0; i < kHurtSiteSize; ++i) {
+        if (demoHurtTag[kHurtSiteOffset + i] != kHurtSite[i]) {
+            problem = "the hurt code does not hold the bytes of the layout";
+            return false;
+        }
+    }
     at<uint64_t>(kDrainCodeAddress) = reinterpret_cast<uintptr_t>(demoDrainTag);
+    at<uint64_t>(kHurtCodeAddress) = reinterpret_cast<uintptr_t>(demoHurtTag);
     at<uint64_t>(kGameBase) = base;
     publish();
     return true;
@@ -98,6 +106,16 @@ void HeroObjects::drain() {
     } else {
         demoDrainHealth(&health);
     }
+}
+
+void HeroObjects::hurt() {
+    volatile uint32_t& health = field<uint32_t>(hero(), kHeroHealthOffset);
+    if (health < kHurtPoints) {
+        health = kHeroHealthStart;
+    } else {
+        demoHurtHero(hero());
+    }
+    at<uint32_t>(kHurtCalls) = at<uint32_t>(kHurtCalls) + 1;
 }
 
 uint32_t HeroObjects::serial() const { return static_cast<uint32_t>(GetCurrentProcessId()) << 12 | (moves_ + 1); }

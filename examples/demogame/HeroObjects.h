@@ -25,6 +25,9 @@ public:
 
     // One tick: the drain code takes one point of the hero's health; at 0 it starts over.
     void drain();
+    // One tick of a fight: the hurt code takes two points (or the health
+    // starts over when fewer are left), and the calls are counted.
+    void hurt();
 
     [[nodiscard]] uint64_t world() const { return address(world_); }
     [[nodiscard]] uint64_t hero() const { return address(hero_); }

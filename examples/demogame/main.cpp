@@ -2,8 +2,9 @@
 // today's games, in heap objects reached through pointers, in a module of its
 // own and behind code found by its bytes (DemoGameLayout.h): the target of
 // the demo trainer and of our Wine tests.
-//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS]
+//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS] [--fight]
 //   --frozen      nothing changes by itself (health does not drain)
+//   --fight       the hero fights from the start (F starts and stops it): the hurt code runs every tick
 //   --bank-later  demobank.dll loads only when L is pressed in the window
 //   --move-every  the hero object moves by itself every SECONDS, as if R were pressed
 #include "BankModule.h"
@@ -11,6 +12,7 @@
 #include "DrainCode.h"
 #include "GameMemory.h"
 #include "HeroObjects.h"
+#include "HurtCode.h"
 
 #include "common/win32/WindowsApi.h"
 
@@ -84,9 +86,13 @@ BankModule bank;
 std::optional<FixedAllocation> loose; // the loose region while the game holds it
 bool frozen = false;
 bool bankLater = false;
+bool fightFromStart = false;
 UINT moveEveryMs = 0; // 0: only when R is pressed
 
 void tick() {
+    if (at<uint32_t>(kFighting) != 0) {
+        hero.hurt();
+    }
     hero.drain();
     if (drainPatchedOut()) {
         return;
@@ -120,7 +126,7 @@ std::wstring nameText() {
 
 // The hero's lines: where the objects are now and what they hold.
 std::vector<std::wstring> heroText() {
-    wchar_t line[4][128];
+    wchar_t line[5][128];
     std::swprintf(line[0], 128, L"World at 0x%llX, hero at 0x%llX, moved %u times (R)",
                   static_cast<unsigned long long>(hero.world()), static_cast<unsigned long long>(hero.hero()),
                   hero.moves());
@@ -139,6 +145,16 @@ std::vector<std::wstring> heroText() {
                   static_cast<unsigned long long>(code), at<uint8_t>(code), at<uint8_t>(code + 1),
                   at<uint8_t>(code + 2), at<uint8_t>(code + 3), at<uint8_t>(code + 4), at<uint8_t>(code + 5),
                   at<uint8_t>(code + 6), at<uint8_t>(code + 7), patched ? L" (patched out)" : L"");
+    const uint64_t hurt = reinterpret_cast<uintptr_t>(demoHurtTag);
+    const uint64_t site = hurt + kHurtSiteOffset;
+    bool original = true;
+    for (uint32_t i = 0; i < kHurtSiteSize; ++i) {
+        original = original && at<uint8_t>(site + i) == kHurtSite[i];
+    }
+    std::swprintf(line[4], 128, L"Hurt code (%ls, F) at 0x%llX: %02X %02X %02X %02X %02X%ls",
+                  at<uint32_t>(kFighting) != 0 ? L"fighting" : L"not fighting", static_cast<unsigned long long>(site),
+                  at<uint8_t>(site), at<uint8_t>(site + 1), at<uint8_t>(site + 2), at<uint8_t>(site + 3),
+                  at<uint8_t>(site + 4), original ? L"" : L" (injected)");
     if (bank.loaded()) {
         std::swprintf(line[3], 128, L"Bank: %u (demobank.dll at 0x%llX)", static_cast<unsigned>(bank.balance()),
                       static_cast<unsigned long long>(bank.base()));
@@ -201,6 +217,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             bank.unloadAndTrap();
         } else if (wParam == kKeyDropLoose) {
             loose.reset();
+        } else if (wParam == kKeyFight) {
+            at<uint32_t>(kFighting) = at<uint32_t>(kFighting) != 0 ? 0 : 1;
         } else if (wParam == kKeyTakeLoose && !loose) {
             loose.emplace(kLooseRegion, kLooseRegionSize);
         }
@@ -231,6 +249,8 @@ void parseArguments() {
     for (int i = 1; i < count; ++i) {
         if (std::wcscmp(arguments[i], L"--frozen") == 0) {
             frozen = true;
+        } else if (std::wcscmp(arguments[i], L"--fight") == 0) {
+            fightFromStart = true;
         } else if (std::wcscmp(arguments[i], L"--bank-later") == 0) {
             bankLater = true;
         } else if (std::wcscmp(arguments[i], L"--move-every") == 0 && i + 1 < count) {
@@ -277,6 +297,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!hero.create(problem)) {
         return fail(problem.c_str());
     }
+    at<uint32_t>(kFighting) = fightFromStart ? 1 : 0;
     if (!bankLater) {
         // A module that cannot load is shown in the window; the game runs on without it.
         bank.load();

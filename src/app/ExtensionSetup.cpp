@@ -4,6 +4,7 @@
 #include "model/PackageReader.h"
 #include "model/Trainer.h"
 #include "model/TrainerExtension.h"
+#include "model/ExtendedEntries.h"
 #include "process/AddressPlaces.h"
 
 #include <algorithm>
@@ -54,11 +55,33 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
         }
     }
 
-    std::vector<AddressExpression> expressions;
+    // The archive's record must be the harmless stand-in that an older runtime
+    // runs in place of what the extension adds.
     for (const auto& [key, entry] : extension.entries) {
-        // A freeze entry keeps the value it reads; until the engine does that,
-        // its Toggle stays at the archive's address 0, where it writes nothing.
-        if (entry.address && entry.kind != ExtensionKind::Freeze) {
+        const ConfirmedAdress& record = trainer.entries.at(key);
+        const auto needs = [&](EntryKind kind, const char* what) -> std::optional<std::string> {
+            if (record.kind() == kind && record.address == 0) {
+                return std::nullopt;
+            }
+            return "entry " + std::to_string(key) + " is " + what + ", but the archive's entry is not one at address 0";
+        };
+        std::optional<std::string> problem;
+        if (entry.injection) {
+            problem = needs(EntryKind::Inert, "an injection, which needs an Inert entry");
+        } else if (entry.kind == ExtensionKind::Freeze) {
+            problem = needs(EntryKind::Toggle, "a freeze entry, which needs a Toggle entry");
+        } else if (entry.original && record.kind() != EntryKind::Swap) {
+            problem = "entry " + std::to_string(key) + " has original bytes, but the archive's entry is no Swap";
+        }
+        if (problem) {
+            return problem;
+        }
+    }
+
+    std::vector<AddressExpression> expressions;
+    ExtendedEntries extended;
+    for (const auto& [key, entry] : extension.entries) {
+        if (entry.address) {
             expressions.push_back(*entry.address);
             const auto place = static_cast<uint32_t>(expressions.size());
             ConfirmedAdress& record = trainer.entries.at(key);
@@ -67,10 +90,26 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
                 slot->place = place;
             }
         }
+        if (entry.injection) {
+            ExtendedEntry& added = extended[key];
+            added.kind = ExtendedEntry::Kind::Injection;
+            added.injection = std::make_shared<const Injection>(*entry.injection);
+            for (const InjectionSite& site : entry.injection->sites) {
+                expressions.push_back(site.address);
+                added.sitePlaces.push_back(static_cast<uint32_t>(expressions.size()));
+            }
+        } else if (entry.kind == ExtensionKind::Freeze) {
+            extended[key].kind = ExtendedEntry::Kind::Freeze;
+        } else if (entry.original) {
+            ExtendedEntry& added = extended[key];
+            added.kind = ExtendedEntry::Kind::Swap;
+            added.original = *entry.original;
+        }
         if (entry.hotkey) {
             trainer.rowHotkeys[static_cast<size_t>(rowOf(trainer, key))] = *entry.hotkey;
         }
     }
+    trainer.extendedEntries = std::move(extended);
     if (!expressions.empty()) {
         trainer.places = std::make_shared<const AddressPlaces>(std::move(expressions));
     }

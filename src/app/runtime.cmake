@@ -23,10 +23,12 @@ add_library(trainer_app STATIC ${APP_WIN32_SOURCES})
 target_link_libraries(trainer_app PUBLIC trainer_win32 comctl32)
 trainer_warnings(trainer_app)
 
-# TerminateHandler.cpp is an object of the executable, not of a library: it
-# must be defined before libstdc++ is searched, or the library's handler wins.
+# TerminateHandler.cpp and LibraryThrows.cpp are objects of the executable,
+# not of a library: they must be defined before libstdc++ is searched, or the
+# library's versions win.
 add_executable(trainer WIN32 ${CMAKE_CURRENT_SOURCE_DIR}/app/win32/main.cpp
                              ${CMAKE_CURRENT_SOURCE_DIR}/app/win32/TerminateHandler.cpp
+                             ${CMAKE_CURRENT_SOURCE_DIR}/app/win32/LibraryThrows.cpp
                              ${CMAKE_CURRENT_SOURCE_DIR}/app/res/trainer.rc)
 target_link_libraries(trainer PRIVATE trainer_app)
 # The shipped runtime: sections nothing refers to are dropped, symbols are

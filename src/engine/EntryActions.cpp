@@ -4,15 +4,18 @@
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
+#include "process/CaveInjection.h"
 #include "process/TrainerPatches.h"
 
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
 bool succeeded(int32_t result) {
-    return result != 0 && result != -10;
+    return result != 0 && result != -10 && result != kPatchDiffers;
 }
 
 // Flips a swap entry. Switching on writes the patch, with the game's bytes at
@@ -20,7 +23,7 @@ bool succeeded(int32_t result) {
 // patch was written to in this game, where they still hold it. When the save
 // fails (no game, an unreadable page, a short read) nothing is written and the
 // entry stays off: the row's red cross says why nothing happened.
-void swapEntry(Trainer& trainer, uint32_t key, ConfirmedAdress& entry) {
+void swapEntry(Trainer& trainer, uint32_t key, ConfirmedAdress& entry, std::string& problem) {
     if (entry.active != 0) {
         if (!succeeded(restorePatches(trainer, key))) {
             entry.reachable = 0;
@@ -28,7 +31,46 @@ void swapEntry(Trainer& trainer, uint32_t key, ConfirmedAdress& entry) {
         entry.active = 0;
         return;
     }
-    if (!succeeded(writePatch(trainer, key, entry))) {
+    const ExtendedEntry* extended = trainer.extendedOf(key);
+    const int32_t result = writePatch(trainer, key, entry, extended != nullptr ? std::span(extended->original)
+                                                                               : std::span<const uint8_t>());
+    if (!succeeded(result)) {
+        entry.reachable = 0;
+        if (result == kPatchDiffers) {
+            problem = "по адресу записи не те байты, что ждёт трейнер (другая версия игры?)";
+        }
+        return;
+    }
+    entry.active = 1;
+}
+
+// Switches an injection in or out; see injectCave. The cave stays in the game when it goes out.
+void switchInjection(Trainer& trainer, uint32_t key, const ExtendedEntry& extended, ConfirmedAdress& entry,
+                     std::string& problem) {
+    if (entry.active != 0) {
+        if (!removeCave(trainer, key)) {
+            entry.reachable = 0;
+        }
+        entry.active = 0;
+        return;
+    }
+    InjectionOutcome outcome = injectCave(trainer, key, extended);
+    if (!outcome.in) {
+        entry.reachable = 0;
+        problem = std::move(outcome.problem);
+        return;
+    }
+    entry.active = 1;
+}
+
+// A freeze entry switched on keeps the value the game holds at that moment;
+// one whose value cannot be read stays off.
+void freezeEntry(Trainer& trainer, ConfirmedAdress& entry) {
+    if (entry.active != 0) {
+        entry.active = 0;
+        return;
+    }
+    if (!succeeded(trainer.readMemory(entry, entry))) {
         entry.reachable = 0;
         return;
     }
@@ -40,6 +82,7 @@ void swapEntry(Trainer& trainer, uint32_t key, ConfirmedAdress& entry) {
 void applyRowAction(Trainer& trainer, int row) {
     // The value box belongs to the user-interface thread: read it before taking the lock.
     const std::string text = trainer.valueBox != nullptr ? trainer.valueBox->text() : std::string();
+    std::string problem; // why a switch did nothing, for the status line
     {
         std::lock_guard lock(trainer.mutex);
         const uint32_t key = trainer.rowKey(row);
@@ -60,6 +103,12 @@ void applyRowAction(Trainer& trainer, int row) {
         for (const uint32_t k : keys) {
             // A working copy, stored back whole once the action is done.
             ConfirmedAdress entry = trainer.entries.at(k);
+            const ExtendedEntry* extended = trainer.extendedOf(k);
+            if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Injection) {
+                switchInjection(trainer, k, *extended, entry, problem);
+                trainer.entries.at(k) = std::move(entry);
+                continue;
+            }
             switch (entry.kind()) {
             case EntryKind::SetValue:
                 if (trainer.codePage != nullptr) {
@@ -68,12 +117,16 @@ void applyRowAction(Trainer& trainer, int row) {
                 (void)trainer.writeMemory(entry);
                 break;
             case EntryKind::Toggle:
-                entry.active = entry.active != 0 ? 0 : 1;
+                if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Freeze) {
+                    freezeEntry(trainer, entry);
+                } else {
+                    entry.active = entry.active != 0 ? 0 : 1;
+                }
                 break;
             case EntryKind::Swap:
                 // A swap entry the loader gave no backup slot does nothing, as it always has.
                 if (trainer.backupSlotOf(k, entry) != nullptr) {
-                    swapEntry(trainer, k, entry);
+                    swapEntry(trainer, k, entry, problem);
                 }
                 break;
             case EntryKind::Inert:
@@ -81,6 +134,11 @@ void applyRowAction(Trainer& trainer, int row) {
             }
             trainer.entries.at(k) = std::move(entry);
         }
+    }
+    // Window calls come after the lock. The line keeps what it says until
+    // the next problem: it may be another part's (a hotkey not saved).
+    if (trainer.statusLine != nullptr && !problem.empty()) {
+        trainer.statusLine->show(problem);
     }
     trainer.refreshRow(row);
     ensureSelection(trainer);

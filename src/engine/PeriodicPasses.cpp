@@ -4,15 +4,18 @@
 #include "model/DisplayTexts.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
+#include "process/CaveInjection.h"
 #include "process/PlaceResolver.h"
 #include "process/TargetSession.h"
 #include "process/TrainerPatches.h"
 #include "process/TrainerTarget.h"
 
+#include <span>
+
 namespace {
 
 bool succeeded(int32_t result) {
-    return result != 0 && result != -10;
+    return result != 0 && result != -10 && result != kPatchDiffers;
 }
 
 } // namespace
@@ -37,8 +40,17 @@ void Trainer::enforceActiveEntries(const std::stop_token& stop) {
             if (entry == nullptr || entry->active == 0) {
                 continue;
             }
-            // A patch saves the game's bytes at each new place before it goes in there.
-            result = entry->kind() == EntryKind::Swap ? writePatch(*this, rowKeys[row], *entry) : writeMemory(*entry);
+            // A patch saves the game's bytes at each new place before it goes in
+            // there; an injection is put in again where a new process lacks it.
+            const ExtendedEntry* added = extendedOf(rowKeys[row]);
+            if (added != nullptr && added->kind == ExtendedEntry::Kind::Injection) {
+                result = injectCave(*this, rowKeys[row], *added).in ? 1 : 0;
+            } else if (entry->kind() == EntryKind::Swap) {
+                result = writePatch(*this, rowKeys[row], *entry,
+                                    added != nullptr ? std::span(added->original) : std::span<const uint8_t>());
+            } else {
+                result = writeMemory(*entry);
+            }
         }
         // A successful write never marks a row reachable; only the sensing pass does.
         if (!succeeded(result)) {
@@ -68,9 +80,14 @@ void Trainer::senseEntries(const std::stop_token& stop) {
             // The bytes read go into a scratch record and are dropped. A text or
             // byte-string read needs a block of the entry's size: sharing the
             // entry's block makes readMemory take a private copy of it.
-            senseScratch_.bytes = holdsBytes(entry->valueType) ? entry->bytes : emptyBlock_;
-            result = readMemory(*entry, senseScratch_);
-            senseScratch_.bytes = emptyBlock_;
+            const ExtendedEntry* added = extendedOf(rowKeys[row]);
+            if (added != nullptr && added->kind == ExtendedEntry::Kind::Injection) {
+                result = caveSitesFit(*this, rowKeys[row], *added) ? 1 : 0;
+            } else {
+                senseScratch_.bytes = holdsBytes(entry->valueType) ? entry->bytes : emptyBlock_;
+                result = readMemory(*entry, senseScratch_);
+                senseScratch_.bytes = emptyBlock_;
+            }
         }
         setRowReachable(static_cast<int>(row), succeeded(result) ? 1 : 0);
     }

@@ -3,16 +3,22 @@
 #include "model/ByteSource.h"
 
 #include <cstdint>
+#include <exception>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 class CodePage;
 
 // The archive ended early, or a length in it is more than the rest can hold.
-class ArchiveError : public std::runtime_error {
+// The reason is a fixed text: std::runtime_error would copy it into a string
+// of the library's older kind, whose code alone is some 30 KB of the runtime.
+class ArchiveError : public std::exception {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ArchiveError(const char* reason) noexcept : reason_(reason) {}
+    [[nodiscard]] const char* what() const noexcept override { return reason_; }
+
+private:
+    const char* reason_;
 };
 
 // Reads the little-endian integers and length-prefixed strings of a trainer

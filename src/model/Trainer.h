@@ -3,6 +3,7 @@
 #include "model/ConfirmedAdress.h"
 #include "model/EntryMap.h"
 #include "model/EntryTypes.h"
+#include "model/ExtendedEntries.h"
 #include "model/InfoStrings.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@ class CodePage;
 class DisplayTexts;
 class MessageBoxes;
 class RowList;
+class StatusLine;
 class SystemQuery;
 class TargetSession;
 class ValueBox;
@@ -123,11 +125,19 @@ public:
     // The names and info texts the extension carries in UTF-8 (shownName,
     // shownInfo); null when it carries none. Set at start, like `places`.
     std::shared_ptr<const DisplayTexts> displayTexts;
+    // What the trainer extension adds to entries (freeze, checked swaps,
+    // injections); set at start like `places`, read-only after.
+    ExtendedEntries extendedEntries;
+    [[nodiscard]] const ExtendedEntry* extendedOf(uint32_t key) const {
+        const auto it = extendedEntries.find(key);
+        return it == extendedEntries.end() ? nullptr : &it->second;
+    }
 
     // Windows of the main dialog, not owned; set by the startup sequence.
     RowList* list = nullptr;
     MessageBoxes* ownerWindow = nullptr;
     ValueBox* valueBox = nullptr;
+    StatusLine* statusLine = nullptr; // why a switch did nothing; may be null
     const CodePage* codePage = nullptr; // the ANSI code page of texts shown and typed
 
     int32_t imageUnreachable = 0;

@@ -1,5 +1,7 @@
 #include "process/PlaceResolver.h"
 
+#include "process/SessionCaves.h"
+
 #include "process/PageKnowledge.h"
 #include "process/PatternScan.h"
 #include "process/ProcessMemory.h"
@@ -68,8 +70,8 @@ void PlaceResolver::Backoff::missed(uint32_t longest) {
 }
 
 PlaceResolver::PlaceResolver(std::shared_ptr<const AddressPlaces> places, std::shared_ptr<TargetModules> modules,
-                             unsigned pointerBytes)
-    : places_(std::move(places)), modules_(std::move(modules)), pointerBytes_(pointerBytes == 4 ? 4 : 8),
+                             unsigned pointerBytes, const SessionCaves* symbols)
+    : places_(std::move(places)), modules_(std::move(modules)), symbols_(symbols), pointerBytes_(pointerBytes == 4 ? 4 : 8),
       highest_(pointerBytes_ == 4 ? 0xFFFFFFFFu : std::numeric_limits<uint64_t>::max()),
       moduleBases_(zeroedAtomics<uint64_t>(places_->modules().size())),
       patternMatches_(zeroedAtomics<uint64_t>(places_->patterns().size())),
@@ -353,11 +355,19 @@ PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory, PageKn
             sums[depth].add(step.negative, match);
             break;
         }
-        case Op::AddSymbol:
-            // Nothing gives symbols an address yet: a place that names one stays unresolved.
-            result.failure = PlaceFailure::SymbolAbsent;
-            result.slot = static_cast<uint32_t>(step.value);
-            return result;
+        case Op::AddSymbol: {
+            // A slot of a cave that is not placed in this target yet has no address.
+            const auto address = symbols_ != nullptr
+                                     ? symbols_->symbol(places_->symbols()[static_cast<size_t>(step.value)])
+                                     : std::nullopt;
+            if (!address) {
+                result.failure = PlaceFailure::SymbolAbsent;
+                result.slot = static_cast<uint32_t>(step.value);
+                return result;
+            }
+            sums[depth].add(step.negative, *address);
+            break;
+        }
         case Op::Deref: {
             const ExactSum inner = sums[depth--];
             ++level;

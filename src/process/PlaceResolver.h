@@ -11,6 +11,7 @@
 
 class PageKnowledge;
 class ProcessMemory;
+class SessionCaves;
 class TargetModules;
 struct TargetModule;
 
@@ -62,9 +63,11 @@ public:
     static constexpr uint64_t kProcessScanBytes = uint64_t{1} << 30;
 
     // `modules` may be null: then no module or pattern ever resolves.
-    // `pointerBytes` is the target's pointer size, 4 or 8.
+    // `pointerBytes` is the target's pointer size, 4 or 8. `symbols` gives the
+    // symbols their addresses (the slots of the caves placed in this target);
+    // null, or a symbol it does not know, leaves a place that names one unresolved.
     PlaceResolver(std::shared_ptr<const AddressPlaces> places, std::shared_ptr<TargetModules> modules,
-                  unsigned pointerBytes);
+                  unsigned pointerBytes, const SessionCaves* symbols = nullptr);
     ~PlaceResolver();
     PlaceResolver(const PlaceResolver&) = delete;
     PlaceResolver& operator=(const PlaceResolver&) = delete;
@@ -126,6 +129,7 @@ private:
 
     std::shared_ptr<const AddressPlaces> places_;
     std::shared_ptr<TargetModules> modules_;
+    const SessionCaves* symbols_;
     unsigned pointerBytes_;
     uint64_t highest_; // the highest address the target's pointers hold
 

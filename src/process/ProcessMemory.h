@@ -37,4 +37,16 @@ public:
     [[nodiscard]] virtual bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) = 0;
     // The region that holds `address`; false when the system cannot say (past the end of the address space).
     [[nodiscard]] virtual bool query(uint64_t address, MemoryRegion& region) = 0;
+    // Reserves and commits `size` bytes of `protection` exactly at `address`
+    // (a multiple of the allocation granularity), or anywhere when `address`
+    // is 0; on success `allocated` is where. A memory that cannot allocate
+    // (a test's stand-in) refuses; a wrapper must pass it on.
+    [[nodiscard]] virtual bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) {
+        static_cast<void>(address), static_cast<void>(size), static_cast<void>(protection), static_cast<void>(allocated);
+        return false;
+    }
+    // Makes the processor see code just written at [address, address + size).
+    virtual void flushInstructions(uint64_t address, uint64_t size) {
+        static_cast<void>(address), static_cast<void>(size);
+    }
 };

@@ -17,9 +17,10 @@ unsigned widthOf(TargetModules* modules) {
 TargetSession::TargetSession(std::shared_ptr<ProcessMemory> memory, std::shared_ptr<TargetModules> modules,
                              std::shared_ptr<const AddressPlaces> places, TargetIdentity identity)
     : memory_(std::move(memory)), pointerBytes_(widthOf(modules.get())), pages_(std::make_unique<PageKnowledge>()),
-      saves_(std::make_unique<PatchSaves>()), identity_(std::move(identity)) {
+      saves_(std::make_unique<PatchSaves>()), caves_(std::make_unique<SessionCaves>()),
+      identity_(std::move(identity)) {
     if (places) {
-        resolver_ = std::make_unique<PlaceResolver>(std::move(places), std::move(modules), pointerBytes_);
+        resolver_ = std::make_unique<PlaceResolver>(std::move(places), std::move(modules), pointerBytes_, caves_.get());
     }
 }
 

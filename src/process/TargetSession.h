@@ -2,6 +2,7 @@
 
 #include "process/PageKnowledge.h"
 #include "process/PatchSaves.h"
+#include "process/SessionCaves.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,7 +35,7 @@ struct TargetIdentity {
 // another's places or saves, and the handle closes only after the last
 // operation that uses it. The parts are safe to use from any thread: the
 // resolver's cached results and the page knowledge are atomics, the saves
-// have a leaf lock of their own, and refreshPlaces() serialises itself.
+// and the caves have a leaf lock of their own, and refreshPlaces() serialises itself.
 class TargetSession {
 public:
     // `modules` may be null (no module or pattern ever resolves), and so may
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] PlaceResolver* resolver() const { return resolver_.get(); }
     [[nodiscard]] PageKnowledge& pages() const { return *pages_; }
     [[nodiscard]] PatchSaves& saves() const { return *saves_; }
+    // The caves placed in this game and the symbols their slots give.
+    [[nodiscard]] SessionCaves& caves() const { return *caves_; }
     [[nodiscard]] const TargetIdentity& identity() const { return identity_; }
 
     // Looks at what was found (a module may have gone) and looks up what is
@@ -68,5 +71,6 @@ private:
     std::unique_ptr<PlaceResolver> resolver_;
     std::unique_ptr<PageKnowledge> pages_;
     std::unique_ptr<PatchSaves> saves_;
+    std::unique_ptr<SessionCaves> caves_;
     TargetIdentity identity_;
 };

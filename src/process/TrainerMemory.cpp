@@ -22,6 +22,7 @@ constexpr uint64_t kHighAddresses = 0x80000000u;
 constexpr int32_t kFailed = 0;
 constexpr int32_t kShortTransfer = -10;
 constexpr int32_t kDone = 1;
+static_assert(kPatchDiffers != kFailed && kPatchDiffers != kShortTransfer && kPatchDiffers != kDone);
 
 // Page protection is changed below 0x80000000 on every system and everywhere on
 // the NT family; the shared high region of the 95/98/Me family is left alone.
@@ -216,20 +217,16 @@ int32_t Trainer::readMemory(const ConfirmedAdress& source, ConfirmedAdress& dest
     });
 }
 
-int32_t writePatch(Trainer& trainer, uint32_t key, const ConfirmedAdress& entry) {
-    const std::shared_ptr<TargetSession> session = trainer.target();
-    if (!session) {
-        return kFailed;
-    }
-    const std::optional<Where> where = placeOf(*session, entry);
-    if (!where) {
-        return kFailed;
-    }
-    const std::span<const std::byte> patch = valueBytes(entry);
-    PatchSaves& saves = session->saves();
+namespace {
+
+// Saves the game's bytes at `address` (once per place) and writes `patch`
+// there; see writePatch for `expected`.
+int32_t patchAt(TargetSession& session, bool ntFamily, uint32_t key, const Where& where,
+                std::span<const std::byte> patch, std::span<const uint8_t> expected, bool code) {
+    PatchSaves& saves = session.saves();
     std::vector<std::byte> original(patch.size());
-    return transfer(*session, *where, trainer.isNtFamily.load() != 0, {PageAccess::Read, PageAccess::Write},
-                    patch.size(), [&](ProcessMemory& memory, uint64_t address) {
+    return transfer(session, where, ntFamily, {PageAccess::Read, PageAccess::Write}, patch.size(),
+                    [&](ProcessMemory& memory, uint64_t address) {
         // The game's bytes are saved before the first patch at this place in
         // this process; what cannot be saved is not patched.
         bool added = false;
@@ -237,6 +234,16 @@ int32_t writePatch(Trainer& trainer, uint32_t key, const ConfirmedAdress& entry)
             size_t read = 0;
             if (!memory.read(address, original, read) || read != original.size()) {
                 return kFailed;
+            }
+            if (!expected.empty()) {
+                const auto found = std::as_bytes(std::span(expected));
+                if (std::ranges::equal(original, patch)) {
+                    // Our patch, left in by a trainer that ran before: the game's bytes are the expected ones.
+                    return saves.add(key, address, found, patch) ? kDone : kFailed;
+                }
+                if (!std::ranges::equal(original, found)) {
+                    return kPatchDiffers;
+                }
             }
             added = saves.add(key, address, original, patch);
         }
@@ -250,11 +257,56 @@ int32_t writePatch(Trainer& trainer, uint32_t key, const ConfirmedAdress& entry)
             }
             saves.drop(key, address);
         }
+        if (code && moved != 0) {
+            memory.flushInstructions(address, moved);
+        }
         return result;
     });
 }
 
-int32_t restorePatches(Trainer& trainer, uint32_t key) {
+} // namespace
+
+int32_t writePatch(Trainer& trainer, uint32_t key, const ConfirmedAdress& entry, std::span<const uint8_t> expected) {
+    const std::shared_ptr<TargetSession> session = trainer.target();
+    if (!session) {
+        return kFailed;
+    }
+    const std::optional<Where> where = placeOf(*session, entry);
+    if (!where) {
+        return kFailed;
+    }
+    const std::span<const std::byte> patch = valueBytes(entry);
+    // Expected bytes of another length than the patch say nothing about it.
+    if (expected.size() != patch.size()) {
+        expected = {};
+    }
+    return patchAt(*session, trainer.isNtFamily.load() != 0, key, *where, patch, expected, false);
+}
+
+int32_t writeCodePatch(TargetSession& session, bool ntFamily, uint32_t key, uint64_t address,
+                       std::span<const std::byte> patch, std::span<const uint8_t> expected) {
+    return patchAt(session, ntFamily, key, Where{address, false}, patch, expected, true);
+}
+
+int32_t readAt(TargetSession& session, bool ntFamily, uint64_t address, std::span<std::byte> out) {
+    return transfer(session, Where{address, false}, ntFamily, {PageAccess::Read}, out.size(),
+                    [&](ProcessMemory& memory, uint64_t at) {
+        size_t moved = 0;
+        const bool ok = memory.read(at, out, moved);
+        return transferResult(ok, moved, out.size());
+    });
+}
+
+int32_t writeAt(TargetSession& session, bool ntFamily, uint64_t address, std::span<const std::byte> in) {
+    return transfer(session, Where{address, false}, ntFamily, {PageAccess::Write}, in.size(),
+                    [&](ProcessMemory& memory, uint64_t at) {
+        size_t moved = 0;
+        const bool ok = memory.write(at, in, moved);
+        return transferResult(ok, moved, in.size());
+    });
+}
+
+int32_t restorePatches(Trainer& trainer, uint32_t key, bool code) {
     const std::shared_ptr<TargetSession> session = trainer.target();
     if (!session) {
         return kDone; // the saves went with their process: nothing of ours is left anywhere
@@ -276,6 +328,9 @@ int32_t restorePatches(Trainer& trainer, uint32_t key) {
                 return kDone;
             }
             const bool ok = memory.write(address, save.original, moved);
+            if (code && moved != 0) {
+                memory.flushInstructions(address, moved);
+            }
             return transferResult(ok, moved, save.original.size());
         });
         // A place that cannot be read even so is gone (the game freed it): nothing of ours is there.

@@ -1,11 +1,14 @@
 set(process_CORE
     AddressPlaces.cpp
     ModuleNameFold.cpp
+    CaveAllocation.cpp
+    CaveInjection.cpp
     CaveRelocation.cpp
     PageKnowledge.cpp
     PatchSaves.cpp
     PatternScan.cpp
     PlaceResolver.cpp
+    SessionCaves.cpp
     TargetSession.cpp
     TrainerMemory.cpp
     TrainerTarget.cpp

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace {
 
 std::vector<std::byte> bytesOf(std::string_view text) {
@@ -91,15 +94,60 @@ TEST_F(ExtensionSetupTest, ExpressionsBecomePlacesOfTheEntriesAndTheirBackupSlot
     EXPECT_EQ(trainer.rowHotkeys[0].count, 0);
 }
 
-// Until the engine reads the value a freeze entry keeps, its Toggle writes
-// nowhere: it gets no place, and the archive holds address 0 for it.
-TEST_F(ExtensionSetupTest, AFreezeEntryGetsNoPlaceToWriteItsStoredValueTo) {
+// A freeze entry's Toggle gets its place, and the extended kind that makes
+// it read the game's value when switched on; a Swap its expected bytes.
+TEST_F(ExtensionSetupTest, FreezeAndCheckedSwapEntriesGetTheirPlacesAndKinds) {
     TrainerExtension extension;
     extension.entries[4] = at("game.exe+40");
     extension.entries[4].kind = ExtensionKind::Freeze;
+    extension.entries[1] = at("game.exe+50");
+    extension.entries[1].original = std::vector<uint8_t>{0x29, 0x47};
     ASSERT_EQ(applyTrainerExtension(trainer, extension), std::nullopt);
-    EXPECT_EQ(trainer.entries.at(4).place, 0u);
-    EXPECT_EQ(trainer.places, nullptr);
+    EXPECT_EQ(trainer.entries.at(1).place, 1u);
+    EXPECT_EQ(trainer.entries.at(4).place, 2u);
+    ASSERT_NE(trainer.extendedOf(4), nullptr);
+    EXPECT_EQ(trainer.extendedOf(4)->kind, ExtendedEntry::Kind::Freeze);
+    ASSERT_NE(trainer.extendedOf(1), nullptr);
+    EXPECT_EQ(trainer.extendedOf(1)->kind, ExtendedEntry::Kind::Swap);
+    EXPECT_EQ(trainer.extendedOf(1)->original, (std::vector<uint8_t>{0x29, 0x47}));
+    EXPECT_EQ(trainer.extendedOf(2), nullptr);
+}
+
+// What the extension adds must stand on the harmless record an older runtime
+// runs instead: an injection on an Inert entry at 0, a freeze on a Toggle at 0,
+// original bytes on a Swap.
+TEST_F(ExtensionSetupTest, AnAddedKindOnAnotherRecordIsRejected) {
+    const auto injection = [] {
+        EntryExtension e;
+        Injection i;
+        i.sites.emplace_back();
+        e.injection = i;
+        return e;
+    };
+    const auto freeze = [this] {
+        EntryExtension e = at("game.exe+40");
+        e.kind = ExtensionKind::Freeze;
+        return e;
+    };
+    const auto original = [] {
+        EntryExtension e;
+        e.original = std::vector<uint8_t>{0x90};
+        return e;
+    };
+    const std::tuple<uint32_t, EntryExtension, std::string_view> cases[] = {
+        {4, injection(), "entry 4 is an injection, which needs an Inert entry"},
+        {1, freeze(), "entry 1 is a freeze entry, which needs a Toggle entry"},
+        {4, original(), "entry 4 has original bytes, but the archive's entry is no Swap"},
+    };
+    for (const auto& [key, entry, problem] : cases) {
+        TrainerExtension extension;
+        extension.entries[key] = entry;
+        const auto result = applyTrainerExtension(trainer, extension);
+        ASSERT_TRUE(result.has_value()) << problem;
+        EXPECT_NE(result->find(problem), std::string::npos) << *result;
+        EXPECT_TRUE(trainer.extendedEntries.empty());
+        EXPECT_EQ(trainer.places, nullptr);
+    }
 }
 
 TEST_F(ExtensionSetupTest, AnExtensionThatDoesNotFitTheArchiveChangesNothing) {

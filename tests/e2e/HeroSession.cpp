@@ -9,8 +9,13 @@
 namespace e2e {
 
 void HeroSession::openHeroTrainer(const std::wstring& arguments) {
+    openTrainerFor(heroTrainerDescription(), kHeroRowCount, arguments);
+}
+
+void HeroSession::openTrainerFor(const std::string& description, size_t rowCount, const std::wstring& arguments) {
+    rowCount_ = rowCount;
     std::string error;
-    const std::vector<std::byte> trainer = packagedTrainer(runtime_, heroTrainerDescription(), error);
+    const std::vector<std::byte> trainer = packagedTrainer(runtime_, description, error);
     ASSERT_FALSE(trainer.empty()) << error;
     ASSERT_TRUE(writeFileBytes(folderPath("trainer.exe"), trainer));
     ASSERT_NO_FATAL_FAILURE(startGame(arguments));
@@ -22,12 +27,12 @@ void HeroSession::openHeroTrainer(const std::wstring& arguments) {
 
 bool HeroSession::waitImages(std::initializer_list<int> which, int image) {
     const auto shown = waitRows([&](const std::vector<ListRow>& r) {
-        if (r.size() != kHeroRowCount) {
+        if (r.size() != rowCount_) {
             return false;
         }
         return std::ranges::all_of(which, [&](int row) { return r[row].image == image; });
     });
-    return shown.size() == kHeroRowCount &&
+    return shown.size() == rowCount_ &&
            std::ranges::all_of(which, [&](int row) { return shown[row].image == image; });
 }
 
@@ -48,13 +53,13 @@ void HeroSession::clickRow(int row) {
     ASSERT_NO_FATAL_FAILURE(clickSetValue());
 }
 
-void HeroSession::restartGame() {
+void HeroSession::restartGame(const std::wstring& arguments) {
     ASSERT_NO_FATAL_FAILURE(closeGame());
     const auto box = waitForBox(trainer_.id(), kPatience);
     ASSERT_TRUE(box.has_value()) << "no exit box";
     ASSERT_TRUE(pressOk(*box, kPatience));
     ASSERT_EQ(waitTitle(searchingTitle()), searchingTitle());
-    ASSERT_NO_FATAL_FAILURE(startGame());
+    ASSERT_NO_FATAL_FAILURE(startGame(arguments));
     const std::string found = waitTitle(foundTitlePrefix());
     ASSERT_TRUE(found.starts_with(foundTitlePrefix())) << found;
 }

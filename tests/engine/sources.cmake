@@ -1,5 +1,6 @@
 set(engine_TESTS
     ExpressionEntriesTest.cpp
+    InjectionEntriesTest.cpp
     EngineThreadedTest.cpp
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp

@@ -18,7 +18,7 @@
 // counts as loaded), and the stretch between runs one free region.
 class FakeProcessMemory final : public ProcessMemory {
 public:
-    enum class Op { Protect, Read, Write, Query };
+    enum class Op { Protect, Read, Write, Query, Allocate, Flush };
     struct Call {
         Op op;
         uint64_t address;
@@ -176,6 +176,39 @@ public:
         region.protection = protection;
         region.type = MemoryRegion::kImage;
         return true;
+    }
+
+    // Allocations map zeros of the protection asked for, where free (address
+    // 0: at `nextAnywhere`); `refuseAllocations` refuses them all.
+    bool refuseAllocations = false;
+    uint64_t nextAnywhere = 0x30000000;
+
+    bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({Op::Allocate, address, static_cast<size_t>(size), protection});
+        if (refuseAllocations || size == 0) {
+            return false;
+        }
+        const uint64_t at = address != 0 ? address : nextAnywhere;
+        const auto first = bytes_.lower_bound(at);
+        if (first != bytes_.end() && first->first < at + size) {
+            return false; // taken
+        }
+        for (uint64_t i = 0; i < size; ++i) {
+            bytes_[at + i] = 0;
+        }
+        for (uint64_t page = at >> kPageShift; page <= (at + size - 1) >> kPageShift; ++page) {
+            protections_[page] = protection;
+        }
+        if (address == 0) {
+            nextAnywhere += (size + 0xFFFF) & ~uint64_t{0xFFFF};
+        }
+        allocated = at;
+        return true;
+    }
+    void flushInstructions(uint64_t address, uint64_t size) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({Op::Flush, address, static_cast<size_t>(size), 0});
     }
 
 private:

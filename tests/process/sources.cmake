@@ -1,5 +1,6 @@
 set(process_TESTS
     AddressPlacesTest.cpp
+    CaveAllocationTest.cpp
     CaveRelocationTest.cpp
     PlaceResolverTest.cpp
     PlaceResolverThreadedTest.cpp

@@ -137,9 +137,10 @@ protected:
         auto sample = nlohmann::json::parse(sampleFile, nullptr, true, true);
         auto& entries = sample["entries"];
         entries.erase(std::remove_if(entries.begin(), entries.end(), [](const nlohmann::json& e) {
-                          return isExpression(e["address"]);
+                          return !e.contains("address") || isExpression(e["address"]);
                       }),
                       entries.end());
+        sample.erase("architecture"); // no injection is left
         writeText(dir / "plain.json", sample.dump());
         return path("plain.json");
     }
@@ -184,7 +185,17 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
         SCOPED_TRACE(described[i]["name"].get<std::string>());
         EXPECT_EQ(loaded[i]["key"], i + 1);
         EXPECT_EQ(loaded[i]["name"], described[i]["name"]);
-        EXPECT_EQ(loaded[i]["kind"], described[i]["kind"]);
+        // The kinds of the extension stand on a harmless record: an injection
+        // on an Inert one, a freeze entry on a Toggle, both at address 0.
+        const std::string kind = described[i]["kind"];
+        if (kind == "Injection") {
+            EXPECT_EQ(loaded[i]["kind"], "Inert");
+            EXPECT_EQ(loaded[i]["address"], "0x00000000");
+            EXPECT_EQ(loaded[i]["injection"]["sites"][0]["address"], described[i]["injection"]["sites"][0]["address"]);
+            continue;
+        }
+        EXPECT_EQ(loaded[i]["kind"], kind == "Freeze" ? "Toggle" : kind);
+        EXPECT_EQ(loaded[i]["freeze"], kind == "Freeze");
         EXPECT_EQ(loaded[i]["valueType"], described[i]["valueType"]);
         EXPECT_EQ(loaded[i]["groupRole"], described[i].value("groupRole", "Solo"));
         EXPECT_EQ(loaded[i]["groupId"], described[i].value("groupId", 0));
@@ -224,8 +235,8 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
     EXPECT_EQ(byName("Скорость")["row"], nullptr);
     EXPECT_EQ(byName("Герой не слабеет (поиск кода)")["bytes"], "90 90 90");
     EXPECT_EQ(byName("Герой не слабеет (поиск кода)")["backupSlot"], 1);
-    EXPECT_EQ(byName("Здоровье героя 999")["active"], true);
-    EXPECT_EQ(report["rows"], nlohmann::json({1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(byName("Бессмертие")["injection"]["slots"][0]["name"], "hero");
+    EXPECT_EQ(report["rows"], nlohmann::json({1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
     EXPECT_EQ(report["backupSlots"], 2);
 }
 
@@ -358,7 +369,7 @@ TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
          "neither a package (no marker at the end) nor an archive the runtime accepts: Ошибка: "
          "Внутренняя структура трейнера повреждена!",
          "no package: the file does not end in the package marker"},
-        {"truncated.trn", truncated, "the runtime accepts: Ошибка: Внутренняя структура трейнера повреждена! (it stopped after 9 entries)",
+        {"truncated.trn", truncated, "the runtime accepts: Ошибка: Внутренняя структура трейнера повреждена! (it stopped after 10 entries)",
          "no package"},
         {"truncated.exe", truncatedPackage.finish(), "package entry 0 is not an archive the runtime accepts", nullptr},
         {"empty.exe", emptyPackage, "the package holds no entries", "the package holds no entries"},

@@ -24,6 +24,7 @@ TrainerDialog::~TrainerDialog() {
     runtime_.trainer.list = nullptr;
     runtime_.trainer.ownerWindow = nullptr;
     runtime_.trainer.valueBox = nullptr;
+    runtime_.trainer.statusLine = nullptr;
     runtime_.keptBindings.reportTo(nullptr);
 }
 
@@ -139,6 +140,7 @@ BOOL TrainerDialog::onInitDialog() {
                                                [this](int row) { runtime_.trainer.refreshRow(row); });
     statusBar_ = std::make_unique<StatusBar>(window_, queue_);
     runtime_.keptBindings.reportTo(statusBar_.get());
+    trainer.statusLine = statusBar_.get();
 
     PackageReader package(*runtime_.files, runtime_.unownedBoxes);
     Win32StartupHost host(window_, [this] { runtime_.startBackground(window_, *boxes_, queue_); });
@@ -233,6 +235,11 @@ void TrainerDialog::onItemChanged() {
         if (const ConfirmedAdress* entry = trainer.entries.lookup(key)) {
             kind = entry->kind();
             active = entry->active != 0;
+            // An injection stands on an Inert record and switches like a Toggle.
+            const ExtendedEntry* extended = trainer.extendedOf(key);
+            if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Injection) {
+                kind = EntryKind::Toggle;
+            }
         }
     }
     HWND button = GetDlgItem(window_, IDC_SET_VALUE);

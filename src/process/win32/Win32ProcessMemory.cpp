@@ -75,3 +75,24 @@ bool Win32ProcessMemory::query(uint64_t address, MemoryRegion& region) {
     region.type = info.Type;
     return true;
 }
+
+bool Win32ProcessMemory::allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) {
+    void* place = nullptr;
+    if (!toPointer(address, place) || size > SIZE_MAX) {
+        return false;
+    }
+    void* const got = VirtualAllocEx(process_.get(), place, static_cast<SIZE_T>(size), MEM_RESERVE | MEM_COMMIT,
+                                     protection);
+    if (got == nullptr) {
+        return false;
+    }
+    allocated = reinterpret_cast<uintptr_t>(got);
+    return true;
+}
+
+void Win32ProcessMemory::flushInstructions(uint64_t address, uint64_t size) {
+    void* place = nullptr;
+    if (toPointer(address, place) && size <= SIZE_MAX) {
+        static_cast<void>(FlushInstructionCache(process_.get(), place, static_cast<SIZE_T>(size)));
+    }
+}

@@ -18,6 +18,8 @@ public:
     [[nodiscard]] bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override;
     [[nodiscard]] bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override;
     [[nodiscard]] bool query(uint64_t address, MemoryRegion& region) override;
+    [[nodiscard]] bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) override;
+    void flushInstructions(uint64_t address, uint64_t size) override;
 
     // The process handle, still owned here (to wait on the process, for one).
     [[nodiscard]] HANDLE handle() const noexcept { return process_.get(); }

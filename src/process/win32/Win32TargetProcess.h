@@ -15,6 +15,10 @@ public:
     [[nodiscard]] bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override;
     [[nodiscard]] bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override;
     [[nodiscard]] bool query(uint64_t address, MemoryRegion& region) override { return memory_.query(address, region); }
+    [[nodiscard]] bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) override {
+        return memory_.allocate(address, size, protection, allocated);
+    }
+    void flushInstructions(uint64_t address, uint64_t size) override { memory_.flushInstructions(address, size); }
     [[nodiscard]] std::optional<std::vector<TargetModule>> modules() override { return modules_.modules(); }
     [[nodiscard]] unsigned pointerBytes() override { return modules_.pointerBytes(); }
     // Waits on the process and on an event that a stop request sets.

@@ -1,5 +1,7 @@
 #include "process/win32/Win32ProcessMemory.h"
 
+#include "process/CaveAllocation.h"
+
 #include "demogame/DemoGameLayout.h"
 #include "process/win32/DemoGameProcess.h"
 
@@ -8,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <variant>
 
 namespace {
 
@@ -155,3 +158,27 @@ TEST_F(Win32ProcessMemoryTest, EmptyTransfersAreMadeAndAnsweredByThePlatform) {
 }
 
 } // namespace
+
+// A cave for the game's hurt code: found among the game's free regions within
+// reach of its site, allocated executable there, written and read back.
+TEST_F(Win32ProcessMemoryTest, ACaveIsAllocatedWithinReachOfTheGamesCode) {
+    const uint64_t site = (game.dwordAt(kHurtCodeAddress) | uint64_t{game.dwordAt(kHurtCodeAddress + 4)} << 32) +
+                          kHurtSiteOffset;
+    ASSERT_GT(site, kHurtSiteOffset);
+    const std::array<uint64_t, 1> sites{site};
+    const auto result = allocateCave(*memory, sites, 64, sizeof(void*) * 8);
+    ASSERT_TRUE(std::holds_alternative<AllocatedCave>(result)) << std::get<std::string>(result);
+    const AllocatedCave cave = std::get<AllocatedCave>(result);
+    const uint64_t distance = cave.address > site ? cave.address - site : site - cave.address;
+    EXPECT_LT(distance, uint64_t{0x7FFFFFFF}) << std::hex << cave.address << " for a site at " << site;
+    MemoryRegion region;
+    ASSERT_TRUE(memory->query(cave.address, region));
+    EXPECT_EQ(region.state, MemoryRegion::kCommit);
+    EXPECT_EQ(region.protection, kExecuteReadWrite);
+    size_t moved = 0;
+    ASSERT_TRUE(memory->write(cave.address, bytesOf(0xC3C3C3C3), moved));
+    memory->flushInstructions(cave.address, 4);
+    std::array<std::byte, 4> back{};
+    ASSERT_TRUE(memory->read(cave.address, back, moved));
+    EXPECT_EQ(dwordOf(back), 0xC3C3C3C3);
+}

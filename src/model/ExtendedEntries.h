@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/Injection.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+// What the trainer extension adds to an archive entry beyond its address and
+// hotkey: behaviour that the archive's record cannot hold, which an older
+// runtime never sees (it finds an inert or harmless record there).
+struct ExtendedEntry {
+    enum class Kind : uint8_t {
+        Freeze,    // a Toggle that, switched on, keeps the value the game holds then
+        Swap,      // a Swap that checks its place for the bytes it expects first
+        Injection, // a code cave; the archive holds an Inert record at address 0
+    };
+    Kind kind = Kind::Freeze;
+    std::vector<uint8_t> original;              // Swap: the bytes its author found at the place
+    std::shared_ptr<const Injection> injection; // Injection
+    std::vector<uint32_t> sitePlaces;           // Injection: each site's place (index + 1 in Trainer::places)
+};
+
+// By entry key; set at start, before the background threads, and read-only after.
+using ExtendedEntries = std::map<uint32_t, ExtendedEntry>;
