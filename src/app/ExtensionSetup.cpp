@@ -59,11 +59,13 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
     // runs in place of what the extension adds.
     for (const auto& [key, entry] : extension.entries) {
         const ConfirmedAdress& record = trainer.entries.at(key);
-        const auto needs = [&](EntryKind kind, const char* what) -> std::optional<std::string> {
+        // A copy of the key: clang before 16 refuses a lambda that names a structured binding.
+        const auto needs = [&, entryKey = key](EntryKind kind, const char* what) -> std::optional<std::string> {
             if (record.kind() == kind && record.address == 0) {
                 return std::nullopt;
             }
-            return "entry " + std::to_string(key) + " is " + what + ", but the archive's entry is not one at address 0";
+            return "entry " + std::to_string(entryKey) + " is " + what +
+                   ", but the archive's entry is not one at address 0";
         };
         std::optional<std::string> problem;
         if (entry.injection) {
