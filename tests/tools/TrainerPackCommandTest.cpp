@@ -325,6 +325,14 @@ TEST_F(TrainerPackCommandTest, TextsTheCodePageCannotHoldGoIntoTheExtension) {
     EXPECT_NE(document.find("\"version\": 3"), std::string::npos) << document;
     EXPECT_EQ(document.find("Деньги"), std::string::npos) << "a name the code page holds stays in the archive alone";
 
+    // A title alone is enough for an extension.
+    writeText(dir / "title.json", R"({"info": {"trainerTitle": "ゲーム", "targetProgram": "g.exe"}, "entries": [
+        {"name": "A", "address": 1, "valueType": "Dword", "kind": "SetValue"}]})");
+    const Outcome title = run({"build", path("title.json"), "-o", path("title.pkg")});
+    ASSERT_EQ(title.code, ExitCode::Ok) << title.err;
+    EXPECT_NE(title.out.find("a trainer extension of 1 text in UTF-8"), std::string::npos) << title.out;
+    EXPECT_EQ(nlohmann::json::parse(run({"inspect", path("title.pkg"), "--json"}).out)["info"]["trainerTitle"], "ゲーム");
+
     writeText(dir / "program.json", R"({"info": {"trainerTitle": "T", "targetProgram": "ゲーム.exe"}, "entries": []})");
     const Outcome program = run({"build", path("program.json"), "-o", path("program.trn")});
     EXPECT_EQ(program.code, ExitCode::BadInput);
