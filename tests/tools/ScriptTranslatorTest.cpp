@@ -150,7 +150,12 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
         {"a shared allocation another script makes",
          "[ENABLE]\nglobalalloc(sharedflag,4)\nalloc(m,8)\nm:\n mov [sharedflag],1\n ret\nbase:\n jmp m\n[DISABLE]\n"
          "base:\n db 1 2 3 4 5\n",
-         "m:; mov [sharedFlag],0x1; ret; | site game.exe+1000 [01 02 03 04 05] jmp m return return| uses sharedFlag"},
+         "m:; mov dword ptr [sharedFlag],0x1; ret; | site game.exe+1000 [01 02 03 04 05] jmp m return return| uses sharedFlag"},
+        {"a memory operand of unsaid size that a number goes into is four bytes",
+         "[ENABLE]\nalloc(m,8)\nm:\n mov [ebx+4AC],#1000\n cmp [ebx],0\n mov [ebx],eax\n inc [ebx]\n ret\n"
+         "base:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "m:; mov dword ptr [ebx+0x4AC],1000; cmp dword ptr [ebx],0x0; mov [ebx],eax; inc [ebx]; ret; "
+         "| site game.exe+1000 [01 02 03 04 05] jmp m return return"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "

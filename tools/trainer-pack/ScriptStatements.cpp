@@ -13,6 +13,19 @@ namespace {
 
 constexpr std::string_view kPrefixes[] = {"lock", "rep", "repe", "repz", "repne", "repnz"};
 constexpr size_t kLongestInstruction = 15;
+// The instructions of a memory operand and an immediate, whose memory's size the script may leave unsaid.
+constexpr std::string_view kSizedByDefault[] = {"mov", "add", "sub", "cmp", "and", "or", "xor", "test", "adc", "sbb"};
+
+// An immediate as convertOperands writes it: a number or a typed constant.
+bool isImmediate(std::string_view operand) {
+    while (!operand.empty() && (operand.front() == ' ' || operand.front() == '\t')) {
+        operand.remove_prefix(1);
+    }
+    if (operand.starts_with('-')) {
+        operand.remove_prefix(1);
+    }
+    return operand.starts_with("(float)") || (!operand.empty() && operand.front() >= '0' && operand.front() <= '9');
+}
 
 [[noreturn]] void fail(std::string why) { throw StatementFailure{std::move(why)}; }
 
@@ -104,10 +117,14 @@ std::string translateStatement(const std::string& statement, size_t line, const 
         words = firstWord(words.rest);
     }
     std::string operands = converted(words.rest, line, context);
-    // A float is four bytes: the size the script's language gives a memory operand that a (float) goes into.
+    // The script's assembler takes a memory operand of unsaid size that a
+    // number or a (float) goes into as four bytes (mov [eax+18],00 is C7 40 18
+    // and four zeros); the assembly text wants the size said.
     const size_t open = operands.find('[');
-    if (operands.find("(float)") != std::string::npos && open != std::string::npos &&
-        operands.find("ptr") == std::string::npos && operands.substr(0, open).find(',') == std::string::npos) {
+    const size_t comma = operands.find(',', operands.find(']'));
+    if (std::ranges::find(kSizedByDefault, words.first) != std::end(kSizedByDefault) && open != std::string::npos &&
+        comma != std::string::npos && operands.find("ptr") == std::string::npos &&
+        operands.substr(0, open).find_first_not_of(" \t") == std::string::npos && isImmediate(operands.substr(comma + 1))) {
         operands.insert(open, "dword ptr ");
     }
     return prefixes + words.first + (operands.empty() ? "" : " " + operands);
