@@ -156,6 +156,9 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
          "base:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
          "m:; mov dword ptr [ebx+0x4AC],1000; cmp dword ptr [ebx],0x0; mov [ebx],eax; inc [ebx]; ret; "
          "| site game.exe+1000 [01 02 03 04 05] jmp m return return"},
+        {"original instructions as text fill only what the scan does not tell: the game may encode them otherwise",
+         "[ENABLE]\naobscanmodule(p,game.exe,48 8B C3 90 90 C3)\np:\n db 90 90 90\n[DISABLE]\np:\n mov rax,rbx\n",
+         "| patch aob(game.exe, 48 8B C3 90 90 C3) 90 90 90 [48 8B C3]"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "

@@ -37,6 +37,14 @@ void KnownBytes::add(const AddressExpression& at, const BytePattern& pattern) {
     }
 }
 
+void KnownBytes::addTentative(const AddressExpression& at, const std::vector<uint8_t>& bytes) {
+    const Place place = placeOf(at);
+    auto& known = bytes_[place.base];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        known.try_emplace(place.offset + i, bytes[i]);
+    }
+}
+
 bool KnownBytes::disagree(const AddressExpression& at, size_t length) const {
     const Place place = placeOf(at);
     const auto found = disagreements_.find(place.base);

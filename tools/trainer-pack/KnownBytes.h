@@ -21,6 +21,8 @@ public:
     void add(const AddressExpression& at, const BytePattern& pattern);
     // The fixed bytes of the pattern that `scan` (an aob( ) term alone) finds, where it finds them.
     void addPattern(const AddressExpression& scan);
+    // Bytes that only fill what nothing else told, and disagree with nothing.
+    void addTentative(const AddressExpression& at, const std::vector<uint8_t>& bytes);
 
     // The `length` bytes at `at`, when every one is known.
     [[nodiscard]] std::optional<std::vector<uint8_t>> get(const AddressExpression& at, size_t length) const;

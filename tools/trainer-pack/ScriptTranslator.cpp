@@ -73,6 +73,11 @@ public:
         for (const auto& [lower, scan] : scans_) {
             known_.addPattern(scan);
         }
+        // Bytes assembled from the original instructions' text come last: the
+        // game's encoding may differ from ours, so they only fill what nothing else tells.
+        for (const auto& [at, bytes] : assembledRestores_) {
+            known_.addTentative(at, bytes);
+        }
         TranslatedScript out;
         classifyRegistered(out);
         if (allocations_.empty()) {
@@ -320,14 +325,18 @@ private:
             return;
         }
         restoreBytes_.insert(restoreBytes_.end(), bytes->begin(), bytes->end());
+        restoreAssembled_ = restoreAssembled_ || firstWord(statementText).first != "db";
     }
 
     void endRestore() {
-        if (restoring_ && restoreGood_ && !restoreBytes_.empty()) {
+        if (restoring_ && restoreGood_ && !restoreBytes_.empty() && restoreAssembled_) {
+            assembledRestores_.emplace_back(restoreAt_, restoreBytes_);
+        } else if (restoring_ && restoreGood_ && !restoreBytes_.empty()) {
             known_.add(restoreAt_, restoreBytes_);
         }
         restoring_ = false;
         restoreGood_ = true;
+        restoreAssembled_ = false;
         restoreBytes_.clear();
     }
 
@@ -668,6 +677,8 @@ private:
     bool skipping_ = false; // inside the lines of the other architecture
     bool restoring_ = false;
     bool restoreGood_ = true;
+    bool restoreAssembled_ = false; // the bytes written back are instructions we assembled, not db
+    std::vector<std::pair<AddressExpression, std::vector<uint8_t>>> assembledRestores_;
     AddressExpression restoreAt_;
     std::vector<uint8_t> restoreBytes_;
     mutable std::string lastPlaceProblem_;
