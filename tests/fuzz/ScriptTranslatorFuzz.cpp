@@ -4,6 +4,7 @@
 // its original bytes, a patch as many as it writes; and what it gives the
 // assembler is assembled or refused with a message, as build would.
 #include "trainer-pack/InjectionAssembler.h"
+#include "trainer-pack/ScriptCommands.h"
 #include "trainer-pack/ScriptTranslator.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+#include "trainer-pack/ScriptCommands.h"
 #include "trainer-pack/ScriptNumbers.h"
 #include "trainer-pack/ScriptText.h"
 #include "trainer-pack/ScriptTranslator.h"

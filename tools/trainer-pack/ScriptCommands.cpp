@@ -180,3 +180,21 @@ std::optional<std::string> patternText(std::string_view bytes) {
     }
     return out;
 }
+
+std::map<std::string, std::string> registeredNames(std::string_view script) {
+    std::map<std::string, std::string> names;
+    size_t start = 0;
+    while (start <= script.size()) {
+        const size_t end = std::min(script.find('\n', start), script.size());
+        if (const auto c = scriptCommand(script.substr(start, end - start));
+            c && (c->name == "registersymbol" || c->name == "globalalloc")) {
+            for (size_t i = 0; i < c->args.size() && (i == 0 || c->name == "registersymbol"); ++i) {
+                if (isScriptName(c->args[i])) {
+                    names.emplace(lowered(c->args[i]), c->args[i]);
+                }
+            }
+        }
+        start = end + 1;
+    }
+    return names;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,3 +43,8 @@ struct ScriptWords {
 
 // A letter or '_', then letters, digits and '_'.
 [[nodiscard]] bool isScriptName(std::string_view word);
+
+// The names a script registers (registersymbol, globalalloc), lower-case to
+// spelling, read without translating it: what a script that is left out
+// would have given the table's entries.
+[[nodiscard]] std::map<std::string, std::string> registeredNames(std::string_view script);

@@ -85,8 +85,3 @@ struct ScriptContext {
 // The translation, or why the script is left out (a phrase that follows "left out: ").
 [[nodiscard]] std::variant<TranslatedScript, std::string> translateScript(std::string_view script,
                                                                           const ScriptContext& context);
-
-// The names a script registers (registersymbol, globalalloc), lower-case to
-// spelling, read without translating it: what a script that is left out
-// would have given the table's entries.
-[[nodiscard]] std::map<std::string, std::string> registeredNames(std::string_view script);

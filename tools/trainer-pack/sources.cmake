@@ -30,6 +30,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/RecordingWindows.cpp
     ${TRAINER_PACK_DIR}/ScriptCommands.cpp
     ${TRAINER_PACK_DIR}/ScriptNumbers.cpp
+    ${TRAINER_PACK_DIR}/ScriptPatterns.cpp
     ${TRAINER_PACK_DIR}/ScriptStatements.cpp
     ${TRAINER_PACK_DIR}/ScriptText.cpp
     ${TRAINER_PACK_DIR}/ScriptTranslator.cpp
