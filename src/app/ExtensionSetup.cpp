@@ -59,13 +59,12 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
     // runs in place of what the extension adds.
     for (const auto& [key, entry] : extension.entries) {
         const ConfirmedAdress& record = trainer.entries.at(key);
-        // A copy of the key: clang before 16 refuses a lambda that names a structured binding.
-        const auto needs = [&, entryKey = key](EntryKind kind, const char* what) -> std::optional<std::string> {
+        const std::string name = "entry " + std::to_string(key);
+        const auto needs = [&](EntryKind kind, const char* what) -> std::optional<std::string> {
             if (record.kind() == kind && record.address == 0) {
                 return std::nullopt;
             }
-            return "entry " + std::to_string(entryKey) + " is " + what +
-                   ", but the archive's entry is not one at address 0";
+            return name + " is " + what + ", but the archive's entry is not one at address 0";
         };
         std::optional<std::string> problem;
         if (entry.injection) {
@@ -73,7 +72,7 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
         } else if (entry.kind == ExtensionKind::Freeze) {
             problem = needs(EntryKind::Toggle, "a freeze entry, which needs a Toggle entry");
         } else if (entry.original && record.kind() != EntryKind::Swap) {
-            problem = "entry " + std::to_string(key) + " has original bytes, but the archive's entry is no Swap";
+            problem = name + " has original bytes, but the archive's entry is no Swap";
         }
         if (problem) {
             return problem;
