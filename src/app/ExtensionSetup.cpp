@@ -1,5 +1,6 @@
 #include "app/ExtensionSetup.h"
 
+#include "model/DisplayTexts.h"
 #include "model/PackageReader.h"
 #include "model/Trainer.h"
 #include "model/TrainerExtension.h"
@@ -112,6 +113,24 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
     trainer.extendedEntries = std::move(extended);
     if (!expressions.empty()) {
         trainer.places = std::make_shared<const AddressPlaces>(std::move(expressions));
+    }
+    // Names and info texts the archive's code page cannot hold, as the trainer shows them.
+    auto texts = std::make_shared<DisplayTexts>();
+    bool anyText = false;
+    for (const auto& [key, entry] : extension.entries) {
+        if (entry.name) {
+            texts->setName(key, *entry.name);
+            anyText = true;
+        }
+    }
+    for (size_t i = 0; i < extension.info.size(); ++i) {
+        if (extension.info[i]) {
+            texts->setInfo(i, *extension.info[i]);
+            anyText = true;
+        }
+    }
+    if (anyText) {
+        trainer.displayTexts = std::move(texts);
     }
     return std::nullopt;
 }

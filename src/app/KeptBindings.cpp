@@ -1,6 +1,6 @@
 #include "app/KeptBindings.h"
 
-#include "model/CodePage.h"
+#include "model/DisplayTexts.h"
 #include "model/FileSystem.h"
 #include "model/KeptBindingsFileName.h"
 #include "model/SystemPaths.h"
@@ -19,10 +19,6 @@ constexpr std::string_view kFolderName = "Trainer bindings";
 constexpr std::string_view kNotSaved = "Горячие клавиши не сохранены";
 constexpr std::string_view kNoFolder = "нет папки данных приложений";
 constexpr std::string_view kOthersFile = "их файл принадлежит другому трейнеру";
-
-std::string utf8(const Trainer& trainer, const std::string& ansi) {
-    return trainer.codePage != nullptr ? trainer.codePage->ansiToUtf8(ansi) : ansi;
-}
 
 std::string notSaved(std::string_view reason) {
     std::string text(kNotSaved);
@@ -46,8 +42,8 @@ KeptBindings::KeptBindings(FileSystem& files, FilePath directory) : files_(files
 
 void KeptBindings::identify(const Trainer& trainer) {
     kept_ = {};
-    kept_.targetProgram = utf8(trainer, trainer.info.targetProgram);
-    kept_.trainerTitle = utf8(trainer, trainer.info.trainerTitle);
+    kept_.targetProgram = shownInfo(trainer, &InfoStrings::targetProgram);
+    kept_.trainerTitle = shownInfo(trainer, &InfoStrings::trainerTitle);
     identified_ = true;
 }
 
@@ -57,7 +53,7 @@ FilePath KeptBindings::inFolder(const std::string& name) const {
 
 FilePath KeptBindings::fileOf(const Trainer& trainer) const {
     return inFolder(
-        keptBindingsFileName(utf8(trainer, trainer.info.targetProgram), utf8(trainer, trainer.info.trainerTitle)));
+        keptBindingsFileName(shownInfo(trainer, &InfoStrings::targetProgram), shownInfo(trainer, &InfoStrings::trainerTitle)));
 }
 
 KeptBindingsLoad KeptBindings::read(const FilePath& path, KeptBindingsDocument& file) {
@@ -110,7 +106,7 @@ void KeptBindings::apply(Trainer& trainer, KeptBindingsDocument& file) {
     for (auto& [key, binding] : file.entries) {
         const auto row = std::ranges::find(trainer.rowKeys, key);
         const ConfirmedAdress* entry = trainer.entries.lookup(key);
-        if (row == trainer.rowKeys.end() || entry == nullptr || utf8(trainer, entry->name) != binding.name) {
+        if (row == trainer.rowKeys.end() || entry == nullptr || shownName(trainer, key, entry->name) != binding.name) {
             continue; // the entry is gone, has no row now, or is another one under the old key
         }
         trainer.rowHotkeys[static_cast<size_t>(row - trainer.rowKeys.begin())] = binding.hotkey;
@@ -134,7 +130,7 @@ bool KeptBindings::remember(Trainer& trainer, int row) {
         binding.name = entry->name; // still ANSI: turned into UTF-8 without the lock
         binding.hotkey = trainer.rowHotkeys[static_cast<size_t>(row)];
     }
-    binding.name = utf8(trainer, binding.name);
+    binding.name = shownName(trainer, key, binding.name);
     kept_.entries[key] = std::move(binding);
 
     const FilePath path = inFolder(keptBindingsFileName(kept_.targetProgram, kept_.trainerTitle));

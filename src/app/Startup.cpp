@@ -5,6 +5,7 @@
 #include "app/KeptBindings.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
+#include "model/DisplayTexts.h"
 #include "model/InputFileSource.h"
 #include "model/PackageReader.h"
 #include "model/SystemPaths.h"
@@ -41,16 +42,13 @@ private:
     bool removed_ = false;
 };
 
-std::string utf8(const Trainer& trainer, const std::string& ansi) {
-    return trainer.codePage->ansiToUtf8(ansi);
-}
-
 std::string infoText(const Trainer& t) {
-    const InfoStrings& i = t.info;
-    return "Program:\t\t" + utf8(t, i.targetProgram) + "\nVersion:\t\t" + utf8(t, i.trainerVersion) +
-           "\nComment:\t" + utf8(t, i.trainerComment) + "\n\n\t-----Author-----\nName:\t\t" + utf8(t, i.authorName) +
-           "\nEmail:\t\t" + utf8(t, i.authorEmail) + "\nLocation:\t\t" + utf8(t, i.authorLocation) +
-           "\nDate:\t\t" + utf8(t, i.authorDate) + "\nSystem:\t\t" + utf8(t, i.authorSystem) + "\n";
+    using I = InfoStrings;
+    return "Program:\t\t" + shownInfo(t, &I::targetProgram) + "\nVersion:\t\t" + shownInfo(t, &I::trainerVersion) +
+           "\nComment:\t" + shownInfo(t, &I::trainerComment) + "\n\n\t-----Author-----\nName:\t\t" +
+           shownInfo(t, &I::authorName) + "\nEmail:\t\t" + shownInfo(t, &I::authorEmail) + "\nLocation:\t\t" +
+           shownInfo(t, &I::authorLocation) + "\nDate:\t\t" + shownInfo(t, &I::authorDate) + "\nSystem:\t\t" +
+           shownInfo(t, &I::authorSystem) + "\n";
 }
 
 } // namespace
@@ -132,8 +130,8 @@ bool startTrainer(StartupContext& c) {
     }
     trainer.senseEntries();
 
-    c.dialogBoxes.show(infoText(trainer), utf8(trainer, trainer.info.trainerTitle) + " About", MessageIcon::None);
-    c.host.setWindowTitle(utf8(trainer, trainer.info.trainerTitle) + " - Searching...");
+    c.dialogBoxes.show(infoText(trainer), shownInfo(trainer, &InfoStrings::trainerTitle) + " About", MessageIcon::None);
+    c.host.setWindowTitle(shownInfo(trainer, &InfoStrings::trainerTitle) + " - Searching...");
     temp.remove();
     c.host.startBackground();
     return true;

@@ -1,7 +1,7 @@
 // The enforcement and sensing passes over the list rows, and the reachability
 // state that both keep in step with the row icon.
 #include "engine/RowTexts.h"
-#include "model/CodePage.h"
+#include "model/DisplayTexts.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
 #include "process/CaveInjection.h"
@@ -96,9 +96,10 @@ void Trainer::senseEntries(const std::stop_token& stop) {
 void Trainer::setRowReachable(int row, uint8_t reachable) {
     std::string name;
     bool active = false;
+    uint32_t key = 0;
     {
         std::lock_guard lock(mutex);
-        const uint32_t key = rowKey(row);
+        key = rowKey(row);
         if (key == 0) {
             return;
         }
@@ -114,7 +115,6 @@ void Trainer::setRowReachable(int row, uint8_t reachable) {
     if (list == nullptr) {
         return;
     }
-    list->setItem(row, 0, codePage != nullptr ? codePage->ansiToUtf8(name) : name,
-                  reachable != 0 ? imageReachable : imageUnreachable);
+    list->setItem(row, 0, shownName(*this, key, name), reachable != 0 ? imageReachable : imageUnreachable);
     list->setItem(row, 1, stateText(active), std::nullopt);
 }

@@ -2,7 +2,7 @@
 #include "engine/EntryActions.h"
 #include "engine/RowTexts.h"
 #include "input/KeyNames.h"
-#include "model/CodePage.h"
+#include "model/DisplayTexts.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
 
@@ -13,9 +13,10 @@ void Trainer::refreshRow(int row) {
     // Take what the row shows under the lock, talk to the list after it.
     ConfirmedAdress entry;
     HotkeyBinding binding;
+    uint32_t key = 0;
     {
         std::lock_guard lock(mutex);
-        const uint32_t key = rowKey(row);
+        key = rowKey(row);
         if (key == 0) {
             return;
         }
@@ -24,8 +25,7 @@ void Trainer::refreshRow(int row) {
         }
         binding = rowHotkeys[static_cast<size_t>(row)];
     }
-    const std::string name = codePage != nullptr ? codePage->ansiToUtf8(entry.name) : entry.name;
-    list->setItem(row, 0, name, entry.reachable != 0 ? imageReachable : imageUnreachable);
+    list->setItem(row, 0, shownName(*this, key, entry.name), entry.reachable != 0 ? imageReachable : imageUnreachable);
     list->setItem(row, 1, stateText(entry.active != 0), std::nullopt);
     list->setItem(row, 2, bindingText(binding), std::nullopt);
 }

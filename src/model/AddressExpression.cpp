@@ -157,9 +157,14 @@ private:
             return t;
         }
         if (c == '"') {
+            const size_t open = pos_;
             AddressTerm t;
             t.kind = AddressTerm::Kind::Module;
             t.module = quotedName();
+            if (t.module == kWholeProcess) {
+                pos_ = open;
+                fail("the whole process (*) has no base: it goes only into aob(*, ...)");
+            }
             return t;
         }
         if (!isNameChar(c) || c == '-') {
@@ -236,7 +241,7 @@ private:
         } else {
             t.module = std::string(takeWhile(isPatternNameChar));
             if (t.module.empty()) {
-                fail("aob( ) needs a module name first: aob(game.exe, 48 8B ?? 05)");
+                fail("aob( ) needs a module name, or * for the whole process, first: aob(game.exe, 48 8B ?? 05)");
             }
         }
         skipSpace();

@@ -41,6 +41,9 @@ struct AddressTerm {
 //   aob(game.exe, 89 83 ?? ?? 8B)+2  the first match of a byte pattern in the module
 //   "Tales of Zestiria.exe"+10       any module name, in double quotes
 //   [heroptr]+28                     a symbol the caller knows (a code cave's slot)
+//   aob(*, 89 83 ?? ?? 8B)           the first match anywhere in the process (code
+//                                    that a .NET or Mono game compiles at run time
+//                                    lies outside every module)
 // Every number is hexadecimal, with or without 0x. Unquoted, a module name
 // ends in an extension: a dot and 1 to 8 ASCII letters and digits, at least
 // one a letter (.exe, .dll, .x64), with a non-empty name before it; it holds
@@ -66,6 +69,8 @@ struct AddressSyntaxError {
 inline constexpr size_t kMaxAddressTextBytes = 4096;
 inline constexpr size_t kMaxPointerDepth = 16; // nested [ ] levels
 inline constexpr size_t kMaxPatternBytes = 256;
+// The module name of aob( ) that stands for the whole process: no file name holds a '*'.
+inline constexpr std::string_view kWholeProcess = "*";
 
 // Tells whether an identifier (a letter or '_', then letters, digits and '_',
 // not a hexadecimal number) names a symbol the expression may use. Symbols

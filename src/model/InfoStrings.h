@@ -1,6 +1,8 @@
 #pragma once
 
+#include <iterator>
 #include <string>
+#include <string_view>
 
 // The trainer's nine info strings, in archive order; bytes in the archive
 // writer's ANSI code page.
@@ -15,3 +17,14 @@ struct InfoStrings {
     std::string authorName;
     std::string authorSystem;
 };
+
+// The nine info strings in archive order: the names a description, the
+// trainer extension and inspect give them, and the fields that hold them.
+inline constexpr std::string_view kInfoFieldNames[] = {"trainerTitle",   "trainerComment", "targetProgram",
+                                                       "trainerVersion", "authorDate",     "authorEmail",
+                                                       "authorLocation", "authorName",     "authorSystem"};
+inline constexpr std::string InfoStrings::*kInfoFieldMembers[] = {
+    &InfoStrings::trainerTitle,   &InfoStrings::trainerComment, &InfoStrings::targetProgram,
+    &InfoStrings::trainerVersion, &InfoStrings::authorDate,     &InfoStrings::authorEmail,
+    &InfoStrings::authorLocation, &InfoStrings::authorName,     &InfoStrings::authorSystem};
+static_assert(std::size(kInfoFieldNames) == std::size(kInfoFieldMembers));

@@ -19,6 +19,7 @@
 class AddressPlaces;
 class ArchiveReader;
 class CodePage;
+class DisplayTexts;
 class MessageBoxes;
 class RowList;
 class StatusLine;
@@ -121,6 +122,9 @@ public:
     // The entries' address expressions (an entry's `place` indexes them); null
     // when the trainer has none. Set at start, before the background threads.
     std::shared_ptr<const AddressPlaces> places;
+    // The names and info texts the extension carries in UTF-8 (shownName,
+    // shownInfo); null when it carries none. Set at start, like `places`.
+    std::shared_ptr<const DisplayTexts> displayTexts;
     // What the trainer extension adds to entries (freeze, checked swaps,
     // injections); set at start like `places`, read-only after.
     ExtendedEntries extendedEntries;

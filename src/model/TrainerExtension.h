@@ -2,8 +2,10 @@
 
 #include "model/AddressExpression.h"
 #include "model/EntryTypes.h"
+#include "model/InfoStrings.h"
 #include "model/Injection.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -44,10 +46,18 @@
 // Address expressions may then name the injections' slots. A document that
 // uses none of these is written as version 1, byte for byte as before, and a
 // runtime that reads only version 1 refuses version 2 and runs the archive.
+//
+// Version 3 adds the texts that the archive's code page cannot hold, in UTF-8
+// (the archive keeps them with '?' for what it cannot hold, for older runtimes):
+//   "name": "Здоровье ⚠"                  per entry, its row's name
+//   "info": {"trainerTitle": "ゲーム +3"}  at the top, info texts by their name
+// A document with such texts is version 3 even when it uses nothing else of
+// version 2; one without them is written as before.
 inline constexpr std::string_view kTrainerExtensionEntryName = "trainer-ext.json";
 inline constexpr std::string_view kTrainerExtensionFormat = "trainer-ext";
 inline constexpr int kTrainerExtensionFirstVersion = 1;
-inline constexpr int kTrainerExtensionVersion = 2; // the newest, which this reader knows
+inline constexpr int kTrainerExtensionNamesVersion = 3;
+inline constexpr int kTrainerExtensionVersion = 3; // the newest, which this reader knows
 // Far more than any trainer needs; a larger entry is damaged or hostile.
 inline constexpr size_t kMaxTrainerExtensionBytes = 16u << 20;
 
@@ -62,12 +72,15 @@ struct EntryExtension {
     std::optional<ExtensionKind> kind;
     std::optional<std::vector<uint8_t>> original; // a Swap's expected bytes, 1 to kMaxSiteBytes
     std::optional<Injection> injection;
+    std::optional<std::string> name; // UTF-8, no control characters
 
     friend bool operator==(const EntryExtension&, const EntryExtension&) = default;
 };
 
 struct TrainerExtension {
     std::map<uint32_t, EntryExtension> entries; // by entry key, 1 to N in archive order
+    // Version 3: info texts in UTF-8 (no NUL), in the order of kInfoFieldNames.
+    std::array<std::optional<std::string>, std::size(kInfoFieldNames)> info;
 
     friend bool operator==(const TrainerExtension&, const TrainerExtension&) = default;
 };
@@ -76,10 +89,11 @@ struct TrainerExtension {
 // message that says what is wrong with it, naming the entry and the field.
 // Beyond the fields' shapes: each injection passes injectionProblem, every
 // slot name is declared once in the trainer and every symbol a relocation
-// names is declared, a freeze entry has an address, and an injection stands
-// alone (no address, kind or original bytes beside it).
+// names is declared, a freeze entry has an address, an injection stands
+// alone (no address, kind or original bytes beside it), a name holds no
+// control character and an info text no NUL.
 [[nodiscard]] std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_view json);
 
-// The document of `extension`, as readTrainerExtension reads it back: version
-// 1 when it uses nothing of version 2.
+// The document of `extension`, as readTrainerExtension reads it back: the
+// lowest version that holds what it uses (1 when it uses nothing newer).
 [[nodiscard]] std::string writeTrainerExtension(const TrainerExtension& extension);

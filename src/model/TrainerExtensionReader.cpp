@@ -5,6 +5,7 @@
 
 #include "common/JoinedText.h"
 #include "model/HexBytes.h"
+#include "model/InfoStrings.h"
 #include "model/InjectionReader.h"
 #include "model/JsonEvents.h"
 
@@ -79,7 +80,7 @@ public:
 
 private:
     enum class Expect : uint8_t { Nothing, Format, Version };
-    static constexpr std::string_view kTopFields[] = {"format", "version", "entries"};
+    static constexpr std::string_view kTopFields[] = {"format", "version", "entries", "info"};
 
     bool noVersion(std::string why) {
         if (depth_ == 1 && expect_ == Expect::Version && badVersion.empty()) {
@@ -163,12 +164,24 @@ public:
         if (state_ == State::TopValue && field_ == "format") {
             return next(State::Top);
         }
+        const std::string_view value(text, length);
+        if (state_ == State::InfoValue) {
+            if (value.find('\0') != std::string_view::npos) {
+                return fail({"info: \"", field_, "\" holds a NUL character"});
+            }
+            extension.info[infoField_].emplace(value);
+            return next(State::Info);
+        }
         if (state_ != State::EntryValue) {
             return Default();
         }
-        const std::string_view value(text, length);
         EntryExtension& entry = current();
-        if (field_ == "address") {
+        if (field_ == "name") {
+            if (std::ranges::any_of(value, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+                return fail({where_, ": \"name\" holds a control character"});
+            }
+            entry.name.emplace(value);
+        } else if (field_ == "address") {
             entry.addressText.emplace(value);
         } else if (field_ == "kind") {
             if (value != "freeze") {
@@ -193,10 +206,19 @@ public:
         field_.assign(text, length);
         switch (state_) {
         case State::Top:
-            if (field_ != "format" && field_ != "version" && field_ != "entries") {
+            if (field_ != "format" && field_ != "version" && field_ != "entries" && field_ != "info") {
                 return fail({"unknown field \"", field_, "\""});
             }
             return next(State::TopValue);
+        case State::Info:
+            infoField_ = static_cast<size_t>(std::ranges::find(kInfoFieldNames, field_) - std::begin(kInfoFieldNames));
+            if (infoField_ == std::size(kInfoFieldNames)) {
+                return fail({"info: unknown field \"", field_, "\""});
+            }
+            if (extension.info[infoField_]) {
+                return fail({"info: the field \"", field_, "\" appears twice"});
+            }
+            return next(State::InfoValue);
         case State::Entries:
             if (!entryKey(field_, key_)) {
                 return fail({"\"", field_, "\" is not an entry key (a whole number from 1)"});
@@ -227,7 +249,7 @@ public:
         case State::Start:
             return next(State::Top);
         case State::TopValue:
-            return field_ == "entries" ? next(State::Entries) : Default();
+            return field_ == "entries" ? next(State::Entries) : field_ == "info" ? next(State::Info) : Default();
         case State::EntryStart:
             extension.entries[key_] = EntryExtension{};
             seenEntryFields_ = 0;
@@ -249,6 +271,7 @@ public:
         case State::Top:
             return next(State::Done);
         case State::Entries:
+        case State::Info:
             return next(State::Top);
         case State::Entry:
             return next(State::Entries);
@@ -282,8 +305,10 @@ public:
     [[nodiscard]] std::optional<std::string_view> newerField() const { return newerField_; }
 
 private:
-    enum class State : uint8_t { Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Injection, Done };
-    static constexpr std::string_view kEntryFields[] = {"address", "hotkey", "kind", "original", "injection"};
+    enum class State : uint8_t {
+        Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Injection, Info, InfoValue, Done
+    };
+    static constexpr std::string_view kEntryFields[] = {"address", "hotkey", "kind", "original", "injection", "name"};
 
     static bool entryKey(const std::string& text, uint32_t& key) {
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 10);
@@ -303,8 +328,10 @@ private:
         case State::Start:
             return "the document is not a JSON object";
         case State::TopValue:
-            return field_ == "entries" ? "\"entries\" is not an object"
-                                       : joinedText({"\"", field_, "\" has a value of the wrong kind"});
+            return field_ == "entries" || field_ == "info" ? joinedText({"\"", field_, "\" is not an object"})
+                                                           : joinedText({"\"", field_, "\" has a value of the wrong kind"});
+        case State::InfoValue:
+            return joinedText({"info: \"", field_, "\" is not a string"});
         case State::EntryStart:
             return joinedText({where_, " is not an object"});
         case State::EntryValue:
@@ -337,6 +364,7 @@ private:
     std::string field_;
     std::string where_;
     uint32_t key_ = 0;
+    size_t infoField_ = 0; // of the info text being read, in kInfoFieldNames
     uint8_t seenEntryFields_ = 0;
     std::optional<InjectionReader> injection_;
     std::optional<std::string_view> newerField_;
@@ -451,8 +479,13 @@ std::optional<std::string> parseAddress(std::string_view where, const std::strin
     return std::nullopt;
 }
 
-// The field of version 2 that an entry uses first, or none.
-const char* newerField(const EntryExtension& entry) {
+// The field of a later version that an entry uses first, or none; and the version that brought it.
+const char* newerField(const EntryExtension& entry, int64_t& version) {
+    version = kTrainerExtensionNamesVersion;
+    if (entry.name) {
+        return "name";
+    }
+    version = 2;
     return entry.injection                          ? "injection"
            : entry.kind                             ? "kind"
            : entry.original                         ? "original"
@@ -467,10 +500,15 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
     if (auto problem = collectSymbols(extension, symbols)) {
         return problem;
     }
+    if (std::ranges::any_of(extension.info, [](const auto& text) { return text.has_value(); }) &&
+        version < kTrainerExtensionNamesVersion) {
+        return std::string("\"info\" needs version 3 of the document");
+    }
     for (auto& [key, entry] : extension.entries) {
         const std::string where = joinedText({"entry ", DecimalText(uint64_t{key}), ": "});
-        if (const char* field = newerField(entry); field != nullptr && version < kTrainerExtensionVersion) {
-            return joinedText({where, "\"", field, "\" needs version 2 of the document"});
+        int64_t needed = 0;
+        if (const char* field = newerField(entry, needed); field != nullptr && version < needed) {
+            return joinedText({where, "\"", field, "\" needs version ", DecimalText(needed), " of the document"});
         }
         if (entry.addressText) {
             if (auto problem = parseAddress(where, *entry.addressText, symbols, entry.address.emplace())) {
@@ -541,7 +579,7 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
     }
     if (*header.version < kTrainerExtensionFirstVersion || *header.version > kTrainerExtensionVersion) {
         return joinedText({"version ", DecimalText(*header.version),
-                           " is not one this runtime reads (it reads versions 1 and 2); a newer trainer-pack made it"});
+                           " is not one this runtime reads (it reads versions 1 to 3); a newer trainer-pack made it"});
     }
     if (!reader.document.problem.empty()) {
         return reader.document.problem;

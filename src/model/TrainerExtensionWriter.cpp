@@ -101,8 +101,14 @@ void injection(Writer& writer, const Injection& injection) {
 
 std::string writeTrainerExtension(const TrainerExtension& extension) {
     bool newer = false;
+    bool info = false;
+    for (const auto& text : extension.info) {
+        info = info || text;
+    }
+    bool names = info;
     for (const auto& [key, entry] : extension.entries) {
         newer = newer || entry.kind || entry.original || entry.injection || (entry.hotkey && hasPadKey(*entry.hotkey));
+        names = names || entry.name;
     }
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
@@ -110,12 +116,25 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
     writer.StartObject();
     field(writer, "format", kTrainerExtensionFormat);
     writer.Key("version");
-    writer.Int(newer ? kTrainerExtensionVersion : kTrainerExtensionFirstVersion);
+    writer.Int(names ? kTrainerExtensionNamesVersion : newer ? 2 : kTrainerExtensionFirstVersion);
+    if (info) {
+        writer.Key("info");
+        writer.StartObject();
+        for (size_t i = 0; i < extension.info.size(); ++i) {
+            if (extension.info[i]) {
+                field(writer, kInfoFieldNames[i], *extension.info[i]);
+            }
+        }
+        writer.EndObject();
+    }
     writer.Key("entries");
     writer.StartObject();
     for (const auto& [key, entry] : extension.entries) {
         writer.Key(std::to_string(key).c_str());
         writer.StartObject();
+        if (entry.name) {
+            field(writer, "name", *entry.name);
+        }
         if (entry.addressText || entry.address) {
             field(writer, "address", entry.addressText ? *entry.addressText : formatAddressExpression(*entry.address));
         }

@@ -5,6 +5,7 @@ set(model_CORE
     ByteBlock.cpp
     ByteSource.cpp
     ConfirmedAdress.cpp
+    DisplayTexts.cpp
     EntryMap.cpp
     FileNamePart.cpp
     FilePath.cpp

@@ -25,7 +25,9 @@ void AddressPlaces::compile(const std::vector<AddressTerm>& terms) {
             steps_.push_back({Step::Op::AddModule, t.negative, moduleSlot(t.module)});
             break;
         case AddressTerm::Kind::Pattern:
-            steps_.push_back({Step::Op::AddPattern, t.negative, patternSlot(moduleSlot(t.module), t.pattern)});
+            steps_.push_back({Step::Op::AddPattern, t.negative,
+                              patternSlot(t.module == kWholeProcess ? kWholeProcessSlot : moduleSlot(t.module),
+                                          t.pattern)});
             break;
         case AddressTerm::Kind::Pointer:
             steps_.push_back({Step::Op::Open, false, 0});

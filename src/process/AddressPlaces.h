@@ -31,9 +31,11 @@ public:
         uint64_t value;
     };
     struct Pattern {
-        uint32_t module; // the module slot whose image is searched
+        uint32_t module; // the module slot whose image is searched, or kWholeProcessSlot
         BytePattern bytes;
     };
+    // A pattern's module for aob(*, ...): every readable region of the process is searched.
+    static constexpr uint32_t kWholeProcessSlot = UINT32_MAX;
 
     // Place i + 1 is expressions[i]; place 0 means an entry's own fixed address.
     explicit AddressPlaces(std::vector<AddressExpression> expressions);

@@ -246,6 +246,64 @@ ScanResult scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size, cons
     return {};
 }
 
+ScanResult scanProcess(ProcessMemory& memory, uint64_t lowest, uint64_t highest, const BytePattern& pattern,
+                       uint64_t budgetBytes, const std::stop_token& stop) {
+    if (!Matcher(pattern).valid() || highest < lowest) {
+        return {};
+    }
+    // The readable regions, in address order; their list is a walk of the
+    // address space, one query a region, bounded like the reads.
+    constexpr size_t kMaxRegions = 1u << 16;
+    struct Range {
+        uint64_t begin;
+        uint64_t size;
+        bool executable;
+    };
+    std::vector<Range> ranges;
+    for (uint64_t at = lowest; at <= highest && ranges.size() < kMaxRegions;) {
+        if (stop.stop_requested()) {
+            return {std::nullopt, true};
+        }
+        MemoryRegion region;
+        if (!memory.query(at, region)) {
+            break;
+        }
+        const uint64_t regionEnd = region.size > UINT64_MAX - region.base ? UINT64_MAX : region.base + region.size;
+        if (regionEnd <= at) {
+            break; // a region that does not move on ends the walk
+        }
+        const uint64_t end = std::min(regionEnd - 1, highest); // the last byte, so that the top fits
+        if (readableRegion(region)) {
+            const bool executable = (region.protection & 0xF0) != 0;
+            if (!ranges.empty() && ranges.back().executable == executable &&
+                ranges.back().begin + ranges.back().size == at) {
+                ranges.back().size += end - at + 1; // one stretch: a match may run across the two
+            } else {
+                ranges.push_back({at, end - at + 1, executable});
+            }
+        }
+        if (end == highest) {
+            break;
+        }
+        at = end + 1;
+    }
+    uint64_t left = budgetBytes;
+    for (const bool executable : {true, false}) {
+        for (const Range& range : ranges) {
+            if (range.executable != executable || left == 0) {
+                continue;
+            }
+            const uint64_t size = std::min(range.size, left);
+            left -= size;
+            const ScanResult found = scanMemory(memory, range.begin, size, pattern, stop);
+            if (found.match || found.stopped) {
+                return found;
+            }
+        }
+    }
+    return {};
+}
+
 std::optional<uint64_t> scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size, const BytePattern& pattern) {
     return scanMemory(memory, begin, size, pattern, std::stop_token{}).match;
 }

@@ -27,6 +27,16 @@ struct ScanResult {
 // search between two reads.
 [[nodiscard]] ScanResult scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size, const BytePattern& pattern,
                                     const std::stop_token& stop);
+// The first match of `pattern` anywhere in the target's memory between
+// `lowest` and `highest` (aob(*, ...)): every committed region that may be
+// read, executable or not, looked at first. Code a .NET or Mono game compiles
+// at run time lies in executable regions outside every module, so those are
+// searched first, then the others in address order; at most `budgetBytes` are
+// read in all (a game's heaps can be many gigabytes), so a pattern that only
+// data beyond the budget holds is not found. Stoppable like scanMemory.
+[[nodiscard]] ScanResult scanProcess(ProcessMemory& memory, uint64_t lowest, uint64_t highest,
+                                     const BytePattern& pattern, uint64_t budgetBytes, const std::stop_token& stop);
+
 // The same, to the end.
 [[nodiscard]] std::optional<uint64_t> scanMemory(ProcessMemory& memory, uint64_t begin, uint64_t size,
                                                  const BytePattern& pattern);

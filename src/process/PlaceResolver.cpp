@@ -14,6 +14,11 @@
 namespace {
 
 constexpr uint32_t kLongestWait = 8;
+constexpr uint32_t kLongestProcessWait = 64;
+// Where a process's own memory lies: above the first 64 KiB, which Windows
+// never maps, and below the top of its user address space.
+constexpr uint64_t kLowestUserAddress = 0x10000;
+constexpr uint64_t kHighestUserAddress64 = 0x7FFFFFFFFFFF;
 
 template <typename T>
 std::unique_ptr<std::atomic<T>[]> zeroedAtomics(size_t count) {
@@ -59,9 +64,9 @@ bool PlaceResolver::Backoff::due() {
     return true;
 }
 
-void PlaceResolver::Backoff::missed() {
+void PlaceResolver::Backoff::missed(uint32_t longest) {
     wait = nextWait;
-    nextWait = std::min(nextWait * 2, kLongestWait);
+    nextWait = std::min(nextWait * 2, longest);
 }
 
 PlaceResolver::PlaceResolver(std::shared_ptr<const AddressPlaces> places, std::shared_ptr<TargetModules> modules,
@@ -152,7 +157,7 @@ void PlaceResolver::findModules() {
     if (found || !anyMissing()) {
         moduleList_.reset(); // something came: what is still missing may come next
     } else {
-        moduleList_.missed();
+        moduleList_.missed(kLongestWait);
     }
 }
 
@@ -184,6 +189,21 @@ void PlaceResolver::checkModules(ProcessMemory& memory) {
         }
         lost = true;
     }
+    // Code compiled at run time can be freed again: a match whose region has
+    // gone, or may no longer be read, is searched for anew.
+    for (uint32_t p = 0; p < places_->patterns().size(); ++p) {
+        const uint64_t match = patternMatch(p);
+        if (places_->patterns()[p].module != AddressPlaces::kWholeProcessSlot || match == 0) {
+            continue;
+        }
+        MemoryRegion region;
+        if (memory.query(match, region) && readableRegion(region)) {
+            continue;
+        }
+        patternMatches_[p].store(0, std::memory_order_release);
+        searches_[p] = PatternSearch{};
+        lost = true;
+    }
     if (lost) {
         resolved_.store(false, std::memory_order_release);
         moduleList_.reset();
@@ -192,6 +212,10 @@ void PlaceResolver::checkModules(ProcessMemory& memory) {
 
 void PlaceResolver::searchPattern(uint32_t slot, ProcessMemory& memory, const std::stop_token& stop) {
     const AddressPlaces::Pattern& pattern = places_->patterns()[slot];
+    if (pattern.module == AddressPlaces::kWholeProcessSlot) {
+        searchProcess(slot, memory, stop);
+        return;
+    }
     const uint64_t base = moduleBase(pattern.module);
     if (base == 0) {
         return;
@@ -213,7 +237,24 @@ void PlaceResolver::searchPattern(uint32_t slot, ProcessMemory& memory, const st
     }
     // Not there (yet): a game may unpack its code late, but searching a large
     // image on every pass would keep a core busy for nothing.
-    search.backoff.missed();
+    search.backoff.missed(kLongestWait);
+}
+
+void PlaceResolver::searchProcess(uint32_t slot, ProcessMemory& memory, const std::stop_token& stop) {
+    PatternSearch& search = searches_[slot];
+    if (!search.backoff.due()) {
+        return;
+    }
+    const uint64_t highest = pointerBytes_ == 4 ? highest_ : kHighestUserAddress64;
+    const ScanResult scan =
+        scanProcess(memory, kLowestUserAddress, highest, places_->patterns()[slot].bytes, kProcessScanBytes, stop);
+    if (scan.match) {
+        patternMatches_[slot].store(*scan.match, std::memory_order_release);
+        return;
+    }
+    if (!scan.stopped) {
+        search.backoff.missed(kLongestProcessWait);
+    }
 }
 
 bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level,

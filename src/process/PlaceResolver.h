@@ -57,6 +57,11 @@ enum class RefreshWait : uint8_t {
 // attach ever waits for that lock: the passes skip their turn when it is taken.
 class PlaceResolver {
 public:
+    // What one search of the whole process reads at most: far more than the
+    // code of any game, little enough that a search under Wine takes seconds,
+    // not minutes.
+    static constexpr uint64_t kProcessScanBytes = uint64_t{1} << 30;
+
     // `modules` may be null: then no module or pattern ever resolves.
     // `pointerBytes` is the target's pointer size, 4 or 8. `symbols` gives the
     // symbols their addresses (the slots of the caves placed in this target);
@@ -70,12 +75,17 @@ public:
     // Looks up what is still unresolved; true when everything is resolved now.
     // The module list is taken again only every few calls while a module is
     // missing (1, 2, 4, then every 8), and so is a pattern not found in an
-    // unchanged image: what is missing for good costs little. A stop request
-    // ends a pattern search between two reads.
+    // unchanged image: what is missing for good costs little. A pattern of the
+    // whole process (aob(*, ...)) reads up to kProcessScanBytes a search and
+    // waits longer when it is not found (1, 2, 4, ... then every 64 calls):
+    // code compiled at run time appears late, but a search is costly. A stop
+    // request ends a pattern search between two reads.
     bool refresh(ProcessMemory& memory, const std::stop_token& stop = {}, RefreshWait wait = RefreshWait::Wait);
     // Forgets every cached module base whose region no longer holds that
-    // module's image, and the patterns found in it: one region query per
-    // found module, no module list. Skips its turn while a refresh runs.
+    // module's image, and the patterns found in it, and every match of the
+    // whole process whose region has gone or may no longer be read: one
+    // region query per found module and such match, no module list. Skips
+    // its turn while a refresh runs.
     void checkModules(ProcessMemory& memory);
     [[nodiscard]] bool resolved() const { return resolved_.load(std::memory_order_acquire); }
 
@@ -98,7 +108,7 @@ private:
         uint32_t nextWait = 1;
         // True when it is time to look; counts a skipped turn otherwise.
         bool due();
-        void missed();
+        void missed(uint32_t longest);
         void reset() { *this = Backoff{}; }
     };
     struct PatternSearch {
@@ -111,6 +121,7 @@ private:
     bool refreshLocked(ProcessMemory& memory, const std::stop_token& stop);
     void findModules();
     void searchPattern(uint32_t slot, ProcessMemory& memory, const std::stop_token& stop);
+    void searchProcess(uint32_t slot, ProcessMemory& memory, const std::stop_token& stop);
     [[nodiscard]] bool ownModule(const TargetModule& module) const;
     // Reads the pointer at `at`; false (with `result` filled) when it cannot be had.
     bool readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level, uint64_t& pointer,

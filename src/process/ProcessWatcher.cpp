@@ -1,6 +1,7 @@
 #include "process/ProcessWatcher.h"
 
 #include "model/CodePage.h"
+#include "model/DisplayTexts.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
 #include "process/ProcessFinder.h"
@@ -117,10 +118,9 @@ void ProcessWatcher::setTitle(std::string_view ansiSuffix, std::string_view utf8
 }
 
 std::string ProcessWatcher::titleText(std::string_view ansiSuffix, std::string_view utf8Tail) const {
-    std::string ansi = services_.trainer.info.trainerTitle;
-    ansi += ansiSuffix; // the system description is ANSI too
+    std::string text = shownInfo(services_.trainer, &InfoStrings::trainerTitle);
     const CodePage* codePage = services_.trainer.codePage;
-    std::string text = codePage != nullptr ? codePage->ansiToUtf8(ansi) : ansi;
+    text += codePage != nullptr ? codePage->ansiToUtf8(ansiSuffix) : std::string(ansiSuffix); // the system description is ANSI
     text += utf8Tail;
     return text;
 }

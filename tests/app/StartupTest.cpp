@@ -97,10 +97,14 @@ protected:
         files.temporary = FilePath::fromUtf8(kTemp);
     }
 
-    void package(const std::vector<std::byte>& archive) {
+    void package(const std::vector<std::byte>& archive, std::string_view extension = {}) {
         const std::vector<std::byte> runtime(64, std::byte{0x4D});
         PackageWriter writer(runtime);
         EXPECT_EQ(writer.add("archive", archive), PackageWriter::AddResult::Added);
+        if (!extension.empty()) {
+            const auto* bytes = reinterpret_cast<const std::byte*>(extension.data());
+            EXPECT_EQ(writer.add("trainer-ext.json", {bytes, bytes + extension.size()}), PackageWriter::AddResult::Added);
+        }
         files.files[files.module] = writer.finish();
     }
 
@@ -191,6 +195,31 @@ TEST_F(StartupTest, ASoundPackageStartsTheTrainer) {
     EXPECT_EQ(log, (std::vector<std::string>{"temp " + kTemp + "trn", "box Тест About", "title Тест - Searching...",
                                              "remove trn1A.tmp", "background"}));
     EXPECT_EQ(files.files.count(FilePath::fromUtf8(kTemp + "trn1A.tmp")), 0u);
+}
+
+// Texts the archive's code page cannot hold come from the extension, in
+// UTF-8: the rows, the information box and the title show them.
+TEST_F(StartupTest, NamesAndInfoTextsOfTheExtensionAreWhatTheTrainerShows) {
+    ArchiveBuilder a;
+    a.info = {"??? ?", "Premi?re", "game.exe", "", "", "", "", "", ""};
+    a.records = {makeRecord(EntryKind::Toggle, GroupRole::Solo, 0, "??"),
+                 makeRecord(EntryKind::SetValue, GroupRole::Solo, 0, "Money")};
+    package(a.build(), R"({"format": "trainer-ext", "version": 3,
+        "info": {"trainerTitle": "ゲーム ⚠", "trainerComment": "Première"}, "entries": {"1": {"name": "体力"}}})");
+
+    ASSERT_TRUE(start());
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0].cells[0], "体力");
+    EXPECT_EQ(rows.rows[1].cells[0], "Money");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "ゲーム ⚠ About");
+    EXPECT_NE(boxes.boxes[0].text.find("Comment:\tPremière\n"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_NE(std::ranges::find(log, "title ゲーム ⚠ - Searching..."), log.end());
+    // A sensing pass that changes a row's icon shows the same name.
+    rows.setCalls.clear();
+    trainer.setRowReachable(0, 1);
+    ASSERT_FALSE(rows.setCalls.empty());
+    EXPECT_EQ(rows.setCalls[0].text, "体力");
 }
 
 TEST_F(StartupTest, EmptyInfoStringsLeaveTheLabelsBare) {

@@ -29,6 +29,10 @@ std::filesystem::path fixturesDirectory() {
     return windowsPath(E2E_FIXTURES_DIR);
 }
 
+std::filesystem::path examplesDirectory() {
+    return windowsPath(E2E_EXAMPLES_DIR);
+}
+
 std::filesystem::path artifactsDirectory() {
     return windowsPath(E2E_ARTIFACTS_DIR);
 }

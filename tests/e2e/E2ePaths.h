@@ -14,6 +14,8 @@ namespace e2e {
 [[nodiscard]] std::filesystem::path demoGamePath();
 [[nodiscard]] std::filesystem::path demoBankPath();
 [[nodiscard]] std::filesystem::path fixturesDirectory();
+// The folder of the examples (the demo game's cheat tables).
+[[nodiscard]] std::filesystem::path examplesDirectory();
 [[nodiscard]] std::filesystem::path artifactsDirectory();
 // A new, empty folder in the system's temporary directory.
 [[nodiscard]] std::filesystem::path newTempFolder();

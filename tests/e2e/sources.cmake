@@ -22,6 +22,7 @@ set(e2e_TESTS
     ExpressionsE2eTest.cpp
     GameExitE2eTest.cpp
     HotkeysE2eTest.cpp
+    ImportedTableE2eTest.cpp
     ManifestE2eTest.cpp
     OldPackagesE2eTest.cpp
     PlacesE2eTest.cpp

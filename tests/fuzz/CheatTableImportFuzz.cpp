@@ -1,6 +1,8 @@
 // Any bytes as a cheat table: the importer reports the table damaged, or
 // writes a description that build reads; the only faults build may find in it
-// are texts that the code page cannot hold (a table's names are any Unicode).
+// are texts that the code page cannot hold where the trainer needs its bytes
+// (the program's name, a text value). Names and info texts of any script
+// build: the extension carries them.
 #include "trainer-pack/CheatTable.h"
 #include "trainer-pack/TableImport.h"
 #include "trainer-pack/TrainerDescription.h"

@@ -1,6 +1,7 @@
 // Any bytes as a trainer description: trainer-pack either reports errors or
-// builds an archive, and a trainer extension for the entries with address
-// expressions or hotkeys, that the runtime's loader accepts, entry for entry.
+// builds an archive, and a trainer extension for what the archive cannot hold
+// (address expressions, hotkeys, names the code page cannot hold, ...), that
+// the runtime's loader accepts, entry for entry, showing the same names.
 #include "trainer-pack/Inspection.h"
 #include "trainer-pack/TrainerDescription.h"
 #include "trainer-pack/TrainerPackaging.h"
@@ -8,6 +9,7 @@
 #include "model/CodePage.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -21,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const TrainerPayloads payloads = assemblePayloads(*result.description);
-    if (payloads.extension.has_value() == result.description->extension.entries.empty()) {
-        __builtin_trap(); // an extension exactly when an entry has an expression or a hotkey
+    const TrainerExtension& extension = result.description->extension;
+    const bool info = std::ranges::any_of(extension.info, [](const auto& text) { return text.has_value(); });
+    if (payloads.extension.has_value() != (!extension.entries.empty() || info)) {
+        __builtin_trap(); // an extension exactly when it has something to carry
     }
     MemorySource source(payloads.archive);
     const Inspection loaded = inspectTrainer(source, payloads.extension, *codePage);
@@ -33,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < loaded.entries.size(); ++i) {
         const auto& described = result.description->entries[i];
         const auto& e = loaded.entries[i];
+        // The name the runtime shows: the extension's UTF-8 text where the code page cannot hold it.
+        const auto carried = extension.entries.find(static_cast<uint32_t>(i + 1));
+        const std::string name = carried != extension.entries.end() && carried->second.name
+                                     ? *carried->second.name
+                                     : codePage->ansiToUtf8(described.name);
         if (e.address != described.address || e.flags != described.flags || e.valueType != described.valueType ||
-            e.name != codePage->ansiToUtf8(described.name)) {
+            e.name != name) {
             __builtin_trap();
         }
         // An entry with an expression holds 0 in the archive and gets its place from the extension.

@@ -26,3 +26,6 @@ target_link_libraries(fuzz_assembly_text PRIVATE trainer_pack_fuzz_lib)
 # Cheat tables come from anyone too: the importer, and build on what it writes.
 trainer_fuzz_target(fuzz_cheat_table_import ${CMAKE_CURRENT_SOURCE_DIR}/CheatTableImportFuzz.cpp)
 target_link_libraries(fuzz_cheat_table_import PRIVATE trainer_pack_fuzz_lib)
+# Scripts of cheat tables come from anyone too: the translator of their assembler scripts.
+trainer_fuzz_target(fuzz_script_translator ${CMAKE_CURRENT_SOURCE_DIR}/ScriptTranslatorFuzz.cpp)
+target_link_libraries(fuzz_script_translator PRIVATE trainer_pack_fuzz_lib)

@@ -88,6 +88,8 @@ TEST(AddressExpressionTest, ReadsEveryNotationAuthorsWrite) {
         {"\"Tales of Zestiria.exe\"+10", {module("Tales of Zestiria.exe"), number(0x10)}},
         {"\"Игра.exe\"+10", {module("Игра.exe"), number(0x10)}},
         {"aob(mono-2.0-bdwgc.dll, 4883EC28 ? C3)", {pattern("mono-2.0-bdwgc.dll", {0x48, 0x83, 0xEC, 0x28, kAny, 0xC3})}},
+        // The whole process, where code compiled at run time lies.
+        {"aob(*, 48 8B ?? 05)+3", {pattern("*", {0x48, 0x8B, kAny, 0x05}), number(3)}},
         {"\"ABCD\"+1", {module("ABCD"), number(1)}},
         {"\"kernel32\"+1", {module("kernel32"), number(1)}},
         // Unquoted, a name that ends in an extension takes '-' and '!'; where a
@@ -156,6 +158,7 @@ TEST(AddressExpressionTest, NamesTheColumnOfEachFault) {
         {"\"a\tb.exe\"", 3, "control character"},
         {"game.exe+10ж", 12, "unexpected 'ж' after"},
         {"aob(game.exe, 90", 17, "')'"},
+        {"10+\"*\"", 4, "the whole process (*) has no base"},
         {"[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]", 17, "nested"},
     };
     for (const Case& c : cases) {
@@ -229,6 +232,7 @@ TEST(AddressExpressionTest, FormatsWhatParsesBackTheSame) {
         {"0x1.dll", "\"0x1.dll\""},
         {"\"Tales of Zestiria.exe\"", "\"Tales of Zestiria.exe\""},
         {"[heroptr]+28", "[heroptr]+28"},
+        {"aob( \"*\" , 90)", "aob(*, 90)"},
     };
     for (const auto& [text, formatted] : written) {
         EXPECT_EQ(formatAddressExpression(parsed(text, knownSymbol)), formatted) << text;

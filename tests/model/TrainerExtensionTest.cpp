@@ -42,6 +42,55 @@ TEST(TrainerExtensionTest, WhatIsWrittenReadsBack) {
     EXPECT_EQ(readOk(json), extension);
 }
 
+// Texts the archive's code page cannot hold travel in UTF-8 as version 3, the
+// lowest version that holds them, also when nothing else needs version 2; a
+// document without them is written as before.
+TEST(TrainerExtensionTest, NamesAndInfoTextsInUtf8AreVersionThree) {
+    TrainerExtension extension;
+    EntryExtension named;
+    named.name = "Здоровье ⚠ 体力";
+    extension.entries[2] = named;
+    extension.info[0] = "ゲーム +3";                      // trainerTitle
+    extension.info[1] = "Première ligne\r\nseconde ligne"; // trainerComment
+    const std::string json = writeTrainerExtension(extension);
+    EXPECT_NE(json.find("\"version\": 3"), std::string::npos) << json;
+    EXPECT_EQ(readOk(json), extension);
+
+    EntryExtension plain;
+    plain.hotkey = HotkeyBinding{1, {0x3B}};
+    const TrainerExtension older{{{1, plain}}, {}};
+    EXPECT_EQ(writeTrainerExtension(older),
+              "{\n  \"format\": \"trainer-ext\",\n  \"version\": 1,\n  \"entries\": {\n    \"1\": {\n      \"hotkey\": [\n"
+              "        59\n      ]\n    }\n  }\n}\n");
+
+    const struct {
+        const char* document;
+        const char* problem;
+    } refused[] = {
+        {R"({"format": "trainer-ext", "version": 2, "entries": {"1": {"name": "x"}}})",
+         "entry 1: \"name\" needs version 3 of the document"},
+        {R"({"format": "trainer-ext", "version": 2, "info": {"trainerTitle": "x"}, "entries": {}})",
+         "\"info\" needs version 3 of the document"},
+        {R"({"format": "trainer-ext", "version": 3, "entries": {"1": {"name": "a\nb"}}})",
+         "entry 1: \"name\" holds a control character"},
+        {R"({"format": "trainer-ext", "version": 3, "info": {"trainerTitle": "a\u0000b"}, "entries": {}})",
+         "info: \"trainerTitle\" holds a NUL character"},
+        {R"({"format": "trainer-ext", "version": 3, "info": {"title": "x"}, "entries": {}})",
+         "info: unknown field \"title\""},
+        {R"({"format": "trainer-ext", "version": 3, "info": {"authorName": "a", "authorName": "b"}, "entries": {}})",
+         "info: the field \"authorName\" appears twice"},
+        {R"({"format": "trainer-ext", "version": 3, "info": {"authorName": 5}, "entries": {}})",
+         "info: \"authorName\" is not a string"},
+        {R"({"format": "trainer-ext", "version": 3, "info": [], "entries": {}})", "\"info\" is not an object"},
+        {R"({"format": "trainer-ext", "version": 3, "entries": {"1": {"name": 5}}})", "entry 1: \"name\" is not a string"},
+        {R"({"format": "trainer-ext", "version": 3, "info": {}, "info": {}, "entries": {}})",
+         "the field \"info\" appears twice"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_NE(problemOf(c.document).find(c.problem), std::string::npos) << c.document << ": " << problemOf(c.document);
+    }
+}
+
 TEST(TrainerExtensionTest, ReadsADocumentByHand) {
     const TrainerExtension e = readOk(R"({"format": "trainer-ext", "version": 1, "entries": {
         "1": {"address": "aob(game.exe, 90 ?? C3)+1"}, "2": {"hotkey": [42]}, "7": {}}})");
@@ -65,7 +114,7 @@ TEST(TrainerExtensionTest, RefusesDamagedDocumentsAndOtherVersionsWithAReason) {
         {R"({"version": 1, "entries": {}})", "not a trainer extension"},
         {R"({"format": "other", "version": 1})", "not a trainer extension"},
         {R"({"format": "trainer-ext"})", "no version"},
-        {R"({"format": "trainer-ext", "version": 3, "entries": {}})", "version 3 is not one this runtime reads"},
+        {R"({"format": "trainer-ext", "version": 4, "entries": {}})", "version 4 is not one this runtime reads"},
         {R"({"format": "trainer-ext", "version": 0, "entries": {}})", "version 0 is not one this runtime reads"},
         {R"({"format": "trainer-ext", "version": "1"})", "no version"},
         {R"({"format": "trainer-ext", "version": 1, "extra": 1})", "unknown field \"extra\""},

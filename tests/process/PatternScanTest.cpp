@@ -312,3 +312,59 @@ TEST_F(ScanMemoryTest, AStopEndsTheSearchBetweenTwoReads) {
     EXPECT_EQ(result.match, std::nullopt);
     EXPECT_EQ(reads(), std::vector<Call>{});
 }
+
+namespace {
+
+class ScanProcessTest : public ScanMemoryTest {
+protected:
+    ScanResult scan(const std::string& text, uint64_t budget = UINT64_MAX) {
+        return scanProcess(memory, 0x10000, 0x7FFFFFFFFFFF, pattern(text), budget, std::stop_token{});
+    }
+    static constexpr uint64_t kHeap = 0x2A000000000;
+    static constexpr uint64_t kJit = 0x3B000000000;
+};
+
+TEST_F(ScanProcessTest, SearchesExecutableRegionsFirstThenTheRestOutsideEveryModule) {
+    // A heap of data that holds the bytes too, below a region of compiled code.
+    memory.map(kHeap, join({filler(2 * kPage), Bytes{0x48, 0x8B, 0x05, 0x11}, filler(kPage)}));
+    memory.map(kJit, join({filler(kPage), Bytes{0x48, 0x8B, 0x05, 0x11, 0xC3, 0xC3}}));
+    memory.setProtection(kJit, 0x40);
+    memory.setProtection(kJit + kPage, 0x40);
+    EXPECT_EQ(scan("48 8B 05 11").match, kJit + kPage);
+    // Code holds no match: the data does.
+    EXPECT_EQ(scan("05 11 48 8B 0D").match, kHeap + 2 * kPage + 2);
+    EXPECT_EQ(scan("DE AD BE EF").match, std::nullopt);
+}
+
+TEST_F(ScanProcessTest, ReadsNoMoreThanItsBudgetAndNeverAPageItMayNotRead) {
+    memory.map(kJit, filler(2 * kPage));
+    memory.setProtection(kJit, 0x20);
+    memory.setProtection(kJit + kPage, 0x20);
+    memory.map(kHeap, filler(4 * kPage));
+    memory.map(kHeap + 3 * kPage + 16, {0xDE, 0xAD, 0xBE, 0xEF});
+    memory.setProtection(kHeap + kPage, 0x104); // a guard page among the data
+    (void)memory.takeCalls();
+
+    EXPECT_EQ(scan("DE AD BE EF", 3 * kPage).match, std::nullopt) << "the match lies beyond the budget";
+    uint64_t read = 0;
+    for (const Call& call : reads()) {
+        read += call.size;
+        EXPECT_FALSE(call.address >= kHeap + kPage && call.address < kHeap + 2 * kPage) << "the guard page was read";
+    }
+    EXPECT_EQ(read, 3 * kPage);
+    EXPECT_EQ(scan("DE AD BE EF", 5 * kPage).match, kHeap + 3 * kPage + 16);
+}
+
+TEST_F(ScanProcessTest, KeepsToItsBoundsAndStops) {
+    memory.map(0x8000, {0xDE, 0xAD, 0xBE, 0xEF}); // below the lowest address a process uses
+    EXPECT_EQ(scan("DE AD BE EF").match, std::nullopt);
+    memory.map(kHeap, join({filler(kChunk), Bytes{0xDE, 0xAD, 0xBE, 0xEF}}));
+    std::stop_source stop;
+    stop.request_stop();
+    const ScanResult stopped = scanProcess(memory, 0x10000, 0x7FFFFFFFFFFF, pattern("DE AD BE EF"), UINT64_MAX,
+                                           stop.get_token());
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(scan("DE AD BE EF").match, kHeap + kChunk);
+}
+
+} // namespace

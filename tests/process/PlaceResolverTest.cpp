@@ -324,6 +324,44 @@ TEST_F(PlaceResolverTest, APointerOnAGuardPageIsNeverRead) {
                                                                        {FakeProcessMemory::Op::Read, kTrap + 0x10, 8, 0}}));
 }
 
+TEST_F(PlaceResolverTest, APatternOfTheWholeProcessIsFoundOutsideEveryModule) {
+    places({"aob(*, DE AD ?? EF)+1", "[aob(*, DE AD ?? EF)+8]+10"});
+    EXPECT_TRUE(table->modules().empty()) << "the whole process is no module";
+    constexpr uint64_t kJit = 0x3B000000000;
+    memory.map(kJit, std::vector<uint8_t>(0x1000, 0xCC));
+    memory.setProtection(kJit, 0x40);
+
+    // Searched at refreshes 1, 3, 6, 11, 20, 37, ...: it waits up to 64 refreshes, not 8.
+    std::vector<int> searchedAt;
+    for (int refresh = 1; refresh <= 40; ++refresh) {
+        EXPECT_FALSE(resolver->refresh(memory));
+        if (imageReads(kJit) > 0) {
+            searchedAt.push_back(refresh);
+        }
+    }
+    EXPECT_EQ(searchedAt, (std::vector<int>{1, 3, 6, 11, 20, 37}));
+    EXPECT_EQ(resolve(1).failure, PlaceFailure::PatternAbsent);
+
+    // The game compiles the method: found at the next search.
+    memory.map(kJit + 0x100, {0xDE, 0xAD, 0x00, 0xEF});
+    mapU64(memory, kJit + 0x108, 0x2A000001000);
+    bool found = false;
+    for (int refresh = 0; refresh < 64 && !found; ++refresh) {
+        found = resolver->refresh(memory);
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(resolve(1).address, kJit + 0x101);
+    EXPECT_EQ(resolve(2).address, 0x2A000001010u);
+
+    // The code is freed: the match is forgotten, and the places have no address.
+    resolver->checkModules(memory);
+    EXPECT_TRUE(resolver->resolved());
+    memory.unmap(kJit, 0x1000);
+    resolver->checkModules(memory);
+    EXPECT_FALSE(resolver->resolved());
+    EXPECT_EQ(resolve(1).failure, PlaceFailure::PatternAbsent);
+}
+
 TEST_F(PlaceResolverTest, ModulesAndPatternsAreResolvedOnceForAllPlaces) {
     places({"game.exe+1", "GAME.exe+2", "aob(game.exe, 01 02)", "aob(Game.exe, 01 02)+4", "aob(game.exe, 01 ?\?)"});
     EXPECT_EQ(table->modules().size(), 1u);

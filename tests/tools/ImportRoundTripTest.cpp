@@ -60,7 +60,10 @@ TEST_F(ImportRoundTripTest, TheSampleTableBecomesATrainerForTheDemoGame) {
     const Outcome imported =
         run({"import", TRAINER_PACK_EXAMPLES_DIR "/demo-table.CT", "-o", path("demo-trainer.json")});
     ASSERT_EQ(imported.code, ExitCode::Ok) << imported.err;
-    EXPECT_EQ(imported.err, "");
+    // Nothing left out; one line says which program the table was taken to be for.
+    EXPECT_EQ(imported.err, "trainer-pack: " TRAINER_PACK_EXAMPLES_DIR "/demo-table.CT: info: target program "
+                            "\"demogame.exe\" guessed: the table's addresses and scans name it once, more than any "
+                            "other program\n");
 
     std::ofstream(dir / "runtime.exe", std::ios::binary) << "MZ stand-in runtime";
     const Outcome built =
@@ -124,6 +127,62 @@ TEST_F(ImportRoundTripTest, TheSampleTableBecomesATrainerForTheDemoGame) {
     EXPECT_NE(text.out.find("  address [10000014]+4 (an address expression; the archive holds 0x00000000)\n"),
               std::string::npos)
         << text.out;
+}
+
+// examples/demo-cave-table.CT: its scripts become an injection and a Swap for
+// the demo game's hero, and its entries read through the slot the cave fills.
+TEST_F(ImportRoundTripTest, TheCaveTableBecomesInjectionsAndEntriesOnItsSymbol) {
+    const Outcome imported =
+        run({"import", TRAINER_PACK_EXAMPLES_DIR "/demo-cave-table.CT", "-o", path("cave.json")});
+    ASSERT_EQ(imported.code, ExitCode::Ok) << imported.err;
+    std::ofstream(dir / "runtime.exe", std::ios::binary) << "MZ stand-in runtime";
+    const Outcome built = run({"build", path("cave.json"), "--runtime", path("runtime.exe"), "-o", path("cave.exe")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    EXPECT_EQ(built.err, "") << "no warning: the patterns leave the patched bytes as ??";
+
+    const Outcome inspected = run({"inspect", path("cave.exe"), "--json"});
+    ASSERT_EQ(inspected.code, ExitCode::Ok) << inspected.err;
+    const Json report = Json::parse(inspected.out);
+    EXPECT_EQ(report["info"]["targetProgram"], "demogame.exe");
+    EXPECT_EQ(report["extension"]["applied"], true);
+    const Json& entries = report["entries"];
+    ASSERT_EQ(entries.size(), 4u);
+
+    const Json& god = entries[0];
+    EXPECT_EQ(god["name"], "God mode");
+    EXPECT_EQ(god["hotkey"], "F9");
+    const Json& injection = god["injection"];
+    EXPECT_EQ(injection["bits"], 64);
+    ASSERT_EQ(injection["sites"].size(), 1u);
+    EXPECT_EQ(injection["sites"][0]["address"], "aob(demogame.exe, B8 48 55 52 54 ?? ?? ?? ?? ?? ?? ?\?)+5");
+    EXPECT_EQ(injection["sites"][0]["original"], "83 69 08 02 8B 41 08"); // sub [rcx+8], 2; mov eax, [rcx+8]
+    EXPECT_EQ(injection["sites"][0]["patch"], "E9 00 00 00 00 90 90");
+    EXPECT_EQ(injection["slots"], Json::parse(R"([{"name": "heroptr", "offset": 22, "size": 8}])"));
+    // mov [heroptr], rcx; mov dword ptr [rcx+8], 250; mov eax, [rcx+8]; jmp return; heroptr: dq 0
+    EXPECT_EQ(injection["code"], "48 89 0D 0F 00 00 00 C7 41 08 FA 00 00 00 8B 41 08 E9 00 00 00 00 00 00 00 00 00 00 00 00");
+
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* expression;
+        const char* hotkey;
+    } values[] = {
+        {"Gold", "SetValue", "[heroptr]+C", "LCTRL+F10"},
+        {"Energy", "Toggle", "[heroptr]+10", "F11"},
+        {"No health drain", "Swap", "aob(demogame.exe, B8 44 52 4E 21 ?? ?? ?\? C3)+5", "F12"},
+    };
+    for (size_t i = 0; i < std::size(values); ++i) {
+        const Json& e = entries[i + 1];
+        SCOPED_TRACE(values[i].name);
+        EXPECT_EQ(e["name"], values[i].name);
+        EXPECT_EQ(e["kind"], values[i].kind);
+        EXPECT_EQ(e["expression"]["text"], values[i].expression);
+        EXPECT_EQ(e["hotkey"], values[i].hotkey);
+    }
+    EXPECT_EQ(entries[1]["bytes"], "9F 86 01 00"); // 99999
+    EXPECT_EQ(entries[2]["freeze"], true);
+    EXPECT_EQ(entries[3]["bytes"], "90 90 90");
+    EXPECT_EQ(entries[3]["original"], "83 29 01");
 }
 
 // Module names that only quotes keep whole: the description quotes them, and

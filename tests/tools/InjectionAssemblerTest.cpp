@@ -90,7 +90,9 @@ TEST(InjectionAssemblerTest, MakesARelocationOfEachFieldThatDependsOnThePlace) {
         "  jz start                           ; within the cave: no relocation",
         "  jmp return",
         "slot hero: dq 0",
-        "slot flag: dd 0, 0",
+        "slot flag:                           ; its data on the lines that follow",
+        "",
+        "  dd 0, 0",
         "table: dq start, other",
     });
     source.sites[0].jumpTo = "start";

@@ -13,12 +13,17 @@ const std::map<std::string, std::string> kSymbols = {
     {"world", "player+100"},
     {"loop", "loop+4"},
     {"wide", "player+player+player+player+player+player+player+player"},
+    {"gameassembly.dll", "\"GameAssembly.dll\""},
+    {"self", "self"},
 };
+const std::map<std::string, std::string> kSlots = {{"heroptr", "heroPtr"}};
+const std::map<std::string, std::string> kMissing = {
+    {"oldcave", "which the table saved as the bare number 7FF6A0120000, an address of a past session"}};
 
 // The expression as a description writes it, or "left out: " and why.
 std::string converted(std::string_view address, std::vector<std::string> offsets = {},
                       const std::vector<AddressTerm>* parent = nullptr) {
-    const auto result = tableAddress({address, offsets, parent, &kSymbols});
+    const auto result = tableAddress({address, offsets, parent, &kSymbols, &kSlots, &kMissing});
     if (const auto* why = std::get_if<std::string>(&result)) {
         return "left out: " + *why;
     }
@@ -53,6 +58,20 @@ TEST(TableAddressTest, AddressesInTheTrainersNotation) {
         {"world", {"8"}, "[[Game.exe+1FD660]+110]+8"},
         {"10+20", {}, "30"},
         {"10-20", {}, "FFFFFFFFFFFFFFF0"},
+        // Constant arithmetic, in hexadecimal like every number of a table.
+        {"game.exe+10*4", {}, "game.exe+40"},
+        {"game.exe+10", {"1AB0 + 58 * 0"}, "[game.exe+10]+1AB0"},
+        {"game.exe+(8+8)*2-4", {"0*8", "24*2"}, "[[game.exe+1C]+48]"},
+        {"[game.exe+(10)]-(4-1)", {}, "[game.exe+10]-3"},
+        // Names written without quotes: spaces and '-' belong to the name that ends in an extension.
+        {"Tales of Zestiria.exe+10", {}, "\"Tales of Zestiria.exe\"+10"},
+        {"Game-Win64-Shipping.exe + 4A0B2C8", {}, "\"Game-Win64-Shipping.exe\"+4A0B2C8"},
+        {"game.exe-10", {}, "game.exe-10"},
+        // $process is the game's own module, for the importer to name; a symbol that is its own module.
+        {"$process+1000", {}, "\"$process\"+1000"},
+        {"GameAssembly.dll+10", {}, "GameAssembly.dll+10"},
+        // A symbol of the trainer stays one, spelt as the trainer spells it.
+        {"HEROPTR", {"28"}, "[heroPtr]+28"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(converted(c.address, c.offsets), c.expected) << c.address;
@@ -69,6 +88,11 @@ TEST(TableAddressTest, ANestedEntryAddsItsSignedAddressToItsParents) {
     EXPECT_EQ(converted("-2", {"1"}, &chain), "[[game.exe+200]+E]+1");
     // Not relative: the parent does not count.
     EXPECT_EQ(converted("game.exe+8", {}, &chain), "game.exe+8");
+    // A parent that is left out is named, with its reason.
+    const auto orphan = tableAddress({"+4", {}, nullptr, nullptr, nullptr, nullptr,
+                                      "entry \"Player\" (ID 3), which is left out: its address is 0, a placeholder"});
+    EXPECT_EQ(std::get<std::string>(orphan), "its address \"+4\" is relative to entry \"Player\" (ID 3), which is left "
+                                             "out: its address is 0, a placeholder");
 }
 
 TEST(TableAddressTest, WhatCannotBeCarriedSaysWhy) {
@@ -81,14 +105,18 @@ TEST(TableAddressTest, WhatCannotBeCarriedSaysWhy) {
         {"", {}, "it has no address"},
         {"", {"10"}, "it is a pointer without a base address"},
         {"+4", {}, "its address \"+4\" is relative to the entry it is nested in, which has no address"},
+        {"100-(game.exe+10)", {}, "a module's base is an address: it cannot be subtracted"},
         {"hpBase", {"18"}, "it uses the symbol \"hpBase\", which the table does not define among its symbols"},
         {"THREADSTACK0-00000994", {}, "it uses the symbol \"THREADSTACK0\""},
         {"game.exe.text+10", {}, "it uses the symbol \"game.exe.text\""},
         {"loop", {}, "the symbol \"loop\" is defined through more than 8 other symbols, or through itself"},
         {"wide+wide+wide+wide+wide+wide+wide+wide+wide+wide", {}, "the address grows beyond 256 terms once its symbols are replaced"},
-        {"game.exe+10*4", {}, "the address \"game.exe+10*4\" is not one a trainer reads (column 12: unexpected '*'"},
+        {"game.exe*4", {}, "the address \"game.exe*4\" is not one a trainer reads (column 10: only numbers multiply"},
+        {"game.exe+10/2", {}, "a division has no place in an address"},
+        {"game.exe+(10", {}, "expected ')'"},
         {"game.exe+10", {""}, "one of its offsets is empty"},
-        {"game.exe+10", {"1AB0 + 58 * 0"}, "the address \"+1AB0 + 58 * 0\" is not one a trainer reads"},
+        {"self+4", {}, "the symbol \"self\" is defined through more than 8 other symbols, or through itself"},
+        {"oldcave+10", {}, "it uses the symbol \"oldcave\", which the table saved as the bare number 7FF6A0120000"},
         {"game.exe+10", seventeen, "it follows 17 pointers; a trainer follows at most 16"},
         {"[[[[[[[[[[[[game.exe+10]]]]]]]]]]]]", {"1", "2", "3", "4", "5"}, "goes beyond what a trainer reads: more than 16 nested [ ]"},
     };

@@ -279,8 +279,8 @@ TEST_F(TrainerPackCommandTest, ADescriptionErrorNamesEntryAndFieldAndLeavesNoOut
         {R"("name": "Health", "address": 4294967296, "valueType": "Dword", "kind": "SetValue")",
          R"(entries[0] "Health": field "address": 4294967296 is out of range)"},
         {R"("address": 1, "valueType": "Dword", "kind": "SetValue")", R"(entries[0]: field "name": missing)"},
-        {R"("name": "Health ☺", "address": 1, "valueType": "Dword", "kind": "SetValue")",
-         R"(entries[0] "Health ☺": field "name": "Health ☺" has characters that code page 1251 cannot hold: "☺")"},
+        {R"("name": "Health", "address": 1, "valueType": "Text", "value": "☺ ok", "kind": "SetValue")",
+         R"(entries[0] "Health": field "value": "☺ ok" has characters that code page 1251 cannot hold: "☺")"},
         {good + R"(, "value": 100)", R"(entries[0] "Health": field "value": expected a string, got number)"},
     };
     for (const auto& c : cases) {
@@ -293,6 +293,52 @@ TEST_F(TrainerPackCommandTest, ADescriptionErrorNamesEntryAndFieldAndLeavesNoOut
         EXPECT_EQ(lineCount(r.err), 1u) << r.err;
         EXPECT_EQ(files(), std::vector<std::string>{"bad.json"});
     }
+}
+
+// Names and info texts that the code page cannot hold: the archive keeps what
+// it can ('?' for the rest, for older runtimes), the extension the UTF-8 text,
+// which the runtime and inspect show. The program's name must fit: the game
+// is found by the name the system's ANSI calls give it.
+TEST_F(TrainerPackCommandTest, TextsTheCodePageCannotHoldGoIntoTheExtension) {
+    writeText(dir / "names.json", R"({"info": {"trainerTitle": "ゲーム ⚠", "trainerComment": "Première", "targetProgram": "g.exe"},
+        "entries": [{"name": "Здоровье ☺", "address": 1, "valueType": "Dword", "kind": "SetValue"},
+                    {"name": "体力", "address": "g.exe+10", "valueType": "Dword", "kind": "Toggle", "hotkey": "F1"},
+                    {"name": "Деньги", "address": 2, "valueType": "Dword", "kind": "SetValue"}]})");
+    const Outcome built = run({"build", path("names.json"), "-o", path("names.pkg")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    const Outcome bare = run({"extract", path("names.pkg"), "-o", path("names.trn")});
+    ASSERT_EQ(bare.code, ExitCode::Ok) << bare.err;
+    const auto archiveOnly = nlohmann::json::parse(run({"inspect", path("names.trn"), "--json"}).out);
+    EXPECT_EQ(archiveOnly["info"]["trainerTitle"], "??? ?");
+    EXPECT_EQ(archiveOnly["info"]["trainerComment"], "Premi?re");
+    EXPECT_EQ(archiveOnly["entries"][0]["name"], "Здоровье ?");
+    EXPECT_EQ(archiveOnly["entries"][1]["name"], "??");
+
+    const auto report = nlohmann::json::parse(run({"inspect", path("names.pkg"), "--json"}).out);
+    EXPECT_EQ(report["extension"]["applied"], true);
+    EXPECT_EQ(report["info"]["trainerTitle"], "ゲーム ⚠");
+    EXPECT_EQ(report["info"]["trainerComment"], "Première");
+    EXPECT_EQ(report["entries"][0]["name"], "Здоровье ☺");
+    EXPECT_EQ(report["entries"][1]["name"], "体力");
+    EXPECT_EQ(report["entries"][2]["name"], "Деньги");
+    const std::string document = textOf(packageEntries(dir / "names.pkg").at("trainer-ext.json"));
+    EXPECT_NE(document.find("\"version\": 3"), std::string::npos) << document;
+    EXPECT_EQ(document.find("Деньги"), std::string::npos) << "a name the code page holds stays in the archive alone";
+
+    // A title alone is enough for an extension.
+    writeText(dir / "title.json", R"({"info": {"trainerTitle": "ゲーム", "targetProgram": "g.exe"}, "entries": [
+        {"name": "A", "address": 1, "valueType": "Dword", "kind": "SetValue"}]})");
+    const Outcome title = run({"build", path("title.json"), "-o", path("title.pkg")});
+    ASSERT_EQ(title.code, ExitCode::Ok) << title.err;
+    EXPECT_NE(title.out.find("a trainer extension of 1 text in UTF-8"), std::string::npos) << title.out;
+    EXPECT_EQ(nlohmann::json::parse(run({"inspect", path("title.pkg"), "--json"}).out)["info"]["trainerTitle"], "ゲーム");
+
+    writeText(dir / "program.json", R"({"info": {"trainerTitle": "T", "targetProgram": "ゲーム.exe"}, "entries": []})");
+    const Outcome program = run({"build", path("program.json"), "-o", path("program.trn")});
+    EXPECT_EQ(program.code, ExitCode::BadInput);
+    EXPECT_NE(program.err.find("field \"targetProgram\": \"ゲーム.exe\" has characters that code page 1251 cannot hold"),
+              std::string::npos)
+        << program.err;
 }
 
 TEST_F(TrainerPackCommandTest, AFailedBuildKeepsTheOldOutput) {
@@ -637,7 +683,7 @@ TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsRe
     const Case cases[] = {
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "game.exe+10", "hotkey": [29, 59]}}})",
          nullptr},
-        {R"({"format": "trainer-ext", "version": 3, "entries": {}})", "version 3 is not one this runtime reads"},
+        {R"({"format": "trainer-ext", "version": 4, "entries": {}})", "version 4 is not one this runtime reads"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"3": {"address": "game.exe+10"}}})",
          "entry 3 is not in the archive, which has 2 entries"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"2": {"hotkey": [30]}}})",

@@ -8,7 +8,7 @@
 namespace {
 
 std::string nameOf(uint32_t virtualKey) {
-    const auto code = scanCodeOfVirtualKey(virtualKey);
+    const auto code = keyCodeOfVirtualKey(virtualKey);
     return code ? std::string(keyName(*code)) : std::string("none");
 }
 
@@ -44,16 +44,22 @@ TEST(VirtualKeysTest, OtherKeysAcrossTheTable) {
         // Without a key of the trainer's table:
         {0x01, "none"},    {0x02, "none"},    {0x04, "none"},     {0x7C, "none"},    {0xE5, "none"},
         {0x00, "none"},    {0xFF, "none"},    {0x100, "none"},    {0x111, "none"},
+        // A game controller's keys, by XInput's codes and by Windows' own:
+        {0x5800, "PAD_A"}, {0x5803, "PAD_Y"}, {0x5804, "PAD_RB"}, {0x5805, "PAD_LB"}, {0x5806, "PAD_LT"},
+        {0x5807, "PAD_RT"}, {0x5810, "PAD_UP"}, {0x5813, "PAD_RIGHT"}, {0x5814, "PAD_START"}, {0x5815, "PAD_BACK"},
+        {0x5816, "PAD_LS"}, {0x5817, "PAD_RS"}, {0xC3, "PAD_A"}, {0xC7, "PAD_RB"}, {0xC8, "PAD_LB"},
+        {0xCB, "PAD_UP"}, {0xCE, "PAD_RIGHT"}, {0xCF, "PAD_START"}, {0xD0, "PAD_BACK"}, {0xD2, "PAD_RS"},
+        {0xD3, "none"}, {0x5820, "none"}, // a stick's direction
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nameOf(c.virtualKey), c.name) << std::hex << c.virtualKey;
     }
 }
 
-TEST(VirtualKeysTest, WhyAKeyHasNoScanCode) {
-    EXPECT_EQ(whyNoScanCode(1), "key code 1 is a mouse button");
-    EXPECT_EQ(whyNoScanCode(6), "key code 6 is a mouse button");
-    EXPECT_EQ(whyNoScanCode(124), "key code 124 is no key of the trainer's key table");
+TEST(VirtualKeysTest, WhyAKeyHasNoKeyCode) {
+    EXPECT_EQ(whyNoKeyCode(1), "key code 1 is a mouse button");
+    EXPECT_EQ(whyNoKeyCode(6), "key code 6 is a mouse button");
+    EXPECT_EQ(whyNoKeyCode(124), "key code 124 is no key of the trainer's key table");
 }
 
 } // namespace

@@ -8,6 +8,7 @@ if(TARGET trainer_pack_lib)
         InjectionDescriptionTest.cpp
         ImportRoundTripTest.cpp
         PlaceReportTest.cpp
+        ScriptTranslatorTest.cpp
         TrainerDescriptionTest.cpp
         TableAddressTest.cpp
         TableImportTest.cpp

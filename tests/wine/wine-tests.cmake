@@ -22,6 +22,7 @@ target_compile_definitions(trainer_e2e_driver PUBLIC
     E2E_DEMOGAME_EXE="$<TARGET_FILE:demogame>"
     E2E_DEMOBANK_DLL="$<TARGET_FILE:demobank>"
     E2E_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/e2e/fixtures"
+    E2E_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
     E2E_ARTIFACTS_DIR="${E2E_ARTIFACTS_DIR}")
 trainer_warnings(trainer_e2e_driver)
 
@@ -33,7 +34,7 @@ trainer_warnings(trainer_e2e)
 # Each group is one Wine start of the driver; the groups press real keys and
 # take the focus, so they never run beside each other or other Wine tests.
 foreach(group Startup Actions Hotkeys Bindings GameExit BrokenPackages Window DisplayScale Manifest Expressions
-      OldPackages UnreadableMemory Places Caves)
+      OldPackages UnreadableMemory Places Caves ImportedTable)
     add_test(NAME e2e_${group} COMMAND trainer_e2e --gtest_filter=${group}Test.*)
     set_tests_properties(e2e_${group} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endforeach()

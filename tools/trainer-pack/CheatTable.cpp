@@ -34,6 +34,21 @@ std::optional<std::string> childText(const XMLElement& parent, const char* name)
     return trimmed(text != nullptr ? text : "");
 }
 
+// All the text of an element, its text and CDATA sections together, untrimmed.
+std::optional<std::string> wholeText(const XMLElement& parent, const char* name) {
+    const XMLElement* child = parent.FirstChildElement(name);
+    if (child == nullptr) {
+        return std::nullopt;
+    }
+    std::string text;
+    for (const tinyxml2::XMLNode* node = child->FirstChild(); node != nullptr; node = node->NextSibling()) {
+        if (const tinyxml2::XMLText* part = node->ToText()) {
+            text += part->Value();
+        }
+    }
+    return text;
+}
+
 bool childFlag(const XMLElement& parent, const char* name) { return childText(parent, name).value_or("0") == "1"; }
 
 // Descriptions are written in quotes: "Health".
@@ -86,6 +101,9 @@ TableEntry readEntry(const XMLElement& element, size_t depth, std::optional<size
         }
     }
     entry.hotkeys = readHotkeys(element);
+    entry.script = wholeText(element, "AssemblerScript");
+    entry.dropDownList = wholeText(element, "DropDownList").value_or("");
+    entry.dropDownLink = unquoted(childText(element, "DropDownListLink").value_or(""));
     return entry;
 }
 
@@ -140,6 +158,14 @@ struct Pending {
 };
 
 } // namespace
+
+std::string entryLabel(const TableEntry& entry) {
+    std::string label = "entry \"" + oneLine(entry.description) + "\"";
+    if (!entry.id.empty()) {
+        label += " (ID " + oneLine(entry.id, 20) + ")";
+    }
+    return label;
+}
 
 std::variant<CheatTable, std::string> readCheatTable(std::string_view xml) {
     if (xml.size() > kMaxTableBytes) {

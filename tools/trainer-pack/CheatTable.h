@@ -24,6 +24,13 @@
 //                  <Value>999</Value></Hotkey></Hotkeys>
 //         <CheatEntries> ... </CheatEntries>   children
 //       </CheatEntry>
+//       <CheatEntry><Description>"God mode"</Description>
+//         <VariableType>Auto Assembler Script</VariableType>
+//         <AssemblerScript>[ENABLE] ... [DISABLE] ...</AssemblerScript></CheatEntry>
+//       <CheatEntry><Description>"Difficulty"</Description> ...
+//         <DropDownList DisplayValueAsItem="1">0:Easy
+// 1:Hard
+// </DropDownList></CheatEntry>          or <DropDownListLink>Other entry</DropDownListLink>
 //     </CheatEntries>
 //     <UserdefinedSymbols><SymbolEntry><Name>player</Name><Address>game.exe+10</Address></SymbolEntry>
 //     </UserdefinedSymbols>
@@ -49,6 +56,9 @@ struct TableEntry {
     bool showAsHex = false;             // numbers in its texts are hexadecimal
     std::optional<std::string> lastValue; // the value the table showed when it was saved
     std::vector<TableHotkey> hotkeys;
+    std::optional<std::string> script;  // <AssemblerScript>: its text (XML text or CDATA), untrimmed
+    std::string dropDownList;           // "value:text" lines, as written
+    std::string dropDownLink;           // the description of the entry whose list it shows
 };
 
 struct CheatTable {
@@ -60,6 +70,9 @@ struct CheatTable {
 // Far more than any real table holds; beyond these a table is damaged or hostile.
 inline constexpr size_t kMaxTableBytes = 32u << 20;
 inline constexpr size_t kMaxTableEntries = 65536;
+
+// How the importer's lines name an entry: entry "Health" (ID 3).
+[[nodiscard]] std::string entryLabel(const TableEntry& entry);
 
 // Reads a table; a damaged one gives a one-line message saying what is wrong
 // ("not valid XML: line 3: ...", "more than 65536 entries").

@@ -49,8 +49,12 @@ std::string plural(size_t n, const char* one, const char* many) {
 
 // "3 address expressions, 1 injection and 1 author's hotkey"
 std::string extensionContents(const TrainerExtension& extension) {
-    size_t addresses = 0, injections = 0, freezes = 0, originals = 0, hotkeys = 0;
+    size_t addresses = 0, injections = 0, freezes = 0, originals = 0, hotkeys = 0, names = 0;
+    for (const auto& text : extension.info) {
+        names += text ? 1 : 0;
+    }
     for (const auto& [key, entry] : extension.entries) {
+        names += entry.name ? 1 : 0;
         addresses += entry.address ? 1 : 0;
         injections += entry.injection ? 1 : 0;
         freezes += entry.kind == ExtensionKind::Freeze ? 1 : 0;
@@ -68,6 +72,7 @@ std::string extensionContents(const TrainerExtension& extension) {
     add(freezes, "freeze entry", "freeze entries");
     add(originals, "Swap's original bytes", "Swaps' original bytes");
     add(hotkeys, "author's hotkey", "author's hotkeys");
+    add(names, "text in UTF-8", "texts in UTF-8");
     std::string text;
     for (size_t i = 0; i < parts.size(); ++i) {
         text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
@@ -210,8 +215,10 @@ ExitCode runImport(const CommandLine& line, std::ostream& out, std::ostream& err
     const TableImport imported = importCheatTable(std::get<CheatTable>(table), utf8Of(line.input.stem()));
     const std::string text = descriptionFileText(imported, utf8Of(line.input.filename()));
     writeFileAtomically(*line.output, std::as_bytes(std::span(text)));
-    for (const std::string& note : imported.notes) {
-        err << "trainer-pack: " << tableName << ": " << note << "\n";
+    for (const auto* lines : {&imported.notes, &imported.infos, &imported.summary}) {
+        for (const std::string& said : *lines) {
+            err << "trainer-pack: " << tableName << ": " << said << "\n";
+        }
     }
     out << utf8Of(*line.output) << ": trainer description, " << plural(imported.entries, "entry", "entries")
         << " from " << tableName;

@@ -91,6 +91,28 @@ std::optional<std::string> FieldReader::text(const std::string& where, std::stri
     return ansi;
 }
 
+std::optional<std::string> FieldReader::shownText(const std::string& where, std::string_view field,
+                                                  const DescriptionJson& value, std::optional<std::string>& utf8,
+                                                  bool name) {
+    if (!value.is_string()) {
+        error(where, field, std::string("expected a string, got ") + value.type_name());
+        return std::nullopt;
+    }
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.find('\0') != std::string::npos) {
+        error(where, field, "contains a NUL character");
+        return std::nullopt;
+    }
+    std::string ansi = codePage_.utf8ToAnsi(text);
+    if (codePage_.ansiToUtf8(ansi) != text) {
+        utf8 = text;
+        if (name) {
+            std::ranges::replace_if(*utf8, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+        }
+    }
+    return ansi;
+}
+
 std::optional<bool> FieldReader::flag(const std::string& where, std::string_view field,
                                       const DescriptionJson& value) {
     if (!value.is_boolean()) {

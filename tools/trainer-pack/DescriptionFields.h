@@ -42,6 +42,13 @@ public:
     // A string, converted to the code page; it must hold no character the code page lacks.
     [[nodiscard]] std::optional<std::string> text(const std::string& where, std::string_view field,
                                                   const DescriptionJson& value);
+    // A text the trainer shows (an entry's name, an info text), converted to
+    // the code page as far as it goes ('?' for what it lacks); when it lacks
+    // any, `utf8` gets the text as written, for the trainer extension (a name
+    // with its control characters as spaces: a row shows one line).
+    [[nodiscard]] std::optional<std::string> shownText(const std::string& where, std::string_view field,
+                                                       const DescriptionJson& value, std::optional<std::string>& utf8,
+                                                       bool name);
     [[nodiscard]] std::optional<bool> flag(const std::string& where, std::string_view field,
                                            const DescriptionJson& value);
     // A whole number from 0 to 0xFFFFFFFF.

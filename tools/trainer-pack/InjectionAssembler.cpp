@@ -82,6 +82,9 @@ public:
         }
     }
     void statement(const AsmStatement& s, uint32_t offsetAfter) {
+        if (s.kind == AsmStatement::Kind::None) {
+            return; // a line of a label or a comment alone: the data may follow on the next
+        }
         if (s.kind != AsmStatement::Kind::Data) {
             open_.clear();
         }

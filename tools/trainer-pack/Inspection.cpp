@@ -1,5 +1,7 @@
 #include "Inspection.h"
 
+#include "model/DisplayTexts.h"
+
 #include "InfoFields.h"
 #include "RecordingWindows.h"
 #include "app/ExtensionSetup.h"
@@ -142,10 +144,6 @@ Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> e
     for (const auto& box : boxes.boxes) {
         result.messages.push_back(box.caption + ": " + box.text);
     }
-    for (const auto member : kInfoFieldMembers) {
-        result.info.*member = codePage.ansiToUtf8(trainer.info.*member);
-    }
-
     for (const auto& row : list.rows) {
         result.rowKeys.push_back(row.key);
     }
@@ -156,6 +154,10 @@ Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> e
         extension = applyExtension(trainer, *extensionDocument, *result.extension);
         result.places = trainer.places;
     }
+    // What the runtime shows: the extension's UTF-8 texts where it carries them.
+    for (const auto member : kInfoFieldMembers) {
+        result.info.*member = shownInfo(trainer, member);
+    }
     for (int32_t k = 1; k <= trainer.entryCount; ++k) {
         const auto key = static_cast<uint32_t>(k);
         const ConfirmedAdress* record = trainer.entries.lookup(key);
@@ -164,7 +166,7 @@ Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> e
         }
         InspectedEntry e;
         e.key = key;
-        e.name = codePage.ansiToUtf8(record->name);
+        e.name = shownName(trainer, key, record->name);
         e.kind = static_cast<uint8_t>(record->kind());
         e.groupRole = static_cast<uint8_t>(record->groupRole());
         e.indirect = record->indirect();

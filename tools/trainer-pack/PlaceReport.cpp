@@ -67,7 +67,9 @@ Resolution resolvePlaces(const Inspection& inspection, uint32_t processId, Proce
     r.symbols = places.symbols();
     for (uint32_t slot = 0; slot < places.patterns().size(); ++slot) {
         const auto& p = places.patterns()[slot];
-        r.patterns.push_back({places.modules()[p.module], formatBytePattern(p.bytes), resolver.moduleBase(p.module),
+        const bool process = p.module == AddressPlaces::kWholeProcessSlot;
+        r.patterns.push_back({process ? std::string(kWholeProcess) : places.modules()[p.module],
+                              formatBytePattern(p.bytes), process ? 0 : resolver.moduleBase(p.module),
                               resolver.patternMatch(slot)});
     }
     for (const InspectedEntry& e : inspection.entries) {
@@ -90,6 +92,9 @@ std::string failureText(const Resolution& r, const PlaceResult& result) {
         return "module \"" + r.modules.at(result.slot).name + "\" is not loaded";
     case PlaceFailure::PatternAbsent: {
         const auto& p = r.patterns.at(result.slot);
+        if (p.module == kWholeProcess) {
+            return "pattern " + patternText(p) + " is not found in the process";
+        }
         if (p.moduleBase == 0) {
             return "pattern " + patternText(p) + " is not searched: module \"" + p.module + "\" is not loaded";
         }
@@ -127,9 +132,13 @@ void printResolution(const Resolution& r, std::ostream& out) {
     }
     for (const auto& p : r.patterns) {
         out << "  pattern " << patternText(p);
-        if (p.match != 0) {
+        if (p.match != 0 && p.module == kWholeProcess) {
+            out << " at " << addressText(r, p.match) << "\n";
+        } else if (p.match != 0) {
             out << " at " << addressText(r, p.match) << " (" << p.module << "+" << hexText(p.match - p.moduleBase)
                 << ")\n";
+        } else if (p.module == kWholeProcess) {
+            out << ": not found in the process\n";
         } else {
             out << (p.moduleBase == 0 ? ": not searched, the module is not loaded\n" : ": not found\n");
         }

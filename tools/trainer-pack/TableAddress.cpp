@@ -1,9 +1,11 @@
 #include "TableAddress.h"
 
+#include "TableArithmetic.h"
 #include "TableText.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -26,17 +28,30 @@ bool isModuleName(std::string_view name) {
     return std::ranges::find(kExtensions, std::string_view(lower).substr(dot + 1)) != std::end(kExtensions);
 }
 
+// A symbol's definition that names the symbol itself: "game.dll" = game.dll.
+bool definesItself(std::string_view name, std::string_view definition) {
+    if (definition.size() >= 2 && definition.front() == '"' && definition.back() == '"') {
+        definition = definition.substr(1, definition.size() - 2);
+    }
+    return lowered(definition) == lowered(name);
+}
+
 class Converter {
 public:
-    explicit Converter(const std::map<std::string, std::string>* symbols) : symbols_(symbols) {}
+    explicit Converter(const TableAddressInput& input) : input_(input) {}
 
     // The table's text as our terms, symbols replaced.
     std::vector<AddressTerm> sum(std::string_view text, int level) {
+        auto folded = foldTableArithmetic(text);
+        if (const auto* error = std::get_if<ArithmeticError>(&folded)) {
+            throw CannotCarry{"the address \"" + oneLine(text, 200) + "\" is not one a trainer reads (" +
+                              error->message + ")"};
+        }
         // Any identifier may be one of the table's symbols: convert() tells.
-        auto parsed = parseAddressExpression(text, [](std::string_view) { return true; });
+        auto parsed = parseAddressExpression(std::get<std::string>(folded), [](std::string_view) { return true; });
         if (const auto* error = std::get_if<AddressSyntaxError>(&parsed)) {
-            throw CannotCarry{"the address \"" + std::string(text) + "\" is not one a trainer reads (column " +
-                              std::to_string(error->column) + ": " + error->message + ")"};
+            throw CannotCarry{"the address \"" + oneLine(text, 200) + "\" is not one a trainer reads (" +
+                              error->message + ")"};
         }
         std::vector<AddressTerm> out;
         convert(std::get<AddressExpression>(parsed).terms, level, out);
@@ -60,8 +75,26 @@ private:
             // A name the table defines is its symbol; any other name with a module's extension is a module.
             const bool named = term.kind == AddressTerm::Kind::Module || term.kind == AddressTerm::Kind::Symbol;
             const std::string& name = term.kind == AddressTerm::Kind::Symbol ? term.symbol : term.module;
-            if (!named || (term.kind == AddressTerm::Kind::Module && isModuleName(name) && !isSymbol(name))) {
+            const bool module = term.kind == AddressTerm::Kind::Module &&
+                                ((isModuleName(name) && !isSymbol(name)) || name == kProcessModule);
+            if (!named || module) {
                 out.push_back(term);
+                continue;
+            }
+            if (const auto slot = lookUp(input_.slots, name); slot && term.kind == AddressTerm::Kind::Symbol) {
+                AddressTerm symbol = term;
+                symbol.symbol = *slot; // as the trainer spells it: its symbols compare exactly
+                out.push_back(std::move(symbol));
+                continue;
+            }
+            if (const auto why = lookUp(input_.missing, name)) {
+                throw CannotCarry{"it uses the symbol \"" + name + "\", " + *why};
+            }
+            if (isSymbol(name) && isModuleName(name) && definesItself(name, input_.symbols->at(lowered(name)))) {
+                AddressTerm self = term;
+                self.kind = AddressTerm::Kind::Module;
+                self.module = name;
+                out.push_back(std::move(self));
                 continue;
             }
             if (!isSymbol(name)) {
@@ -74,16 +107,25 @@ private:
                                   std::to_string(kMaxSymbolLevels) + " other symbols, or through itself"};
             }
             // -(a+b) is -a-b: the replaced terms take the symbol's sign.
-            for (AddressTerm replaced : sum(symbols_->at(lowered(name)), level + 1)) {
+            for (AddressTerm replaced : sum(input_.symbols->at(lowered(name)), level + 1)) {
                 replaced.negative = replaced.negative != term.negative;
                 out.push_back(std::move(replaced));
             }
         }
     }
 
-    bool isSymbol(const std::string& name) const { return symbols_ != nullptr && symbols_->contains(lowered(name)); }
+    bool isSymbol(const std::string& name) const {
+        return input_.symbols != nullptr && input_.symbols->contains(lowered(name));
+    }
+    static std::optional<std::string> lookUp(const std::map<std::string, std::string>* names, const std::string& name) {
+        if (names == nullptr) {
+            return std::nullopt;
+        }
+        const auto it = names->find(lowered(name));
+        return it == names->end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
 
-    const std::map<std::string, std::string>* symbols_;
+    const TableAddressInput& input_;
     size_t count_ = 0;
 };
 
@@ -147,12 +189,13 @@ std::variant<AddressExpression, std::string> tableAddress(const TableAddressInpu
                std::to_string(kMaxPointerDepth);
     }
     try {
-        Converter converter(input.symbols);
+        Converter converter(input);
         AddressExpression expression;
         if (startsRelative(input.address)) {
             if (input.parent == nullptr) {
-                return "its address \"" + std::string(input.address) +
-                       "\" is relative to the entry it is nested in, which has no address";
+                return "its address \"" + oneLine(input.address, 80) + "\" is relative to " +
+                       (input.parentMissing.empty() ? std::string("the entry it is nested in, which has no address")
+                                                    : std::string(input.parentMissing));
             }
             expression.terms = *input.parent;
         }
@@ -176,7 +219,9 @@ std::variant<AddressExpression, std::string> tableAddress(const TableAddressInpu
         foldNumbers(expression.terms);
         // Read back what we write: the trainer's own limits (pointer depth, length) apply.
         const std::string written = formatAddressExpression(expression);
-        const auto check = parseAddressExpression(written);
+        const auto check = parseAddressExpression(written, [&](std::string_view name) {
+            return input.slots != nullptr && std::ranges::any_of(*input.slots, [&](const auto& s) { return s.second == name; });
+        });
         if (const auto* error = std::get_if<AddressSyntaxError>(&check)) {
             return "its address " + written.substr(0, 80) + (written.size() > 80 ? "..." : "") +
                    " goes beyond what a trainer reads: " + error->message;

@@ -35,9 +35,9 @@ std::variant<HotkeyBinding, std::string> bindingOf(const TableHotkey& hotkey) {
         if (ec != std::errc() || end != key.data() + key.size()) {
             return "\"" + oneLine(key, 20) + "\" is not a key code";
         }
-        const auto code = scanCodeOfVirtualKey(virtualKey);
+        const auto code = keyCodeOfVirtualKey(virtualKey);
         if (!code) {
-            return whyNoScanCode(virtualKey);
+            return whyNoKeyCode(virtualKey);
         }
         // Two codes for one key (VK_CONTROL and VK_LCONTROL) are one key of the binding.
         if (std::find(binding.keys, binding.keys + binding.count, *code) != binding.keys + binding.count) {

@@ -34,7 +34,10 @@ constexpr uint8_t kInjectionKind = 5;
 constexpr CodeName kDescriptionKinds[] = {{0, "SetValue"}, {1, "Toggle"}, {2, "Swap"},
                                           {3, "Inert"},    {kFreezeKind, "Freeze"}, {kInjectionKind, "Injection"}};
 
-void readInfo(FieldReader& reader, const Json& info, InfoStrings& out) {
+// The info texts; those the code page cannot hold also in UTF-8, for the
+// extension. Not the target program: the trainer finds the game by the name
+// the system's ANSI calls give it, so it must be one the code page holds.
+void readInfo(FieldReader& reader, const Json& info, InfoStrings& out, TrainerExtension& extension) {
     const std::string where = "info";
     reader.rejectUnknownFields(where, info, kInfoFieldNames);
     for (size_t i = 0; i < std::size(kInfoFieldNames); ++i) {
@@ -46,8 +49,14 @@ void readInfo(FieldReader& reader, const Json& info, InfoStrings& out) {
             }
             continue;
         }
-        if (auto s = reader.text(where, field, *it)) {
+        std::optional<std::string> utf8;
+        auto s = kInfoFieldMembers[i] == &InfoStrings::targetProgram ? reader.text(where, field, *it)
+                                                                     : reader.shownText(where, field, *it, utf8, false);
+        if (s) {
             out.*kInfoFieldMembers[i] = std::move(*s);
+        }
+        if (utf8) {
+            extension.info[i] = std::move(*utf8);
         }
     }
 }
@@ -71,6 +80,7 @@ void setBits(uint32_t& flags, uint32_t mask, uint32_t bits) { flags = (flags & ~
 
 // What an entry gives the trainer extension.
 struct EntryExtras {
+    std::optional<std::string> name; // in UTF-8, when the code page cannot hold it
     std::optional<EntryPlace> place;
     std::optional<HotkeyBinding> hotkey;
     bool freeze = false;
@@ -105,7 +115,7 @@ size_t valueBytes(const ConfirmedAdress& record) {
 ConfirmedAdress readInjectionEntry(FieldReader& reader, const Json& entry, const std::string& where,
                                    EntryExtras& extras, std::optional<uint8_t> bits) {
     ConfirmedAdress record;
-    record.name = reader.text(where, "name", entry["name"]).value_or("");
+    record.name = reader.shownText(where, "name", entry["name"], extras.name, true).value_or("");
     setBits(record.flags, 3, static_cast<uint32_t>(EntryKind::Inert));
     for (const auto& [key, value] : entry.items()) {
         if (std::ranges::find(kEntryFields, key) != std::end(kEntryFields) &&
@@ -141,7 +151,7 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
         return name != nullptr ? readInjectionEntry(reader, entry, where, extras, bits) : record;
     }
     if (name != nullptr) {
-        if (auto s = reader.text(where, "name", *name)) {
+        if (auto s = reader.shownText(where, "name", *name, extras.name, true)) {
             record.name = std::move(*s);
         }
     }
@@ -333,7 +343,7 @@ void addExtras(FieldReader& reader, const std::string& where, TrainerDescription
                          std::to_string(valueBytes(record)) + ": the Swap puts its value where these bytes are");
     }
     const bool any = (extras.place && extras.place->expression) || extras.hotkey || extras.freeze ||
-                     extras.original || extras.injection;
+                     extras.original || extras.injection || extras.name;
     if (!any) {
         return;
     }
@@ -348,6 +358,7 @@ void addExtras(FieldReader& reader, const std::string& where, TrainerDescription
     }
     extension.original = std::move(extras.original);
     extension.injection = std::move(extras.injection);
+    extension.name = std::move(extras.name);
 }
 
 } // namespace
@@ -373,7 +384,7 @@ DescriptionResult parseDescription(std::string_view json, unsigned codePageNumbe
     TrainerDescription description;
     if (const auto* info = required(reader, top, root, "info")) {
         if (info->is_object()) {
-            readInfo(reader, *info, description.info);
+            readInfo(reader, *info, description.info, description.extension);
         } else {
             reader.error(top, "info", std::string("expected an object, got ") + info->type_name());
         }

@@ -3,10 +3,13 @@
 #include "ArchiveAssembly.h"
 #include "model/PackageWriter.h"
 
+#include <algorithm>
+
 TrainerPayloads assemblePayloads(const TrainerDescription& description) {
     TrainerPayloads payloads;
     payloads.archive = assembleArchive(description);
-    if (!description.extension.entries.empty()) {
+    const bool info = std::ranges::any_of(description.extension.info, [](const auto& text) { return text.has_value(); });
+    if (!description.extension.entries.empty() || info) {
         payloads.extension = writeTrainerExtension(description.extension);
     }
     return payloads;

@@ -102,16 +102,46 @@ constexpr std::array<uint8_t, 256> makeTable() {
 
 constexpr std::array<uint8_t, 256> kScanCodes = makeTable();
 
+// A game controller's keys as the trainer numbers them: kPadKeyFirst + the bit
+// of XInput's buttons (see input/KeyNames.cpp).
+enum PadKey : KeyCode {
+    kPadUp = kPadKeyFirst, kPadDown, kPadLeft, kPadRight, kPadStart, kPadBack, kPadLeftStick, kPadRightStick,
+    kPadLeftShoulder, kPadRightShoulder, kPadLeftTrigger, kPadRightTrigger, kPadA, kPadB, kPadX, kPadY,
+};
+
+struct PadPair {
+    uint16_t virtualKey;
+    KeyCode key;
+};
+
+constexpr PadPair kPadPairs[] = {
+    // XInput's keystroke codes (XInput.h)
+    {0x5800, kPadA}, {0x5801, kPadB}, {0x5802, kPadX}, {0x5803, kPadY},
+    {0x5804, kPadRightShoulder}, {0x5805, kPadLeftShoulder}, {0x5806, kPadLeftTrigger}, {0x5807, kPadRightTrigger},
+    {0x5810, kPadUp}, {0x5811, kPadDown}, {0x5812, kPadLeft}, {0x5813, kPadRight},
+    {0x5814, kPadStart}, {0x5815, kPadBack}, {0x5816, kPadLeftStick}, {0x5817, kPadRightStick},
+    // Windows' own gamepad codes (WinUser.h, Windows 10)
+    {0xC3, kPadA}, {0xC4, kPadB}, {0xC5, kPadX}, {0xC6, kPadY},
+    {0xC7, kPadRightShoulder}, {0xC8, kPadLeftShoulder}, {0xC9, kPadLeftTrigger}, {0xCA, kPadRightTrigger},
+    {0xCB, kPadUp}, {0xCC, kPadDown}, {0xCD, kPadLeft}, {0xCE, kPadRight},
+    {0xCF, kPadStart}, {0xD0, kPadBack}, {0xD1, kPadLeftStick}, {0xD2, kPadRightStick},
+};
+
 } // namespace
 
-std::optional<uint8_t> scanCodeOfVirtualKey(uint32_t virtualKey) {
+std::optional<KeyCode> keyCodeOfVirtualKey(uint32_t virtualKey) {
+    for (const PadPair& pair : kPadPairs) {
+        if (pair.virtualKey == virtualKey) {
+            return pair.key;
+        }
+    }
     if (virtualKey > 0xFF || kScanCodes[virtualKey] == 0) {
         return std::nullopt;
     }
     return kScanCodes[virtualKey];
 }
 
-std::string whyNoScanCode(uint32_t virtualKey) {
+std::string whyNoKeyCode(uint32_t virtualKey) {
     // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2
     if (virtualKey == 1 || virtualKey == 2 || virtualKey == 4 || virtualKey == 5 || virtualKey == 6) {
         return "key code " + std::to_string(virtualKey) + " is a mouse button";

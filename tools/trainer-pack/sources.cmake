@@ -23,12 +23,24 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/InjectionReport.cpp
     ${TRAINER_PACK_DIR}/Inspection.cpp
     ${TRAINER_PACK_DIR}/InspectReport.cpp
+    ${TRAINER_PACK_DIR}/KnownBytes.cpp
+    ${TRAINER_PACK_DIR}/MovableInstruction.cpp
     ${TRAINER_PACK_DIR}/OutputFiles.cpp
     ${TRAINER_PACK_DIR}/PlaceReport.cpp
     ${TRAINER_PACK_DIR}/RecordingWindows.cpp
+    ${TRAINER_PACK_DIR}/ScriptCommands.cpp
+    ${TRAINER_PACK_DIR}/ScriptNumbers.cpp
+    ${TRAINER_PACK_DIR}/ScriptPatterns.cpp
+    ${TRAINER_PACK_DIR}/ScriptStatements.cpp
+    ${TRAINER_PACK_DIR}/ScriptText.cpp
+    ${TRAINER_PACK_DIR}/ScriptTranslator.cpp
     ${TRAINER_PACK_DIR}/TableAddress.cpp
+    ${TRAINER_PACK_DIR}/TableArithmetic.cpp
     ${TRAINER_PACK_DIR}/TableHotkeys.cpp
     ${TRAINER_PACK_DIR}/TableImport.cpp
+    ${TRAINER_PACK_DIR}/TableProgram.cpp
+    ${TRAINER_PACK_DIR}/TableScriptRows.cpp
+    ${TRAINER_PACK_DIR}/TableScripts.cpp
     ${TRAINER_PACK_DIR}/TableValue.cpp
     ${TRAINER_PACK_DIR}/TrainerDescription.cpp
     ${TRAINER_PACK_DIR}/TrainerPackaging.cpp
