@@ -38,6 +38,14 @@ build/bench/tools/trainer-pack build "$out/from-table.json" --runtime build/win6
     -o "$out/from-table.exe"
 build/bench/tools/trainer-pack inspect "$out/from-table.exe"
 
+step "a trainer from a cheat table of scripts: the god-mode cave and the byte patch become injections and Swaps"
+status=0
+build/bench/tools/trainer-pack import examples/demo-cave-table.CT -o "$out/from-cave-table.json" || status=$?
+((status == 0 || status == 5)) || exit "$status"
+build/bench/tools/trainer-pack build "$out/from-cave-table.json" --runtime build/win64/src/trainer.exe \
+    -o "$out/from-cave-table.exe"
+build/bench/tools/trainer-pack inspect "$out/from-cave-table.exe"
+
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     step "run the demo game and the trainer on $DISPLAY (close the trainer to end)"
     WITH_WINE_DISPLAY="$DISPLAY" scripts/with-wine.sh scripts/demo-run.sh "$out" interactive
