@@ -32,9 +32,10 @@ void keepPatternsFindable(TranslatedScript& out) {
         const std::string key = formatAddressExpression(AddressExpression{{t[0]}});
         BytePattern& pattern = widened.try_emplace(key, t[0].pattern).first->second;
         const uint64_t from = t.size() == 2 ? t[1].number : 0;
+        // Past the pattern's end nothing is covered (and `from` may be far beyond it).
         for (uint64_t i = from; i < from + length && i < pattern.fixed.size(); ++i) {
-            pattern.fixed[i] = 0;
-            pattern.bytes[i] = 0;
+            pattern.fixed[static_cast<size_t>(i)] = 0;
+            pattern.bytes[static_cast<size_t>(i)] = 0;
         }
     };
     for (const ScriptSite& site : out.sites) {
