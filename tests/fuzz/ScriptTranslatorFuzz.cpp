@@ -6,6 +6,7 @@
 #include "trainer-pack/InjectionAssembler.h"
 #include "trainer-pack/ScriptCommands.h"
 #include "trainer-pack/ScriptTranslator.h"
+#include "trainer-pack/TableScripts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,22 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (translated.cave.size() != translated.caveLines.size()) {
         __builtin_trap();
     }
-    InjectionSource source;
-    source.code = translated.cave;
     for (const ScriptSite& site : translated.sites) {
         if (site.original.empty() || site.jumpTo.has_value() == site.code.has_value()) {
             __builtin_trap();
         }
-        InjectionSiteSource s;
-        s.address = site.address;
-        s.addressText = formatAddressExpression(site.address);
-        s.original = site.original;
-        s.jumpTo = site.jumpTo;
-        s.code = site.code;
-        s.returnName = site.returnName;
-        source.sites.push_back(std::move(s));
     }
-    const auto assembled = assembleInjection(source, bits, {"other"});
+    const auto assembled = assembleInjection(injectionSourceOf(translated), bits, {"other"});
     if (const auto* errors = std::get_if<std::vector<AssemblyError>>(&assembled); errors != nullptr && errors->empty()) {
         __builtin_trap(); // refused without a reason
     }

@@ -57,19 +57,7 @@ void patchModules(const AddressExpression& at, std::vector<std::string>& out) {
 // Why an injection that build would assemble from the translation does not assemble, or none.
 std::optional<std::string> assemblyProblem(const TranslatedScript& script, uint8_t bits,
                                            const std::set<std::string, std::less<>>& symbols) {
-    InjectionSource source;
-    source.code = script.cave;
-    for (const ScriptSite& site : script.sites) {
-        InjectionSiteSource s;
-        s.address = site.address;
-        s.addressText = formatAddressExpression(site.address);
-        s.original = site.original;
-        s.jumpTo = site.jumpTo;
-        s.code = site.code;
-        s.returnName = site.returnName;
-        source.sites.push_back(std::move(s));
-    }
-    auto assembled = assembleInjection(source, bits, symbols);
+    auto assembled = assembleInjection(injectionSourceOf(script), bits, symbols);
     const auto* errors = std::get_if<std::vector<AssemblyError>>(&assembled);
     if (errors == nullptr || errors->empty()) {
         return std::nullopt;
@@ -216,4 +204,20 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
         }
     }
     return out;
+}
+
+InjectionSource injectionSourceOf(const TranslatedScript& script) {
+    InjectionSource source;
+    source.code = script.cave;
+    for (const ScriptSite& site : script.sites) {
+        InjectionSiteSource s;
+        s.address = site.address;
+        s.addressText = formatAddressExpression(site.address);
+        s.original = site.original;
+        s.jumpTo = site.jumpTo;
+        s.code = site.code;
+        s.returnName = site.returnName;
+        source.sites.push_back(std::move(s));
+    }
+    return source;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheatTable.h"
+#include "InjectionAssembler.h"
 #include "ScriptTranslator.h"
 
 #include <cstddef>
@@ -37,3 +38,7 @@ struct TableScripts {
 // `symbols`: the table's user-defined symbols that scripts may use (lower-case name -> address text).
 [[nodiscard]] TableScripts translateTableScripts(const CheatTable& table,
                                                  const std::map<std::string, std::string>& symbols);
+
+// What build's assembler takes for a translated script: its cave's text and
+// each site, the site's address written as an expression.
+[[nodiscard]] InjectionSource injectionSourceOf(const TranslatedScript& script);
