@@ -10,7 +10,7 @@
 // near the site and allocates the cave, is timed once per round on a fresh
 // injection of the same code. Times are medians over the rounds.
 #include "BenchTiming.h"
-#include "app/ExtensionSetup.h"
+#include "process/ExtensionApply.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"

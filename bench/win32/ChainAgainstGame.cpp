@@ -12,7 +12,7 @@
 // Times are medians over the rounds; ratios are medians of the ratios within
 // each round.
 #include "BenchTiming.h"
-#include "app/ExtensionSetup.h"
+#include "process/ExtensionApply.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"

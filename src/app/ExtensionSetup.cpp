@@ -1,25 +1,12 @@
 #include "app/ExtensionSetup.h"
 
-#include "model/DisplayTexts.h"
 #include "model/PackageReader.h"
 #include "model/Trainer.h"
 #include "model/TrainerExtension.h"
-#include "model/ExtendedEntries.h"
-#include "process/AddressPlaces.h"
+#include "process/ExtensionApply.h"
 
-#include <algorithm>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-// The list row of entry `key`, or -1 for an entry without one (a group member).
-int rowOf(const Trainer& trainer, uint32_t key) {
-    const auto it = std::ranges::find(trainer.rowKeys, key);
-    return it == trainer.rowKeys.end() ? -1 : static_cast<int>(it - trainer.rowKeys.begin());
-}
-
-} // namespace
 
 ExtensionLoad loadTrainerExtension(Trainer& trainer, PackageReader& package) {
     const int32_t index = package.findEntry(kTrainerExtensionEntryName);
@@ -41,96 +28,4 @@ ExtensionLoad loadTrainerExtension(Trainer& trainer, PackageReader& package) {
         return {ExtensionOutcome::Rejected, std::move(*problem)};
     }
     return {ExtensionOutcome::Applied, {}};
-}
-
-std::optional<std::string> applyTrainerExtension(Trainer& trainer, const TrainerExtension& extension) {
-    std::lock_guard lock(trainer.mutex);
-    for (const auto& [key, entry] : extension.entries) {
-        if (key == 0 || key > static_cast<uint32_t>(trainer.entryCount)) {
-            return "entry " + std::to_string(key) + " is not in the archive, which has " +
-                   std::to_string(trainer.entryCount) + " entries";
-        }
-        if (entry.hotkey && rowOf(trainer, key) < 0) {
-            return "entry " + std::to_string(key) + " has a hotkey but no row (it is a group member)";
-        }
-    }
-
-    // The archive's record must be the harmless stand-in that an older runtime
-    // runs in place of what the extension adds.
-    for (const auto& [key, entry] : extension.entries) {
-        const ConfirmedAdress& record = trainer.entries.at(key);
-        const std::string name = "entry " + std::to_string(key);
-        const auto needs = [&](EntryKind kind, const char* what) -> std::optional<std::string> {
-            if (record.kind() == kind && record.address == 0) {
-                return std::nullopt;
-            }
-            return name + " is " + what + ", but the archive's entry is not one at address 0";
-        };
-        std::optional<std::string> problem;
-        if (entry.injection) {
-            problem = needs(EntryKind::Inert, "an injection, which needs an Inert entry");
-        } else if (entry.kind == ExtensionKind::Freeze) {
-            problem = needs(EntryKind::Toggle, "a freeze entry, which needs a Toggle entry");
-        } else if (entry.original && record.kind() != EntryKind::Swap) {
-            problem = name + " has original bytes, but the archive's entry is no Swap";
-        }
-        if (problem) {
-            return problem;
-        }
-    }
-
-    std::vector<AddressExpression> expressions;
-    ExtendedEntries extended;
-    for (const auto& [key, entry] : extension.entries) {
-        if (entry.address) {
-            expressions.push_back(*entry.address);
-            const auto place = static_cast<uint32_t>(expressions.size());
-            ConfirmedAdress& record = trainer.entries.at(key);
-            record.place = place;
-            if (ConfirmedAdress* slot = trainer.backupSlotOf(key, record)) {
-                slot->place = place;
-            }
-        }
-        if (entry.injection) {
-            ExtendedEntry& added = extended[key];
-            added.kind = ExtendedEntry::Kind::Injection;
-            added.injection = std::make_shared<const Injection>(*entry.injection);
-            for (const InjectionSite& site : entry.injection->sites) {
-                expressions.push_back(site.address);
-                added.sitePlaces.push_back(static_cast<uint32_t>(expressions.size()));
-            }
-        } else if (entry.kind == ExtensionKind::Freeze) {
-            extended[key].kind = ExtendedEntry::Kind::Freeze;
-        } else if (entry.original) {
-            ExtendedEntry& added = extended[key];
-            added.kind = ExtendedEntry::Kind::Swap;
-            added.original = *entry.original;
-        }
-        if (entry.hotkey) {
-            trainer.rowHotkeys[static_cast<size_t>(rowOf(trainer, key))] = *entry.hotkey;
-        }
-    }
-    trainer.extendedEntries = std::move(extended);
-    if (!expressions.empty()) {
-        trainer.places = std::make_shared<const AddressPlaces>(std::move(expressions));
-    }
-    // Names and info texts the archive's code page cannot hold, as the trainer shows them.
-    auto texts = std::make_shared<DisplayTexts>();
-    bool anyText = false;
-    for (const auto& [key, entry] : extension.entries) {
-        if (entry.name) {
-            texts->setName(key, *entry.name);
-            anyText = true;
-        }
-    }
-    for (size_t i = 0; i < extension.info.size(); ++i) {
-        if (extension.info[i]) {
-            texts->setInfo(i, *extension.info[i]);
-            anyText = true;
-        }
-    }
-    if (anyText) {
-        trainer.displayTexts = std::move(texts);
-    }
-    return std::nullopt;
 }

@@ -4,6 +4,7 @@ set(process_CORE
     CaveAllocation.cpp
     CaveInjection.cpp
     CaveRelocation.cpp
+    ExtensionApply.cpp
     PageKnowledge.cpp
     PatchSaves.cpp
     PatternScan.cpp

@@ -1,6 +1,6 @@
 // Entries whose place is an address expression, through the same actions and
 // passes as entries at a fixed address.
-#include "app/ExtensionSetup.h"
+#include "process/ExtensionApply.h"
 #include "engine/EngineFixture.h"
 #include "engine/EntryActions.h"
 #include "fakes/FakeTargetModules.h"

@@ -1,6 +1,6 @@
 // Injections, freeze entries and Swaps with original bytes, switched by the
 // row actions and kept by the passes, against a fake game with one module.
-#include "app/ExtensionSetup.h"
+#include "process/ExtensionApply.h"
 #include "engine/EngineFixture.h"
 #include "engine/EntryActions.h"
 #include "fakes/FakeStatusLine.h"

@@ -4,7 +4,7 @@
 
 #include "InfoFields.h"
 #include "RecordingWindows.h"
-#include "app/ExtensionSetup.h"
+#include "process/ExtensionApply.h"
 #include "model/ArchiveReader.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
