@@ -6,3 +6,4 @@ set(app_CORE
 set(app_POSIX)
 set(app_WIN32)
 set(app_WIN32_ONLY)
+set(app_LINUX)

@@ -14,3 +14,4 @@ set(common_WIN32
 set(common_WIN32_ONLY
     win32/Win32TickClock.cpp
 )
+set(common_LINUX)

@@ -18,3 +18,4 @@ set(engine_WIN32
     HotkeyThread.cpp
     PassesThread.cpp
 )
+set(engine_LINUX)

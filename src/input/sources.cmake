@@ -23,3 +23,4 @@ set(input_WIN32_ONLY
 if(WIN32)
     cmake_language(DEFER CALL target_link_libraries trainer_win32 PUBLIC dinput dxguid)
 endif()
+set(input_LINUX)

@@ -37,3 +37,4 @@ set(model_WIN32
     win32/Win32FilePath.cpp
     win32/Win32FileSystem.cpp
 )
+set(model_LINUX)

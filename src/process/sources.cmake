@@ -35,3 +35,4 @@ set(process_WIN32_ONLY
     win32/Win32TargetModules.cpp
     win32/Win32TargetProcess.cpp
 )
+set(process_LINUX)
