@@ -24,3 +24,9 @@ if(TARGET trainer_pack_lib)
         inspect/win32/ResolveGameTest.cpp
     )
 endif()
+# The rooms' include order: the check on the sources, and the check's own
+# cases (each wrong arrow refused). Plain scripts: native builds only.
+if(TARGET trainer_pack_lib AND NOT CMAKE_CROSSCOMPILING)
+    add_test(NAME trainer_pack_rooms COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-pack-rooms.sh)
+    add_test(NAME trainer_pack_rooms_check COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-pack-rooms-test.sh ${PROJECT_SOURCE_DIR})
+endif()

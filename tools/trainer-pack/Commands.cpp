@@ -3,7 +3,7 @@
 #include "trainer-pack/CommandLine.h"
 #include "trainer-pack/inspect/FileInspection.h"
 #include "trainer-pack/inspect/InspectReport.h"
-#include "trainer-pack/description/OutputFiles.h"
+#include "trainer-pack/common/OutputFiles.h"
 #include "trainer-pack/inspect/RecordingWindows.h"
 #include "trainer-pack/import/TableImport.h"
 #include "trainer-pack/inspect/TargetAccess.h"

@@ -5,9 +5,11 @@
 # and trainer_capstone (cmake/Asmjit.cmake, cmake/Capstone.cmake). Opening a running game (inspect
 # --resolve) is a seam of its own: the Windows build does it, others refuse.
 set(TRAINER_PACK_DIR ${CMAKE_CURRENT_LIST_DIR})
+# By room, in the include order of README.md; the front-end first.
 set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/CommandLine.cpp
     ${TRAINER_PACK_DIR}/Commands.cpp
+    ${TRAINER_PACK_DIR}/common/OutputFiles.cpp
     ${TRAINER_PACK_DIR}/assembly/AsmOperands.cpp
     ${TRAINER_PACK_DIR}/assembly/AssemblyText.cpp
     ${TRAINER_PACK_DIR}/assembly/CaveDisassembly.cpp
@@ -18,7 +20,6 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/description/DescriptionFields.cpp
     ${TRAINER_PACK_DIR}/description/EntryNames.cpp
     ${TRAINER_PACK_DIR}/description/InjectionDescription.cpp
-    ${TRAINER_PACK_DIR}/description/OutputFiles.cpp
     ${TRAINER_PACK_DIR}/description/TrainerDescription.cpp
     ${TRAINER_PACK_DIR}/description/TrainerPackaging.cpp
     ${TRAINER_PACK_DIR}/description/ValueTextCheck.cpp

@@ -1,4 +1,4 @@
-#include "trainer-pack/description/OutputFiles.h"
+#include "trainer-pack/common/OutputFiles.h"
 
 #include "trainer-pack/common/ExitCode.h"
 #include "trainer-pack/common/Utf8Path.h"
