@@ -98,6 +98,7 @@ private:
     std::optional<ScriptSite> injectionSite(const SiteCode& site, const std::string& returnName);
     std::vector<uint8_t> original(const SiteCode& site, size_t length) const;
     void cave(TranslatedScript& out);
+
     const ScriptContext& context_;
     Names defines_;
     std::map<std::string, AddressExpression> scans_; // by lower-case name
