@@ -17,6 +17,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/assembly/InjectionAssembler.cpp
     ${TRAINER_PACK_DIR}/assembly/MovableInstruction.cpp
     ${TRAINER_PACK_DIR}/description/ArchiveAssembly.cpp
+    ${TRAINER_PACK_DIR}/description/DescriptionEntry.cpp
     ${TRAINER_PACK_DIR}/description/DescriptionFields.cpp
     ${TRAINER_PACK_DIR}/description/EntryNames.cpp
     ${TRAINER_PACK_DIR}/description/InjectionDescription.cpp
