@@ -14,6 +14,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/assembly/AssemblyText.cpp
     ${TRAINER_PACK_DIR}/assembly/CaveDisassembly.cpp
     ${TRAINER_PACK_DIR}/assembly/CodeAssembler.cpp
+    ${TRAINER_PACK_DIR}/assembly/CodeAssemblerData.cpp
     ${TRAINER_PACK_DIR}/assembly/InjectionAssembler.cpp
     ${TRAINER_PACK_DIR}/assembly/MovableInstruction.cpp
     ${TRAINER_PACK_DIR}/description/ArchiveAssembly.cpp

@@ -1,6 +1,7 @@
 #include "trainer-pack/assembly/CodeAssembler.h"
 
 #include "trainer-pack/assembly/AsmOperands.h"
+#include "trainer-pack/assembly/CodeAssemblerState.h"
 
 #include <asmjit/x86.h>
 
@@ -62,70 +63,7 @@ std::string asmjitProblem(Error err) {
     }
 }
 
-AsmSyntaxError at(size_t column, std::string message) { return AsmSyntaxError{column, std::move(message)}; }
-
 } // namespace
-
-struct CodeAssembler::State {
-    // A field of a name, seen when its instruction was emitted.
-    struct Reference {
-        uint32_t start = 0, end = 0; // the instruction's or the data's bytes
-        NameMeaning meaning;
-        std::string name;
-        int64_t addend = 0;
-        size_t relocationsBefore = 0, relocationsAfter = 0; // asmjit's relocation entries of this statement
-    };
-
-    State(uint8_t codeBits, NameLookup names) : bits(codeBits), lookup(std::move(names)) {
-        code.init(Environment(bits == 64 ? Arch::kX64 : Arch::kX86));
-        code.attach(&a);
-        a.addDiagnosticOptions(DiagnosticOptions::kValidateAssembler);
-    }
-
-    Arch arch() const { return bits == 64 ? Arch::kX64 : Arch::kX86; }
-    uint32_t offset() const { return static_cast<uint32_t>(a.offset()); }
-
-    std::optional<Label> labelOf(std::string_view name, NameMeaning& meaning) {
-        const auto found = lookup(name);
-        if (!found) {
-            return std::nullopt;
-        }
-        meaning = *found;
-        auto& table = found->local ? locals : externals;
-        const std::string key = found->local ? std::string(name) : externalKey(found->external);
-        const auto it = table.find(key);
-        if (it != table.end()) {
-            return it->second;
-        }
-        const Label label = a.newLabel();
-        table.emplace(key, label);
-        if (!found->local) {
-            externalMeaning.emplace(label.id(), found->external);
-        }
-        return label;
-    }
-
-    static std::string externalKey(const ExternalName& e) {
-        return std::to_string(static_cast<int>(e.target)) + ":" + e.name + ":" + std::to_string(e.site);
-    }
-
-    uint8_t bits;
-    NameLookup lookup;
-    CodeHolder code;
-    x86::Assembler a;
-    std::map<std::string, Label> locals;    // by name
-    std::map<std::string, Label> externals; // by externalKey
-    std::map<uint32_t, ExternalName> externalMeaning; // by asmjit label id
-    std::vector<Reference> references;
-    std::vector<Relocation> immediates; // names' addresses as immediates, filled in by hand
-    std::vector<CaveLabel> placed;
-    uint32_t alignment = 1;
-
-    std::optional<AsmSyntaxError> instruction(const AsmStatement& s);
-    std::optional<AsmSyntaxError> data(const AsmStatement& s);
-    std::optional<AsmSyntaxError> filler(const AsmStatement& s);
-    Relocation relocationOf(const Reference& r, RelocationKind kind, uint32_t offset, uint32_t next) const;
-};
 
 CodeAssembler::CodeAssembler(uint8_t bits, NameLookup lookup)
     : state_(std::make_unique<State>(bits, std::move(lookup))) {}
@@ -255,104 +193,6 @@ std::optional<AsmSyntaxError> CodeAssembler::State::instruction(const AsmStateme
     } else if (hasName) {
         references.push_back(std::move(reference));
     }
-    return std::nullopt;
-}
-
-std::optional<AsmSyntaxError> CodeAssembler::State::data(const AsmStatement& s) {
-    const uint32_t size = s.mnemonic == "db" ? 1 : s.mnemonic == "dw" ? 2 : s.mnemonic == "dd" ? 4 : 8;
-    for (const AsmOperand& value : s.operands) {
-        const AsmTerm& first = value.terms.front();
-        if (value.memory) {
-            return at(value.column, s.mnemonic + " takes values, not memory operands");
-        }
-        if (first.kind == AsmTerm::Kind::Text) {
-            if (size != 1 || value.terms.size() != 1) {
-                return at(first.column, "a text goes only into db, as a value of its own");
-            }
-            (void)a.embed(first.text.data(), first.text.size());
-            continue;
-        }
-        if (first.kind == AsmTerm::Kind::Float || first.kind == AsmTerm::Kind::Double) {
-            const bool isFloat = first.kind == AsmTerm::Kind::Float;
-            if (size != (isFloat ? 4u : 8u) || value.terms.size() != 1) {
-                return at(first.column, isFloat ? "(float) fills 4 bytes: write it in dd" : "(double) fills 8 bytes: write it in dq");
-            }
-            const uint64_t bytes = isFloat ? std::bit_cast<uint32_t>(static_cast<float>(first.real))
-                                           : std::bit_cast<uint64_t>(first.real);
-            (void)a.embed(&bytes, size); // little-endian, as the game reads it
-            continue;
-        }
-        Reference reference;
-        auto built = buildOperand(value, arch(), false, [&](std::string_view name) {
-            return labelOf(name, reference.meaning);
-        });
-        if (auto* problem = std::get_if<AsmSyntaxError>(&built)) {
-            return *problem;
-        }
-        const BuiltOperand& operand = std::get<BuiltOperand>(built);
-        if (operand.operand.isReg()) {
-            return at(value.column, s.mnemonic + " takes values, not registers");
-        }
-        if (operand.name) {
-            if (size < 4) {
-                return at(value.column, "a name's address takes dd or dq");
-            }
-            NameMeaning meaning;
-            const Label label = *labelOf(operand.name->name, meaning);
-            reference.name = operand.name->name;
-            reference.addend = operand.name->addend;
-            reference.start = offset();
-            reference.relocationsBefore = code.relocEntries().size();
-            (void)a.embedLabel(label, size);
-            reference.end = offset();
-            reference.relocationsAfter = code.relocEntries().size();
-            references.push_back(std::move(reference));
-            continue;
-        }
-        const auto number = static_cast<uint64_t>(operand.operand.as<Imm>().value());
-        const auto asSigned = static_cast<int64_t>(number);
-        const int64_t low = size == 8 ? INT64_MIN : -(int64_t{1} << (8 * size - 1));
-        if (size < 8 && (asSigned < low || (asSigned >= 0 && number >> (8 * size) != 0))) {
-            return at(value.column, "the value does not fit " + s.mnemonic + " (" + std::to_string(size) + " bytes)");
-        }
-        (void)a.embed(&number, size);
-    }
-    return std::nullopt;
-}
-
-std::optional<AsmSyntaxError> CodeAssembler::State::filler(const AsmStatement& s) {
-    const bool align = s.kind == AsmStatement::Kind::Align;
-    const size_t most = align ? 2 : 1;
-    if (s.operands.empty() || s.operands.size() > most) {
-        return at(s.column, align ? "align takes a power of two, then a fill byte if not 90h: align 16, 0CCh"
-                                  : "nop takes a count of bytes: nop 3");
-    }
-    std::vector<uint64_t> numbers;
-    for (const AsmOperand& operand : s.operands) {
-        if (operand.memory || operand.terms.size() != 1 || operand.terms[0].kind != AsmTerm::Kind::Number ||
-            operand.terms[0].negative) {
-            return at(operand.column, "expected a number");
-        }
-        numbers.push_back(operand.terms[0].number);
-    }
-    uint64_t count = numbers[0];
-    uint8_t fill = 0x90;
-    if (align) {
-        if (count == 0 || (count & (count - 1)) != 0 || count > kMaxCaveAlignment) {
-            return at(s.operands[0].column, "align takes a power of two up to " + std::to_string(kMaxCaveAlignment));
-        }
-        if (numbers.size() == 2 && numbers[1] > 255) {
-            return at(s.operands[1].column, "the fill is a byte (0 to 255)");
-        }
-        fill = numbers.size() == 2 ? static_cast<uint8_t>(numbers[1]) : fill;
-        alignment = std::max(alignment, static_cast<uint32_t>(count));
-        count = (count - offset() % count) % count;
-    }
-    if (count > kMaxCaveBytes) {
-        return at(s.operands[0].column, "more bytes than a cave holds");
-    }
-    const std::vector<uint8_t> bytes(static_cast<size_t>(count), fill);
-    (void)a.embed(bytes.data(), bytes.size());
     return std::nullopt;
 }
 
