@@ -11,6 +11,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/Commands.cpp
     ${TRAINER_PACK_DIR}/common/OutputFiles.cpp
     ${TRAINER_PACK_DIR}/assembly/AsmOperands.cpp
+    ${TRAINER_PACK_DIR}/assembly/AssemblyTerms.cpp
     ${TRAINER_PACK_DIR}/assembly/AssemblyText.cpp
     ${TRAINER_PACK_DIR}/assembly/CaveDisassembly.cpp
     ${TRAINER_PACK_DIR}/assembly/CodeAssembler.cpp
