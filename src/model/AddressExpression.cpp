@@ -282,16 +282,9 @@ private:
             for (size_t i = 0; i < token.size(); i += 2) {
                 const char hi = token[i];
                 const char lo = token[i + 1];
-                if (hi == '?' && lo == '?') {
-                    p.bytes.push_back(0);
-                    p.fixed.push_back(0);
-                } else if (hi == '?' || lo == '?') {
-                    pos_ = start + i;
-                    fail("half-byte wildcards are not supported; write ?? for a whole byte");
-                } else {
-                    p.bytes.push_back(static_cast<uint8_t>(hexValue(hi) << 4 | hexValue(lo)));
-                    p.fixed.push_back(1);
-                }
+                const auto half = [](char c) { return c == '?' ? 0 : hexValue(c); };
+                p.bytes.push_back(static_cast<uint8_t>(half(hi) << 4 | half(lo)));
+                p.fixed.push_back(static_cast<uint8_t>((hi == '?' ? 0x00 : 0xF0) | (lo == '?' ? 0x00 : 0x0F)));
             }
             if (p.bytes.size() > kMaxPatternBytes) {
                 pos_ = start;
@@ -302,7 +295,7 @@ private:
             pos_ = first;
             fail("aob( ) needs at least one byte");
         }
-        if (std::ranges::find(p.fixed, uint8_t{1}) == p.fixed.end()) {
+        if (std::ranges::all_of(p.fixed, [](uint8_t mask) { return mask == 0; })) {
             pos_ = first;
             fail("a pattern of wildcards alone matches anywhere; give at least one fixed byte");
         }
@@ -463,12 +456,9 @@ std::string formatBytePattern(const BytePattern& pattern) {
         if (i > 0) {
             out += ' ';
         }
-        if (i < pattern.fixed.size() && pattern.fixed[i] != 0) {
-            out += hexDigit(pattern.bytes[i] >> 4u);
-            out += hexDigit(pattern.bytes[i]);
-        } else {
-            out += "??";
-        }
+        const uint8_t mask = i < pattern.fixed.size() ? pattern.fixed[i] : 0;
+        out += (mask & 0xF0) != 0 ? hexDigit(pattern.bytes[i] >> 4u) : '?';
+        out += (mask & 0x0F) != 0 ? hexDigit(pattern.bytes[i]) : '?';
     }
     return out;
 }

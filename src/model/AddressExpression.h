@@ -8,14 +8,16 @@
 #include <variant>
 #include <vector>
 
-// A byte pattern to look for in a module's image: `bytes[i]` must match where
-// `fixed[i]` is set; the other places match any byte.
+// A byte pattern to look for in a module's image: a byte matches where its
+// bits under `fixed[i]` equal `bytes[i]` (which holds no bits outside it).
 struct BytePattern {
     std::vector<uint8_t> bytes;
-    std::vector<uint8_t> fixed; // 1: must match, 0: any byte
+    std::vector<uint8_t> fixed; // kFixedByte: the whole byte; 0xF0 or 0x0F: one half (4?, ?B); 0: any byte
 
     friend bool operator==(const BytePattern&, const BytePattern&) = default;
 };
+
+inline constexpr uint8_t kFixedByte = 0xFF;
 
 // One term of a sum: a number, a module's base, the first match of a byte
 // pattern in a module, the pointer read at the address that an inner sum
@@ -38,7 +40,8 @@ struct AddressTerm {
 //   game.exe+1A2B3C                  a module's base plus an offset
 //   [[game.exe+0x1A2B3C]+10]+8       a pointer chain: read a pointer at each [ ]
 //   7FF6A0001000                     an absolute 64-bit address
-//   aob(game.exe, 89 83 ?? ?? 8B)+2  the first match of a byte pattern in the module
+//   aob(game.exe, 89 83 ?? ?? 8B)+2  the first match of a byte pattern in the module;
+//                                    4? and ?B fix one half of a byte
 //   "Tales of Zestiria.exe"+10       any module name, in double quotes
 //   [heroptr]+28                     a symbol the caller knows (a code cave's slot)
 //   aob(*, 89 83 ?? ?? 8B)           the first match anywhere in the process (code

@@ -45,29 +45,34 @@ uint64_t load64(const uint8_t* p) {
     return word;
 }
 
-// The pattern prepared for one search: two fixed bytes that every candidate is
-// filtered on (the rarest in code, so that few candidates pass), then the check.
+// The pattern prepared for one search: two fixed places that every candidate
+// is filtered on (whole bytes before halves, the rarest in code first, so that
+// few candidates pass), then the check.
 class Matcher {
 public:
     explicit Matcher(const BytePattern& pattern) : pattern_(pattern) {
         if (pattern.fixed.size() != pattern.bytes.size()) {
             return; // not a pattern
         }
+        // Lower is a better filter: a half byte lets sixteen values through.
+        const auto rank = [&](size_t i) {
+            return commonness(pattern.bytes[i]) + (pattern.fixed[i] == kFixedByte ? 0 : kCommonInCode.size() + 1);
+        };
         size_t best = kNone;
         size_t second = kNone;
         for (size_t i = 0; i < pattern.bytes.size(); ++i) {
             if (pattern.fixed[i] == 0) {
                 continue;
             }
-            if (best == kNone || commonness(pattern.bytes[i]) < commonness(pattern.bytes[best])) {
+            if (best == kNone || rank(i) < rank(best)) {
                 second = best;
                 best = i;
-            } else if (second == kNone || commonness(pattern.bytes[i]) < commonness(pattern.bytes[second])) {
+            } else if (second == kNone || rank(i) < rank(second)) {
                 second = i;
             }
         }
         first_ = best;
-        second_ = second == kNone ? best : second; // one fixed byte: filter on it twice
+        second_ = second == kNone ? best : second; // one fixed place: filter on it twice
     }
 
     // False for a pattern of wildcards only: there is nothing to look for.
@@ -76,14 +81,16 @@ public:
     // Where the pattern matches first with its start in [0, starts); every
     // start leaves the whole pattern inside `data`.
     [[nodiscard]] std::optional<size_t> find(const uint8_t* data, size_t starts) const {
-        const uint8_t a = pattern_.bytes[first_];
-        const uint8_t b = pattern_.bytes[second_];
+        const uint8_t a = pattern_.bytes[first_] & pattern_.fixed[first_];
+        const uint8_t b = pattern_.bytes[second_] & pattern_.fixed[second_];
+        const uint64_t maskA = kEveryByte * pattern_.fixed[first_];
+        const uint64_t maskB = kEveryByte * pattern_.fixed[second_];
         size_t start = 0;
         // Eight starts at a time; the last byte loaded, start+first_+7, is at
         // most starts-1+first_, a byte of the pattern at the last start.
         for (; starts - start >= 8; start += 8) {
-            uint64_t candidates =
-                equalBytes(load64(data + start + first_), a) & equalBytes(load64(data + start + second_), b);
+            uint64_t candidates = equalBytes(load64(data + start + first_) & maskA, a) &
+                                  equalBytes(load64(data + start + second_) & maskB, b);
             while (candidates != 0) {
                 const size_t at = start + static_cast<size_t>(std::countr_zero(candidates)) / 8;
                 if (matchesAt(data + at)) {
@@ -93,7 +100,7 @@ public:
             }
         }
         for (; start < starts; ++start) {
-            if (data[start + first_] == a && data[start + second_] == b && matchesAt(data + start)) {
+            if (matchesAt(data + start)) {
                 return start;
             }
         }
@@ -105,7 +112,7 @@ private:
 
     [[nodiscard]] bool matchesAt(const uint8_t* place) const {
         for (size_t i = 0; i < pattern_.bytes.size(); ++i) {
-            if (pattern_.fixed[i] != 0 && place[i] != pattern_.bytes[i]) {
+            if (((place[i] ^ pattern_.bytes[i]) & pattern_.fixed[i]) != 0) {
                 return false;
             }
         }

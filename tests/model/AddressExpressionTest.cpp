@@ -41,18 +41,21 @@ AddressTerm pointer(std::vector<AddressTerm> inner, bool negative = false) {
     return t;
 }
 
+constexpr int kAny = -1;
+// A half byte: the value's fixed bits, then 0xF0 or 0x0F for which half.
+constexpr int half(int bits, int mask) { return 0x10000 | mask << 8 | bits; }
+
 AddressTerm pattern(std::string name, std::vector<int> bytes) {
     AddressTerm t;
     t.kind = Kind::Pattern;
     t.module = std::move(name);
     for (const int b : bytes) {
+        const bool halved = b >= 0x10000;
         t.pattern.bytes.push_back(b < 0 ? 0 : static_cast<uint8_t>(b));
-        t.pattern.fixed.push_back(b < 0 ? 0 : 1);
+        t.pattern.fixed.push_back(b < 0 ? 0 : halved ? static_cast<uint8_t>(b >> 8) : kFixedByte);
     }
     return t;
 }
-
-constexpr int kAny = -1;
 
 // The data slots of a code cave in the trainer that the tests' expressions belong to.
 bool knownSymbol(std::string_view name) { return name == "heroptr" || name == "_slot2" || name == "beef"; }
@@ -90,6 +93,9 @@ TEST(AddressExpressionTest, ReadsEveryNotationAuthorsWrite) {
         {"aob(mono-2.0-bdwgc.dll, 4883EC28 ? C3)", {pattern("mono-2.0-bdwgc.dll", {0x48, 0x83, 0xEC, 0x28, kAny, 0xC3})}},
         // The whole process, where code compiled at run time lies.
         {"aob(*, 48 8B ?? 05)+3", {pattern("*", {0x48, 0x8B, kAny, 0x05}), number(3)}},
+        // Half a byte fixed: the other half matches anything.
+        {"aob(game.exe, 4? 8B ?5 f?)", {pattern("game.exe", {half(0x40, 0xF0), 0x8B, half(0x05, 0x0F), half(0xF0, 0xF0)})}},
+        {"aob(game.exe, ?1)", {pattern("game.exe", {half(0x01, 0x0F)})}},
         {"\"ABCD\"+1", {module("ABCD"), number(1)}},
         {"\"kernel32\"+1", {module("kernel32"), number(1)}},
         // Unquoted, a name that ends in an extension takes '-' and '!'; where a
@@ -136,7 +142,7 @@ TEST(AddressExpressionTest, NamesTheColumnOfEachFault) {
         {"aob(, 90)", 5, "module name"},
         {"aob(game.exe 90)", 14, "','"},
         {"aob(game.exe, 90 9)", 18, "whole number of bytes"},
-        {"aob(game.exe, 9? 90)", 15, "half-byte"},
+        {"aob(game.exe, 9 90)", 15, "whole number of bytes"},
         {"aob(game.exe, ?? ?\?)", 14, "fixed byte"},
         {"aob(game.exe, )", 14, "at least one byte"},
         {"aob(game.exe, 90 ZZ)", 18, "unexpected 'Z'"},
@@ -212,6 +218,7 @@ TEST(AddressExpressionTest, FormatsWhatParsesBackTheSame) {
         "-10+[\"mono-2.0-bdwgc.dll\"+4A0]-0x8",
         "aob(mono-2.0-bdwgc.dll, 48 8b ?? 05)+2",
         "[aob(\"odd,name.dll\", 90 ? C3)]",
+        "aob(game.exe, 4? ?B 8B)",
         "\"ABCD\"+\"0x1.dll\"",
         "FFFFFFFFFFFFFFFF",
         "Game-Win64-Shipping.exe-10+\"Игра.exe\"+\"kernel32\"",
@@ -233,6 +240,7 @@ TEST(AddressExpressionTest, FormatsWhatParsesBackTheSame) {
         {"\"Tales of Zestiria.exe\"", "\"Tales of Zestiria.exe\""},
         {"[heroptr]+28", "[heroptr]+28"},
         {"aob( \"*\" , 90)", "aob(*, 90)"},
+        {"aob(game.exe, 4?8b ?f ?)", "aob(game.exe, 4? 8B ?F ?\?)"},
     };
     for (const auto& [text, formatted] : written) {
         EXPECT_EQ(formatAddressExpression(parsed(text, knownSymbol)), formatted) << text;

@@ -69,7 +69,7 @@ std::optional<size_t> naiveFind(const Bytes& haystack, const BytePattern& p) {
     for (size_t start = 0; start + p.bytes.size() <= haystack.size(); ++start) {
         bool all = true;
         for (size_t i = 0; i < p.bytes.size() && all; ++i) {
-            all = p.fixed[i] == 0 || haystack[start + i] == p.bytes[i];
+            all = (haystack[start + i] & p.fixed[i]) == (p.bytes[i] & p.fixed[i]);
         }
         if (all) {
             return start;
@@ -86,7 +86,7 @@ Bytes range(uint8_t first, size_t count) {
     return out;
 }
 
-std::string text(const Bytes& bytes) { return formatBytePattern({bytes, Bytes(bytes.size(), 1)}); }
+std::string text(const Bytes& bytes) { return formatBytePattern({bytes, Bytes(bytes.size(), kFixedByte)}); }
 
 } // namespace
 
@@ -115,6 +115,13 @@ TEST(FindPatternTest, Table) {
          "48 8B 05 ?? 99", 23},
         {"one fixed byte", join({filler(25), {0x5A}, filler(25)}), "?? ?? 5A ??", 23},
         {"the longest pattern at the end", join({filler(44), p256}), text(p256), 44},
+        // Half bytes: 4? is any REX prefix, ?5 a ModRM byte of [rip+disp32].
+        {"a half byte filters with the whole ones", join({filler(10), {0x41, 0x8B, 0x05}, filler(3), {0x4C, 0x8B, 0x05}}),
+         "4C 8B ?5", 16},
+        {"high half fixed", join({Bytes(10), {0x38, 0x8B}, Bytes(4), {0x49, 0x8B}, Bytes(8)}), "4? 8B", 16},
+        {"low half fixed", join({filler(10), {0x8B, 0x04}, filler(4), {0x8B, 0x15}, filler(8)}), "8B ?5", 16},
+        {"halves alone", join({filler(10), {0x12, 0x31}, filler(7), {0x1A, 0x3F, 0x00}}), "1? 3F", 19},
+        {"a half at the very end", join({filler(20), {0x90, 0xE8}}), "90 E?", 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,12 +132,13 @@ TEST(FindPatternTest, Table) {
 TEST(FindPatternTest, NotAPatternMatchesNothing) {
     const Bytes haystack = filler(64);
     EXPECT_EQ(findExactly(haystack, {{0x48, 0x8B}, {0, 0}}), std::nullopt); // wildcards only
-    EXPECT_EQ(findExactly(haystack, {{0x48, 0x8B}, {1}}), std::nullopt);    // flags do not fit the bytes
+    EXPECT_EQ(findExactly(haystack, {{0x48, 0x8B}, {kFixedByte}}), std::nullopt); // masks do not fit the bytes
     EXPECT_EQ(findExactly(haystack, {}), std::nullopt);
 }
 
 // Many small haystacks over a few bytes (the zeros, 0x7F, 0x80 and 0xFF that a
-// word-wide compare could carry across), each against the naive search.
+// word-wide compare could carry across), each against the naive search, with
+// whole bytes, halves and wildcards.
 TEST(FindPatternTest, AgreesWithTheNaiveSearch) {
     const Bytes alphabet{0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF, 0x48};
     std::mt19937 random(7);
@@ -144,11 +152,12 @@ TEST(FindPatternTest, AgreesWithTheNaiveSearch) {
         const size_t length = 1 + pick(6);
         for (size_t i = 0; i < length; ++i) {
             p.bytes.push_back(alphabet[pick(alphabet.size())]);
-            p.fixed.push_back(pick(3) == 0 ? 0 : 1);
+            constexpr uint8_t kMasks[] = {0, kFixedByte, kFixedByte, 0xF0, 0x0F};
+            p.fixed.push_back(kMasks[pick(std::size(kMasks))]);
         }
-        p.fixed[pick(length)] = 1;
+        p.fixed[pick(length)] = pick(2) == 0 ? kFixedByte : 0xF0;
         for (size_t i = 0; i < length; ++i) {
-            p.bytes[i] = p.fixed[i] != 0 ? p.bytes[i] : 0;
+            p.bytes[i] &= p.fixed[i];
         }
         ASSERT_EQ(findExactly(haystack, p), naiveFind(haystack, p))
             << formatBytePattern(p) << " in " << text(haystack);

@@ -101,6 +101,10 @@ TEST_F(InjectionDescriptionTest, ProblemsNameTheEntryTheFieldTheLineAndTheColumn
               R"(85 C0 29 47 08 8B 47 0C 8B 47 10)+2", "original": "29 47 08 8B 47 0D")"),
          R"("architecture": "x64",)",
          R"(entries[0] "God mode": field "injection.sites[0].original": byte 5 is 0D, but the address's pattern has 0C there)"},
+        {with(R"(85 C0 ?? ?? ?? ?? ?? ?? 8B 47 10)+2", "original": "29 47 08 8B 47 0C")",
+              R"(85 C0 ?? ?? 0? ?? ?? ?? 8B 47 10)+2", "original": "29 47 18 8B 47 0C")"),
+         R"("architecture": "x64",)",
+         R"(entries[0] "God mode": field "injection.sites[0].original": byte 2 is 18, but the address's pattern has 0? there)"},
         {with("\"original\": \"29 47 08 8B 47 0C\"", "\"original\": \"29 47 08\""), R"("architecture": "x64",)",
          R"(entries[0] "God mode": field "injection.sites[0]": the jump to the cave takes 5 bytes, more than the 3 original)"},
         {with("\"original\": \"29 47 08 8B 47 0C\"}", "\"original\": \"29 47 08 8B 47 0C\"}, {\"address\": \"game.exe+10\", "

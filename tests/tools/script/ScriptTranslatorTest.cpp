@@ -160,6 +160,9 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
         {"original instructions as text fill only what the scan does not tell: the game may encode them otherwise",
          "[ENABLE]\naobscanmodule(p,game.exe,48 8B C3 90 90 C3)\np:\n db 90 90 90\n[DISABLE]\np:\n mov rax,rbx\n",
          "| patch aob(game.exe, 48 8B C3 90 90 C3) 90 90 90 [48 8B C3]"},
+        {"half-byte wildcards stay in the pattern, and tell no original byte",
+         "[ENABLE]\naobscanmodule(p,game.exe,4? 8B 0? 11 22 33 44 55)\np+1:\n db 90 90\n[DISABLE]\np+1:\n db 8B 05\n",
+         "| patch aob(game.exe, 4? ?? ?? 11 22 33 44 55)+1 90 90 [8B 05]"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "
@@ -190,6 +193,8 @@ TEST(ScriptTranslatorTest, WhatIsLeftOutSaysWhy) {
         {"[ENABLE]\naobscanmodule(p,game.exe,E8 00 00 00 00)\nalloc(m,8)\nm:\n reassemble(p)\np:\n jmp m\n",
          "reassemble( ) on line 5 cannot copy the instruction at p: its instruction (call) jumps relative to where it lies"},
         {"[ENABLE]\nloadbinary(x,y)\n", "it uses loadbinary( ) (line 2), which a trainer does not carry"},
+        {"[ENABLE]\naobscanmodule(p,game.exe,4? 8B 0? 11 22 33 44 55)\np+2:\n db 90\n",
+         "the 1 bytes it patches at p+2 (line 3) are not known"},
         {"[ENABLE]\nalloc(m,8)\nm:\n mov eax,[game.exe+10]\nbase:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
          "its code names game.exe, a place of the game"},
     };

@@ -49,10 +49,11 @@ void checkPattern(FieldReader& reader, const std::string& where, const std::stri
         if (at >= pattern.bytes.size() || pattern.fixed[at] == 0) {
             continue;
         }
-        if (pattern.bytes[at] != site.original[i]) {
+        if (((pattern.bytes[at] ^ site.original[i]) & pattern.fixed[at]) != 0) {
             reader.error(where, field + ".original",
                          "byte " + std::to_string(i) + " is " + formatHexBytes(std::span(&site.original[i], 1)) +
-                             ", but the address's pattern has " + formatHexBytes(std::span(&pattern.bytes[at], 1)) +
+                             ", but the address's pattern has " +
+                             formatBytePattern({{pattern.bytes[at]}, {pattern.fixed[at]}}) +
                              " there");
             return;
         }

@@ -31,7 +31,7 @@ void KnownBytes::add(const AddressExpression& at, const std::vector<uint8_t>& by
 void KnownBytes::add(const AddressExpression& at, const BytePattern& pattern) {
     const Place place = placeOf(at);
     for (size_t i = 0; i < pattern.bytes.size() && i < pattern.fixed.size(); ++i) {
-        if (pattern.fixed[i] != 0) {
+        if (pattern.fixed[i] == kFixedByte) { // half a byte tells no byte
             put(place, i, pattern.bytes[i]);
         }
     }

@@ -168,8 +168,7 @@ std::optional<std::string> patternText(std::string_view bytes) {
         for (size_t j = 0; j < token.size(); j += 2) {
             const char hi = token[j];
             const char lo = token[j + 1];
-            const bool wild = hi == '?' && lo == '?';
-            if (!wild && !(isHexDigit(hi) && isHexDigit(lo))) {
+            if (!(isHexDigit(hi) || hi == '?') || !(isHexDigit(lo) || lo == '?')) {
                 return std::nullopt;
             }
             add(token.substr(j, 2));

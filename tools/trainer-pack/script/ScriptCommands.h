@@ -37,8 +37,8 @@ struct ScriptWords {
 [[nodiscard]] std::vector<std::string> dataValues(std::string_view values);
 
 // A pattern of bytes as scripts write them ("B8 48 ?? 52", "B848??52", "*",
-// "x") in the trainer's notation ("B8 48 ?? 52"), or none when it has a
-// half-byte wildcard or something else that is no byte.
+// "x", half bytes "4?" and "?8") in the trainer's notation ("B8 48 ?? 52"),
+// or none when it has something else that is no byte.
 [[nodiscard]] std::optional<std::string> patternText(std::string_view bytes);
 
 // A letter or '_', then letters, digits and '_'.

@@ -46,7 +46,7 @@ void keepPatternsFindable(TranslatedScript& out) {
     }
     for (const auto& entry : widened) {
         const BytePattern& pattern = entry.second;
-        if (static_cast<size_t>(std::ranges::count(pattern.fixed, uint8_t{1})) < kPatternFixedBytes) {
+        if (static_cast<size_t>(std::ranges::count(pattern.fixed, kFixedByte)) < kPatternFixedBytes) {
             continue;
         }
         const auto replace = [&](AddressExpression& at) { widenPattern(at.terms, entry.first, pattern); };

@@ -121,7 +121,7 @@ void Translator::scan(const std::string& name, std::string module, const std::st
     const auto pattern = patternText(bytes);
     if (!pattern) {
         fail("the pattern of the scan on " + atLine(line) +
-             " holds something that is no byte or ?? (a half-byte wildcard, say)");
+             " holds something that is no byte or wildcard");
     }
     if (module.size() >= 2 && module.front() == '"' && module.back() == '"') {
         module = module.substr(1, module.size() - 2);
