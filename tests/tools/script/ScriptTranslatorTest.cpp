@@ -163,6 +163,11 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
         {"half-byte wildcards stay in the pattern, and tell no original byte",
          "[ENABLE]\naobscanmodule(p,game.exe,4? 8B 0? 11 22 33 44 55)\np+1:\n db 90 90\n[DISABLE]\np+1:\n db 8B 05\n",
          "| patch aob(game.exe, 4? ?? ?? 11 22 33 44 55)+1 90 90 [8B 05]"},
+        {"anonymous labels: @f the next @@, @b the last one, each a name no line uses",
+         "[ENABLE]\nalloc(m,$40,base)\nlabel(anon_1)\nm:\n test eax,eax\n je short @f\n@@: dec eax\n jne @B\n@@:\n jmp @F\n"
+         "@@:\n jmp return\nbase:\n jmp m\nreturn:\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "m:; test eax,eax; je short anon_2; anon_2:; dec eax; jne anon_2; anon_3:; jmp anon_4; anon_4:; jmp return; "
+         "| site game.exe+1000 [01 02 03 04 05] jmp m return return"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "
@@ -193,6 +198,8 @@ TEST(ScriptTranslatorTest, WhatIsLeftOutSaysWhy) {
         {"[ENABLE]\naobscanmodule(p,game.exe,E8 00 00 00 00)\nalloc(m,8)\nm:\n reassemble(p)\np:\n jmp m\n",
          "reassemble( ) on line 5 cannot copy the instruction at p: its instruction (call) jumps relative to where it lies"},
         {"[ENABLE]\nloadbinary(x,y)\n", "it uses loadbinary( ) (line 2), which a trainer does not carry"},
+        {"[ENABLE]\nalloc(m,8)\nm:\n jmp @f\nbase:\n jmp m\n", "its @f on line 4 has no @@ after it"},
+        {"[ENABLE]\nalloc(m,8)\nm:\n jmp @b\n@@:\n", "its @b on line 4 has no @@ before it"},
         {"[ENABLE]\naobscanmodule(p,game.exe,4? 8B 0? 11 22 33 44 55)\np+2:\n db 90\n",
          "the 1 bytes it patches at p+2 (line 3) are not known"},
         {"[ENABLE]\nalloc(m,8)\nm:\n mov eax,[game.exe+10]\nbase:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",

@@ -1,5 +1,6 @@
 #include "trainer-pack/script/ScriptTranslator.h"
 
+#include "trainer-pack/script/AnonymousLabels.h"
 #include "trainer-pack/script/ScriptPatterns.h"
 #include "trainer-pack/script/Translator.h"
 
@@ -7,16 +8,26 @@
 
 namespace script_translation {
 
-TranslatedScript Translator::run(const ScriptSections& sections) {
-    for (const ScriptLine& line : sections.enable) {
+std::vector<ScriptLine> Translator::linesOf(const std::vector<ScriptLine>& section) {
+    std::vector<ScriptLine> lines;
+    for (const ScriptLine& line : section) {
         if (forThisArchitecture(line)) {
-            enableLine(line);
+            lines.push_back(line);
         }
     }
-    for (const ScriptLine& line : sections.disable) {
-        if (forThisArchitecture(line)) {
-            disableLine(line);
-        }
+    auto named = nameAnonymousLabels(std::move(lines));
+    if (const auto* why = std::get_if<std::string>(&named)) {
+        fail(*why);
+    }
+    return std::get<std::vector<ScriptLine>>(std::move(named));
+}
+
+TranslatedScript Translator::run(const ScriptSections& sections) {
+    for (const ScriptLine& line : linesOf(sections.enable)) {
+        enableLine(line);
+    }
+    for (const ScriptLine& line : linesOf(sections.disable)) {
+        disableLine(line);
     }
     endRestore();
     for (const auto& [at, bytes] : asserted_) {

@@ -67,6 +67,8 @@ private:
 
     // [32-bit] ... [/32-bit] and [64-bit] ... [/64-bit] hold lines for one architecture only.
     bool forThisArchitecture(const ScriptLine& line);
+    // A section's lines for this architecture, its anonymous labels named.
+    std::vector<ScriptLine> linesOf(const std::vector<ScriptLine>& section);
     // The line with the names that define( )s give put in, up to eight rounds deep.
     std::string defined(const ScriptLine& line);
     void enableLine(const ScriptLine& line);
