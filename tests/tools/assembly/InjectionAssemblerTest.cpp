@@ -77,6 +77,24 @@ TEST(InjectionAssemblerTest, EncodesEachInstructionAsGnuAsDoes) {
     }
 }
 
+// A jump out of the cave may go past its target (the copy of a relative jump
+// of the game's); the runtime adds the amount. asmjit jumps to its own labels only as they are.
+TEST(InjectionAssemblerTest, AJumpOutOfTheCaveMayAddToItsTarget) {
+    InjectionSource source = sourceOf({"start:", "  je return-0x2", "  call other+0x10", "  jmp return"});
+    source.sites[0].jumpTo = "start";
+    const Injection i = assembled(source, 64, {"other"});
+    using K = RelocationKind;
+    using T = RelocationTarget;
+    EXPECT_EQ(i.relocations, (std::vector<Relocation>{{K::Rel32, 2, 6, T::Return, "", 0, -2},
+                                                      {K::Rel32, 7, 11, T::Symbol, "other", 0, 0x10},
+                                                      {K::Rel32, 12, 16, T::Return, "", 0, 0}}))
+        << formatHexBytes(i.code);
+    auto refused = assembleInjection(sourceOf({"start:", "  jne start+1", "  jmp return"}), 64, {});
+    ASSERT_TRUE(std::holds_alternative<std::vector<AssemblyError>>(refused));
+    EXPECT_EQ(errorsText(std::get<std::vector<AssemblyError>>(refused)),
+              "code line 2 column 7: a jump goes to a label of the code as it is, with nothing added\n");
+}
+
 // Every kind of field that depends on where things lie, as the runtime will
 // fill it in, and nothing for what the code resolves itself.
 TEST(InjectionAssemblerTest, MakesARelocationOfEachFieldThatDependsOnThePlace) {

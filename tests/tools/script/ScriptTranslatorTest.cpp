@@ -168,6 +168,24 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
          "@@:\n jmp return\nbase:\n jmp m\nreturn:\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
          "m:; test eax,eax; je short anon_2; anon_2:; dec eax; jne anon_2; anon_3:; jmp anon_4; anon_4:; jmp return; "
          "| site game.exe+1000 [01 02 03 04 05] jmp m return return"},
+        {"a label at the start of a patch and one inside it: places of the game, and the return point less what follows",
+         "[ENABLE]\nalloc(m,$40,base)\nlabel(start)\nlabel(inside)\nlabel(back)\nregistersymbol(start)\n"
+         "registersymbol(inside)\nm:\n mov eax,[start+2]\n jmp inside\nbase:\nstart:\n jmp m\ninside:\n nop 2\nback:\n"
+         "[DISABLE]\nstart:\n db 1 2 3 4 5 6 7\n",
+         "m:; mov eax,[back-0x7+0x2]; jmp back-0x2; | site game.exe+1000 [01 02 03 04 05 06 07] jmp m return back"
+         "| place inside game.exe+1005| place start game.exe+1000"},
+        {"two labels after a patch name one return point",
+         "[ENABLE]\nalloc(m,8)\nlabel(r)\nlabel(q)\nm:\n jmp q\nbase:\n jmp m\nr:\nq:\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "m:; jmp r; | site game.exe+1000 [01 02 03 04 05] jmp m return r"},
+        {"a label at a place with no patch registers that place",
+         "[ENABLE]\naobscanmodule(p,game.exe,11 22 33 44 55)\nlabel(here)\nregistersymbol(here)\np+3:\nhere:\n",
+         "| place here aob(game.exe, 11 22 33 44 55)+3"},
+        {"a place before any other that is another script's slot: data written there",
+         "[ENABLE]\nsharedFlag:\n db 1\n[DISABLE]\nsharedFlag:\n db 0\n", "| patch sharedFlag 01 [00]| uses sharedFlag"},
+        {"a place through a pointer",
+         "[ENABLE]\n[sharedflag]+10:\n db 1\nlabel(p)\nregistersymbol(p)\n[sharedflag]+8:\np:\n[DISABLE]\n"
+         "[sharedflag]+10:\n db 0\n",
+         "| patch [sharedFlag]+10 01 [00]| place p [sharedFlag]+8| uses sharedFlag"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "
@@ -191,8 +209,8 @@ TEST(ScriptTranslatorTest, WhatIsLeftOutSaysWhy) {
         {"[ENABLE]\nbase:\n db 90\nbase:\n db 90\n", "it writes at base twice (line 2 and line 4)"},
         {"[ENABLE]\nbase:\n jmp somewhere\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
          "its code names somewhere, which is no label of the script, no register and no symbol a script registers"},
-        {"[ENABLE]\nalloc(m,8)\nlabel(r)\nlabel(q)\nm:\n ret\nbase:\n jmp m\nr:\nq:\n",
-         "it places two labels after its patch at base (line 9)"},
+        {"[ENABLE]\nalloc(m,8)\nlabel(n)\nm:\n jmp n\nbase:\n jmp m\nbase+10:\nn:\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "its code names n, a place of the game"},
         {"[ENABLE]\nalloc(m,8)\nm:\n readmem(base+10,4)\nbase:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
          "the bytes readmem( ) copies on line 4 are not known"},
         {"[ENABLE]\naobscanmodule(p,game.exe,E8 00 00 00 00)\nalloc(m,8)\nm:\n reassemble(p)\np:\n jmp m\n",

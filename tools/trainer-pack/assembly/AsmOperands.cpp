@@ -245,10 +245,7 @@ std::variant<BuiltOperand, AsmSyntaxError> buildOperand(const AsmOperand& operan
     out.name = parts.name;
     out.name->addend = static_cast<int64_t>(value);
     if (branch) {
-        if (value != 0) {
-            return error(operand.column, "a jump goes to a label or a return point as it is, with nothing added");
-        }
-        out.operand = *label;
+        out.operand = *label; // the caller refuses an amount added to a label of the code itself
         return out;
     }
     out.address = true;

@@ -142,6 +142,11 @@ std::optional<AsmSyntaxError> CodeAssembler::State::instruction(const AsmStateme
             if (hasName) {
                 return at(operand.name->column, "an instruction names at most one label or symbol");
             }
+            // Outside the code the displacement is the runtime's to fill, amount and all; asmjit
+            // jumps to its own labels only as they are.
+            if (branch && operand.name->addend != 0 && reference.meaning.local) {
+                return at(text.column, "a jump goes to a label of the code as it is, with nothing added");
+            }
             hasName = true;
             reference.name = operand.name->name;
             reference.addend = operand.name->addend;

@@ -74,14 +74,24 @@ std::optional<ScriptCommand> scriptCommand(std::string_view line) {
 
 std::optional<ScriptPlace> scriptPlace(std::string_view line) {
     char quote = 0;
+    // A place may be read through a pointer ([player]+10:); an instruction's
+    // operands come first otherwise: mov eax, fs:[30].
+    const bool pointer = trimmed(line).starts_with('[');
+    int depth = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (quote != 0) {
             quote = c == quote ? 0 : quote;
         } else if (c == '"' || c == '\'') {
             quote = c;
+        } else if (c == '[' && pointer) {
+            ++depth;
+        } else if (c == ']' && pointer && depth > 0) {
+            --depth;
         } else if (c == ',' || c == '[') {
-            return std::nullopt; // an instruction's operands come first: mov eax, fs:[30]
+            return std::nullopt;
+        } else if (c == ':' && depth > 0) {
+            continue;
         } else if (c == ':') {
             std::string place = trimmed(line.substr(0, i));
             const size_t lastWord = place.find_last_of(" \t");

@@ -17,8 +17,9 @@ struct ScriptCommand {
 [[nodiscard]] std::optional<ScriptCommand> scriptCommand(std::string_view line);
 
 // A line that places something, `place:` (a label, an allocation, an
-// address), with the statement after it on the same line, if any. A colon
-// after a space, inside quotes or brackets (mov eax, fs:[30]) places nothing.
+// address, a place read through a pointer: [player]+10:), with the statement
+// after it on the same line, if any. A colon after a space, inside quotes or
+// after an operand's bracket (mov eax, fs:[30]) places nothing.
 struct ScriptPlace {
     std::string place;
     std::string rest;

@@ -42,6 +42,7 @@ TranslatedScript Translator::run(const ScriptSections& sections) {
         known_.addTentative(at, bytes);
     }
     TranslatedScript out;
+    measureSites();
     classifyRegistered(out);
     if (allocations_.empty()) {
         patches(out);

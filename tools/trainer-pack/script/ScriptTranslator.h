@@ -80,6 +80,8 @@ struct ScriptContext {
     const std::map<std::string, std::string>* tableSymbols = nullptr;
     // The slots that the table's other scripts register: lower-case name -> spelling.
     const std::map<std::string, std::string>* otherSlots = nullptr;
+    // The places of the game that the table's other scripts register: lower-case name -> address text.
+    const std::map<std::string, std::string>* otherPlaces = nullptr;
 };
 
 // The translation, or why the script is left out (a phrase that follows "left out: ").

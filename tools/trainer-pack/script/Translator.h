@@ -86,6 +86,8 @@ private:
     // -- places -----------------------------------------------------------
 
     std::optional<AddressExpression> placeOrNone(const std::string& text) const;
+    // The other scripts' slots that a place names, which this script then needs.
+    void noteForeign(const std::vector<AddressTerm>& terms) const;
     AddressExpression place(const std::string& text, size_t line) const;
     Allocation* allocationOf(const std::string& lower);
 
@@ -95,6 +97,8 @@ private:
     StatementContext statementContext(bool cave);
     std::optional<std::string> nameOf(std::string_view lower);
     std::string unknownName(const std::string& word) const;
+    // The bytes of each patch that holds labels, and each label's offset in it.
+    void measureSites();
     void patches(TranslatedScript& out);
     void injection(TranslatedScript& out);
     std::optional<ScriptSite> injectionSite(const SiteCode& site, const std::string& returnName);
@@ -111,9 +115,21 @@ private:
     Names registered_; // registersymbol( ), globalalloc( )
     Names returns_;    // the sites' return points
     Names slots_;
-    Names foreignUsed_;
+    mutable Names foreignUsed_; // also by the places that name them
     std::set<std::string> sharedGlobals_;
     std::vector<SiteCode> sites_;
+    // A label placed at a site of the game: where in the patch it lies.
+    struct SiteLabel {
+        size_t site = 0;
+        size_t statementsBefore = 0;
+        uint64_t offset = 0; // in bytes, once the patches are measured
+    };
+    std::map<std::string, SiteLabel> siteLabels_; // by lower-case name
+    AddressExpression siteLabelPlace(const SiteLabel& label) const;
+    std::vector<uint64_t> siteLengths_;            // each site's patch, in bytes, once measured
+    // How the cave's code names a label in a site: its site's return point, less what lies after it.
+    Names aliases_;
+    bool aliasesMade_ = false;
     // Where the lines go now: an allocation or a site, by index (the lists grow as the script goes on).
     struct Where {
         bool site = false;

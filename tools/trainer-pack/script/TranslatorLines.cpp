@@ -178,7 +178,12 @@ void Translator::enablePlace(const std::string& placeText, size_t line) {
         if (!placed_.emplace(lower, placeText).second) {
             fail("it places the label " + placeText + " twice (" + atLine(line) + ")");
         }
-        currentItems().push_back({true, declared_.contains(lower) ? declared_.at(lower) : placeText, line});
+        std::vector<Item>& items = currentItems();
+        if (current_->site) {
+            const auto statements = std::ranges::count_if(items, [](const Item& item) { return !item.label; });
+            siteLabels_[lower] = SiteLabel{current_->index, static_cast<size_t>(statements)};
+        }
+        items.push_back({true, declared_.contains(lower) ? declared_.at(lower) : placeText, line});
         return;
     }
     AddressExpression at = place(placeText, line);
@@ -195,6 +200,11 @@ bool Translator::isLabel(const std::string& name) const {
     const std::string lower = lowered(name);
     if (declared_.contains(lower)) {
         return true;
+    }
+    // Undeclared, the name of another script's slot or place is that place: data written there.
+    if ((context_.otherSlots != nullptr && context_.otherSlots->contains(lower)) ||
+        (context_.otherPlaces != nullptr && context_.otherPlaces->contains(lower))) {
+        return false;
     }
     const bool hexNumber = std::ranges::all_of(lower, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
     return isScriptName(name) && !hexNumber && !scans_.contains(lower) &&
@@ -223,7 +233,10 @@ void Translator::disableLine(const ScriptLine& line) {
     if (const auto p = scriptPlace(text)) {
         endRestore();
         const std::string lower = lowered(p->place);
-        if (allocationOf(lower) == nullptr && !isLabel(p->place)) {
+        if (const auto label = siteLabels_.find(lower); label != siteLabels_.end() && label->second.statementsBefore == 0) {
+            restoring_ = true; // a label at the start of a site: the site's bytes
+            restoreAt_ = sites_[label->second.site].address;
+        } else if (allocationOf(lower) == nullptr && !isLabel(p->place)) {
             auto at = placeOrNone(p->place);
             restoring_ = at.has_value();
             restoreAt_ = at.value_or(AddressExpression{});
@@ -257,15 +270,32 @@ void Translator::endRestore() {
 
 std::optional<AddressExpression> Translator::placeOrNone(const std::string& text) const {
     Names symbols = context_.tableSymbols != nullptr ? *context_.tableSymbols : Names{};
+    if (context_.otherPlaces != nullptr) {
+        symbols.insert(context_.otherPlaces->begin(), context_.otherPlaces->end());
+    }
     for (const auto& [lower, expression] : scans_) {
         symbols[lower] = formatAddressExpression(expression);
     }
-    auto result = tableAddress({text, {}, nullptr, &symbols});
+    Names slots = context_.otherSlots != nullptr ? *context_.otherSlots : Names{};
+    for (const auto& [lower, spelling] : declared_) {
+        slots.erase(lower); // a label of its own, not another script's slot
+    }
+    auto result = tableAddress({text, {}, nullptr, &symbols, &slots});
     if (auto* expression = std::get_if<AddressExpression>(&result)) {
+        noteForeign(expression->terms);
         return std::move(*expression);
     }
     lastPlaceProblem_ = std::get<std::string>(result);
     return std::nullopt;
+}
+
+void Translator::noteForeign(const std::vector<AddressTerm>& terms) const {
+    for (const AddressTerm& t : terms) {
+        if (t.kind == AddressTerm::Kind::Symbol) {
+            foreignUsed_[lowered(t.symbol)] = t.symbol;
+        }
+        noteForeign(t.inner);
+    }
 }
 
 AddressExpression Translator::place(const std::string& text, size_t line) const {
