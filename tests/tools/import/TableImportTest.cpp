@@ -264,6 +264,35 @@ TEST_F(TableImportTest, ScriptsBecomeInjectionsAndSwapsAndEntriesFollowTheirSymb
     EXPECT_EQ(runTrainerPack(build, out, err), ExitCode::Ok) << err.str();
 }
 
+// What real tables' scripts do beyond the common subset, each in a script of its own.
+TEST_F(TableImportTest, TheConstructsOfRealTablesAreCarried) {
+    const Imported imported = import(tablePath("constructs.CT"));
+    EXPECT_EQ(imported.description["entries"], Json::parse(R"json([
+      {"name": "Anonymous labels", "kind": "Injection", "injection": {
+        "sites": [{"address": "aob(game.exe, ?? ?? ?? ?? ?? ?? 85 C0 74 05 48 8B)", "original": "29 47 08 8B 47 0C",
+                   "jumpTo": "newmem", "return": "return"}],
+        "code": ["newmem:", "test byte ptr [flags],0x1", "je anon_1", "mov dword ptr [rdi+0x08],100", "anon_1:",
+                 "mov eax,[rdi+0x0C]", "jmp return", "slot flags:", "db 0x1"]}},
+      {"name": "Flags off", "address": "flags", "valueType": "ByteString", "value": "00", "kind": "Swap", "original": "01"},
+      {"name": "Two hooks in one patch", "kind": "Injection", "injection": {
+        "sites": [{"address": "game.exe+5000", "original": "48 8B 4B 10 48 85 C9 74", "jumpTo": "newmem",
+                   "return": "return"}],
+        "code": ["newmem:", "mov ecx,[return-0x8+0x10]", "jmp return-0x3"]}},
+      {"name": "Code at the hook", "address": "game.exe+5000", "valueType": "Byte", "kind": "SetValue"},
+      {"name": "Through a pointer", "address": "[[game.exe+8000]+10]+C", "valueType": "ByteString", "value": "63",
+       "kind": "Swap", "original": "00"},
+      {"name": "Ammo code", "address": "aob(game.exe, 4? 8B 86 ?? ?? ?? ?? 89 41)+1", "valueType": "ByteString",
+       "kind": "SetValue"}
+    ])json"));
+    EXPECT_EQ(imported.notes.front(),
+              R"(entry "Left out, but its scan stays" (ID 6): left out: it uses createthread( ) (line 4), which a trainer does not carry)");
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> build = {"build", utf8Of(dir / "out.json"), "-o", utf8Of(dir / "out.pkg")};
+    EXPECT_EQ(runTrainerPack(build, out, err), ExitCode::Ok) << err.str();
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(TableImportTest, AScriptOutsideTheSubsetIsLeftOutWithItsConstructAndSoIsWhatHangsOnIt) {
     const Imported imported = import(tablePath("scripts-left-out.CT"));
     EXPECT_EQ(imported.code, ExitCode::LeftOut);

@@ -45,6 +45,39 @@ void scanModules(const std::string& script, std::vector<std::string>& out) {
     }
 }
 
+// The places a script's scans give that it registers, read without translating
+// it: what a script that is left out still tells the table's entries, since
+// the trainer then never patches the bytes its patterns hold.
+std::map<std::string, std::string> registeredScans(const std::string& script) {
+    std::map<std::string, std::string> scans;
+    std::set<std::string> registered;
+    const auto sections = splitScript(script);
+    const auto* split = std::get_if<ScriptSections>(&sections);
+    for (const ScriptLine& line : split != nullptr ? split->enable : std::vector<ScriptLine>{}) {
+        const auto c = scriptCommand(line.text);
+        if (c && c->name == "registersymbol") {
+            for (const std::string& name : c->args) {
+                registered.insert(lowered(name));
+            }
+        }
+        const bool module = c && c->name == "aobscanmodule";
+        if (!c || (!module && c->name != "aobscan") || c->args.size() != (module ? 3u : 2u)) {
+            continue;
+        }
+        std::string name = module ? c->args[1] : std::string(kWholeProcess);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+            name = name.substr(1, name.size() - 2);
+        }
+        const auto pattern = patternText(c->args[module ? 2 : 1]);
+        const auto parsed = parseAddressExpression("aob(\"" + name + "\", " + pattern.value_or("") + ")");
+        if (pattern && isScriptName(c->args[0]) && std::holds_alternative<AddressExpression>(parsed)) {
+            scans.emplace(lowered(c->args[0]), formatAddressExpression(std::get<AddressExpression>(parsed)));
+        }
+    }
+    std::erase_if(scans, [&](const auto& scan) { return !registered.contains(scan.first); });
+    return scans;
+}
+
 void patchModules(const AddressExpression& at, std::vector<std::string>& out) {
     for (const AddressTerm& t : at.terms) {
         if (t.kind == AddressTerm::Kind::Module) {
@@ -92,14 +125,19 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
     // First without the others' slots, to learn them; then with them.
     std::map<std::string, std::string> slots;
     std::map<std::string, size_t> owners;
+    std::map<size_t, std::map<std::string, std::string>> placesOf; // by entry: what each registers of the game
     for (const size_t i : scripts) {
         ScriptContext context{out.bits, &symbols, nullptr};
         auto first = translateScript(*table.entries[i].script, context);
+        placesOf[i] = registeredScans(*table.entries[i].script);
         if (const auto* script = std::get_if<TranslatedScript>(&first)) {
             for (const auto& [lower, spelling] : script->slots) {
                 if (owners.emplace(lower, i).second) {
                     slots.emplace(lower, spelling);
                 }
+            }
+            for (const auto& [lower, at] : script->places) {
+                placesOf[i][lower] = formatAddressExpression(at); // its patterns kept findable
             }
         }
     }
@@ -110,7 +148,13 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
                 others.emplace(lower, spelling);
             }
         }
-        ScriptContext context{out.bits, &symbols, &others};
+        std::map<std::string, std::string> otherPlaces;
+        for (const auto& [entry, places] : placesOf) {
+            if (entry != i) {
+                otherPlaces.insert(places.begin(), places.end());
+            }
+        }
+        ScriptContext context{out.bits, &symbols, &others, &otherPlaces};
         auto translated = translateScript(*table.entries[i].script, context);
         ScriptOutcome& outcome = out.outcomes[i];
         if (auto* script = std::get_if<TranslatedScript>(&translated)) {
@@ -189,6 +233,13 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
             }
             for (const ScriptPatch& patch : outcome.script->patches) {
                 patchModules(patch.address, out.modules);
+            }
+        }
+    }
+    for (const auto& [i, outcome] : out.outcomes) {
+        for (const auto& [lower, text] : outcome.script ? std::map<std::string, std::string>{} : placesOf[i]) {
+            if (!out.slots.contains(lower)) {
+                out.places.emplace(lower, text);
             }
         }
     }
