@@ -41,6 +41,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/table/TableValue.cpp
     ${TRAINER_PACK_DIR}/table/VirtualKeys.cpp
     ${TRAINER_PACK_DIR}/script/AnonymousLabels.cpp
+    ${TRAINER_PACK_DIR}/script/CopiedCode.cpp
     ${TRAINER_PACK_DIR}/script/KnownBytes.cpp
     ${TRAINER_PACK_DIR}/script/ScriptCommands.cpp
     ${TRAINER_PACK_DIR}/script/ScriptNumbers.cpp

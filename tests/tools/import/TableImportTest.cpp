@@ -282,7 +282,15 @@ TEST_F(TableImportTest, TheConstructsOfRealTablesAreCarried) {
       {"name": "Through a pointer", "address": "[[game.exe+8000]+10]+C", "valueType": "ByteString", "value": "63",
        "kind": "Swap", "original": "00"},
       {"name": "Ammo code", "address": "aob(game.exe, 4? 8B 86 ?? ?? ?? ?? 89 41)+1", "valueType": "ByteString",
-       "kind": "SetValue"}
+       "kind": "SetValue"},
+      {"name": "Copied code", "kind": "Injection", "injection": {
+        "sites": [{"address": "aob(game.exe, ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? C3 CC CC CC CC)",
+                   "original": "85 C0 74 05 8B 05 10 00 00 00", "jumpTo": "newmem", "return": "return"}],
+        "code": ["newmem:", "mov eax,1", "code:", "test eax,eax", "je return-0x1", "mov eax, dword ptr [return+0x10]",
+                 "jmp return"]}},
+      {"name": "Reassembled", "kind": "Injection", "injection": {
+        "sites": [{"address": "game.exe+6000", "original": "E8 F0 0F 00 00", "jumpTo": "newmem", "return": "return"}],
+        "code": ["newmem:", "call return+0xFF0", "mov ecx,0x2", "jmp return"]}}
     ])json"));
     EXPECT_EQ(imported.notes.front(),
               R"(entry "Left out, but its scan stays" (ID 6): left out: it uses createthread( ) (line 4), which a trainer does not carry)");
@@ -297,7 +305,7 @@ TEST_F(TableImportTest, AScriptOutsideTheSubsetIsLeftOutWithItsConstructAndSoIsW
     const Imported imported = import(tablePath("scripts-left-out.CT"));
     EXPECT_EQ(imported.code, ExitCode::LeftOut);
     EXPECT_EQ(imported.description["entries"], Json::array());
-    const std::string calls = "its code names game.exe, a place of the game: a cave names only its own labels, its "
+    const std::string calls = "its code names kernel32.Sleep, a place of the game: a cave names only its own labels, its "
                               "return points and the slots of the table's scripts (line 8)";
     EXPECT_EQ(imported.notes, (std::vector<std::string>{
         R"(entry "Lua" (ID 1): left out: it holds Lua code ({$lua}, line 2), which a trainer does not carry)",

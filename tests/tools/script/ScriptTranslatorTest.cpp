@@ -186,6 +186,18 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
          "[ENABLE]\n[sharedflag]+10:\n db 1\nlabel(p)\nregistersymbol(p)\n[sharedflag]+8:\np:\n[DISABLE]\n"
          "[sharedflag]+10:\n db 0\n",
          "| patch [sharedFlag]+10 01 [00]| place p [sharedFlag]+8| uses sharedFlag"},
+        {"a relative jump copied to the cave goes where it went: the return point and the distance",
+         "[ENABLE]\naobscanmodule(p,game.exe,E8 00 00 00 00)\nalloc(m,8)\nm:\n reassemble(p)\np:\n jmp m\n",
+         "m:; call return; | site aob(game.exe, E8 00 00 00 00) [E8 00 00 00 00] jmp m return return"},
+        {"a place of the game in the module of a site is named from its return point",
+         "[ENABLE]\nalloc(m,8)\nm:\n mov eax,[game.exe+10]\n call \"game.exe\"+1008\nbase:\n jmp m\n[DISABLE]\n"
+         "base:\n db 1 2 3 4 5\n",
+         "m:; mov eax,[return-0xFF5]; call return+0x3; | site game.exe+1000 [01 02 03 04 05] jmp m return return"},
+        {"the patched instructions that the cave writes out as the scanner shows them are copied from their bytes",
+         "[ENABLE]\naobscanmodule(p,game.exe,85 C0 74 05 8B 05 10 00 00 00 C3 90)\nalloc(m,$40,p)\nm:\n test eax,eax\n"
+         " jz game.exe+1234\n mov eax,[game.exe+5678]\n jmp return\np:\n jmp m\n nop 5\nreturn:\n",
+         "m:; test eax,eax; je return-0x1; mov eax, dword ptr [return+0x10]; jmp return; "
+         "| site aob(game.exe, 85 C0 74 05 8B 05 10 00 00 00 C3 90) [85 C0 74 05 8B 05 10 00 00 00] jmp m return return"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "
@@ -213,15 +225,18 @@ TEST(ScriptTranslatorTest, WhatIsLeftOutSaysWhy) {
          "its code names n, a place of the game"},
         {"[ENABLE]\nalloc(m,8)\nm:\n readmem(base+10,4)\nbase:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
          "the bytes readmem( ) copies on line 4 are not known"},
-        {"[ENABLE]\naobscanmodule(p,game.exe,E8 00 00 00 00)\nalloc(m,8)\nm:\n reassemble(p)\np:\n jmp m\n",
-         "reassemble( ) on line 5 cannot copy the instruction at p: its instruction (call) jumps relative to where it lies"},
+        {"[ENABLE]\naobscanmodule(p,game.exe,E3 05 00 00 00)\nalloc(m,8)\nm:\n reassemble(p)\np:\n jmp m\n",
+         "reassemble( ) on line 5 cannot copy the instruction at p: its instruction (jrcxz) jumps only a short way"},
+        {"[ENABLE]\naobscanmodule(p,game.exe,E8 00 00 00 00)\naobscanmodule(q,game.exe,EB 10)\nalloc(m,8)\nm:\n"
+         " reassemble(q)\np:\n jmp m\n",
+         "reassemble( ) of q (line 6) goes to a place of the game apart from the script's patches"},
         {"[ENABLE]\nloadbinary(x,y)\n", "it uses loadbinary( ) (line 2), which a trainer does not carry"},
         {"[ENABLE]\nalloc(m,8)\nm:\n jmp @f\nbase:\n jmp m\n", "its @f on line 4 has no @@ after it"},
         {"[ENABLE]\nalloc(m,8)\nm:\n jmp @b\n@@:\n", "its @b on line 4 has no @@ before it"},
         {"[ENABLE]\naobscanmodule(p,game.exe,4? 8B 0? 11 22 33 44 55)\np+2:\n db 90\n",
          "the 1 bytes it patches at p+2 (line 3) are not known"},
-        {"[ENABLE]\nalloc(m,8)\nm:\n mov eax,[game.exe+10]\nbase:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
-         "its code names game.exe, a place of the game"},
+        {"[ENABLE]\nalloc(m,8)\nm:\n mov eax,[other.dll+10]\nbase:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "its code names other.dll, a place of the game"},
     };
     for (const auto& c : cases) {
         const std::string result = translated(c.script);

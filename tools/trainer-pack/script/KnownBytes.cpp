@@ -1,7 +1,7 @@
 #include "trainer-pack/script/KnownBytes.h"
 
-KnownBytes::Place KnownBytes::placeOf(const AddressExpression& at) {
-    Place place;
+PlaceParts placeParts(const AddressExpression& at) {
+    PlaceParts place;
     AddressExpression rest;
     for (const AddressTerm& t : at.terms) {
         if (t.kind == AddressTerm::Kind::Number) {
@@ -14,7 +14,7 @@ KnownBytes::Place KnownBytes::placeOf(const AddressExpression& at) {
     return place;
 }
 
-void KnownBytes::put(const Place& place, uint64_t offset, uint8_t byte) {
+void KnownBytes::put(const PlaceParts& place, uint64_t offset, uint8_t byte) {
     const auto [it, added] = bytes_[place.base].try_emplace(place.offset + offset, byte);
     if (!added && it->second != byte) {
         disagreements_[place.base][place.offset + offset] = true;
@@ -22,14 +22,14 @@ void KnownBytes::put(const Place& place, uint64_t offset, uint8_t byte) {
 }
 
 void KnownBytes::add(const AddressExpression& at, const std::vector<uint8_t>& bytes) {
-    const Place place = placeOf(at);
+    const PlaceParts place = placeParts(at);
     for (size_t i = 0; i < bytes.size(); ++i) {
         put(place, i, bytes[i]);
     }
 }
 
 void KnownBytes::add(const AddressExpression& at, const BytePattern& pattern) {
-    const Place place = placeOf(at);
+    const PlaceParts place = placeParts(at);
     for (size_t i = 0; i < pattern.bytes.size() && i < pattern.fixed.size(); ++i) {
         if (pattern.fixed[i] == kFixedByte) { // half a byte tells no byte
             put(place, i, pattern.bytes[i]);
@@ -38,7 +38,7 @@ void KnownBytes::add(const AddressExpression& at, const BytePattern& pattern) {
 }
 
 void KnownBytes::addTentative(const AddressExpression& at, const std::vector<uint8_t>& bytes) {
-    const Place place = placeOf(at);
+    const PlaceParts place = placeParts(at);
     auto& known = bytes_[place.base];
     for (size_t i = 0; i < bytes.size(); ++i) {
         known.try_emplace(place.offset + i, bytes[i]);
@@ -46,7 +46,7 @@ void KnownBytes::addTentative(const AddressExpression& at, const std::vector<uin
 }
 
 bool KnownBytes::disagree(const AddressExpression& at, size_t length) const {
-    const Place place = placeOf(at);
+    const PlaceParts place = placeParts(at);
     const auto found = disagreements_.find(place.base);
     if (found == disagreements_.end()) {
         return false;
@@ -70,7 +70,7 @@ std::optional<std::vector<uint8_t>> KnownBytes::get(const AddressExpression& at,
 }
 
 std::vector<uint8_t> KnownBytes::from(const AddressExpression& at, size_t most) const {
-    const Place place = placeOf(at);
+    const PlaceParts place = placeParts(at);
     std::vector<uint8_t> bytes;
     const auto known = bytes_.find(place.base);
     if (known == bytes_.end()) {

@@ -9,6 +9,14 @@
 #include <string>
 #include <vector>
 
+// A place as the expression without its numbers (its base) and the sum of
+// its numbers: hurt+5 is 5 bytes into what `hurt` finds.
+struct PlaceParts {
+    std::string base;
+    uint64_t offset = 0; // wraps round for a negative sum
+};
+[[nodiscard]] PlaceParts placeParts(const AddressExpression& at);
+
 // The bytes a script tells of places in the game's code: what its [DISABLE]
 // section writes back, what an assert( ) checks, the fixed bytes of the
 // pattern a scan finds. A place is an expression: its numbers are the offset
@@ -33,12 +41,7 @@ public:
     [[nodiscard]] bool disagree(const AddressExpression& at, size_t length) const;
 
 private:
-    struct Place {
-        std::string base; // the expression without its numbers
-        uint64_t offset = 0;
-    };
-    static Place placeOf(const AddressExpression& at);
-    void put(const Place& place, uint64_t offset, uint8_t byte);
+    void put(const PlaceParts& place, uint64_t offset, uint8_t byte);
 
     std::map<std::string, std::map<uint64_t, uint8_t>> bytes_;
     std::map<std::string, std::map<uint64_t, bool>> disagreements_; // where a later source told another byte

@@ -3,6 +3,7 @@
 #include "trainer-pack/assembly/AssemblyText.h"
 #include "trainer-pack/assembly/CodeAssembler.h"
 #include "trainer-pack/assembly/MovableInstruction.h"
+#include "trainer-pack/script/CopiedCode.h"
 #include "trainer-pack/script/ScriptCommands.h"
 #include "trainer-pack/script/ScriptNumbers.h"
 #include "trainer-pack/table/TableText.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr std::string_view kPrefixes[] = {"lock", "rep", "repe", "repz", "repne", "repnz"};
-constexpr size_t kLongestInstruction = 15;
 // The instructions of a memory operand and an immediate, whose memory's size the script may leave unsaid.
 constexpr std::string_view kSizedByDefault[] = {"mov", "add", "sub", "cmp", "and", "or", "xor", "test", "adc", "sbb"};
 
@@ -31,24 +31,6 @@ bool isImmediate(std::string_view operand) {
 
 std::string atLine(size_t line) { return "line " + std::to_string(line); }
 
-std::string bytesLine(const std::vector<uint8_t>& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string line = "db ";
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        line += i == 0 ? "0x" : ", 0x";
-        line += kDigits[bytes[i] >> 4];
-        line += kDigits[bytes[i] & 0xF];
-    }
-    return line;
-}
-
-std::string converted(const std::string& text, size_t line, const StatementContext& context) {
-    ConvertedOperands out = convertOperands(text, context.names);
-    if (!out.unknown.empty()) {
-        fail("its code " + context.describeUnknown(out.unknown.front()) + " (" + atLine(line) + ")");
-    }
-    return std::move(out.text);
-}
 
 uint64_t countOf(const std::string& text, bool decimal, const std::string& what, size_t line) {
     const auto n = scriptNumber(text, decimal);
@@ -69,17 +51,31 @@ std::string copied(const ScriptCommand& c, size_t line, const StatementContext& 
         if (!bytes) {
             fail("the bytes readmem( ) copies on " + atLine(line) + " are not known");
         }
-        return bytesLine(*bytes);
+        return dataLine(*bytes);
     }
-    const std::vector<uint8_t> bytes = context.known->from(at, kLongestInstruction);
-    auto length = movableInstructionLength(bytes, context.bits);
-    if (const auto* why = std::get_if<std::string>(&length)) {
-        fail("reassemble( ) on " + atLine(line) + " cannot copy the instruction at " + oneLine(c.args[0], 60) + ": " + *why);
-    }
-    return bytesLine({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::get<size_t>(length))});
+    return reassembled(at, c.args[0], line, context);
 }
 
 } // namespace
+
+std::string dataLine(const std::vector<uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string line = "db ";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        line += i == 0 ? "0x" : ", 0x";
+        line += kDigits[bytes[i] >> 4];
+        line += kDigits[bytes[i] & 0xF];
+    }
+    return line;
+}
+
+std::string converted(const std::string& text, size_t line, const StatementContext& context) {
+    ConvertedOperands out = convertOperands(text, context.names);
+    if (!out.unknown.empty()) {
+        fail("its code " + context.describeUnknown(out.unknown.front()) + " (" + atLine(line) + ")");
+    }
+    return std::move(out.text);
+}
 
 std::string translateStatement(const std::string& statement, size_t line, const StatementContext& context) {
     if (const auto c = scriptCommand(statement); c && (c->name == "readmem" || c->name == "reassemble")) {
@@ -115,6 +111,14 @@ std::string translateStatement(const std::string& statement, size_t line, const 
     while (std::ranges::find(kPrefixes, words.first) != std::end(kPrefixes) && !words.rest.empty()) {
         prefixes += words.first + " ";
         words = firstWord(words.rest);
+    }
+    // Copied instructions of the game name its places, as the scanner showed them.
+    if (!convertOperands(words.rest, context.names).unknown.empty() || words.rest.find('"') != std::string::npos) {
+        if (auto placed = namedGamePlaces(words.rest, context)) {
+            words.rest = std::move(*placed);
+        } else if (auto copy = copiedOriginal(words.first, words.rest, line, context)) {
+            return prefixes + *copy;
+        }
     }
     std::string operands = converted(words.rest, line, context);
     // The script's assembler takes a memory operand of unsaid size that a

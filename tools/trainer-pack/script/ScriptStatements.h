@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trainer-pack/assembly/MovableInstruction.h"
 #include "trainer-pack/script/KnownBytes.h"
 #include "model/AddressExpression.h"
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -35,6 +37,13 @@ struct StatementContext {
     std::function<AddressExpression(const std::string& text, size_t line)> place;
     // Why a name the script does not know cannot be carried ("names game.exe+10, a place of the game: ...").
     std::function<std::string(const std::string& word)> describeUnknown;
+    // A place of the game the script names, or none.
+    std::function<std::optional<AddressExpression>(const std::string& text)> placeOrNone;
+    // How the cave's code names a place of the game: a site's return point and
+    // the distance to it ("return+0x10"); none for a place apart from the patches.
+    std::function<std::optional<std::string>(const PlaceParts& at)> gamePlace;
+    // The instructions of the bytes the patches replace that are relative to where they lie, each at its place.
+    std::function<std::vector<std::pair<AddressExpression, CopiedInstruction>>()> patchedInstructions;
 };
 
 // The statement in the assembly text: numbers rewritten, names spelt as
@@ -43,6 +52,13 @@ struct StatementContext {
 // those are known (and, for reassemble, the instruction does the same
 // anywhere). Throws StatementFailure.
 [[nodiscard]] std::string translateStatement(const std::string& statement, size_t line, const StatementContext& context);
+
+// `db 0x8B, 0x41` for the bytes.
+[[nodiscard]] std::string dataLine(const std::vector<uint8_t>& bytes);
+
+// Operands of the script's language in the assembly text's numbers and
+// names; throws StatementFailure when they name what the script does not know.
+[[nodiscard]] std::string converted(const std::string& text, size_t line, const StatementContext& context);
 
 // How many bytes of nops a statement is (nop, nop N, db 90 90), or none when it is something else.
 [[nodiscard]] std::optional<size_t> nopCount(std::string_view statement);

@@ -101,7 +101,7 @@ private:
     void measureSites();
     void patches(TranslatedScript& out);
     void injection(TranslatedScript& out);
-    std::optional<ScriptSite> injectionSite(const SiteCode& site, const std::string& returnName);
+    std::optional<ScriptSite> injectionSite(size_t index);
     std::vector<uint8_t> original(const SiteCode& site, size_t length) const;
     void cave(TranslatedScript& out);
 
@@ -126,7 +126,12 @@ private:
     };
     std::map<std::string, SiteLabel> siteLabels_; // by lower-case name
     AddressExpression siteLabelPlace(const SiteLabel& label) const;
-    std::vector<uint64_t> siteLengths_;            // each site's patch, in bytes, once measured
+    std::vector<uint64_t> siteLengths_;            // each site's patch, in bytes, once measured (0: none)
+    std::vector<std::string> returnNames_;         // each site's return point
+    // How the cave names a place of the game in the module or match of a patched site.
+    std::optional<std::string> gamePlace(const PlaceParts& at) const;
+    // The instructions relative to where they lie among the bytes the patches replace.
+    std::vector<std::pair<AddressExpression, CopiedInstruction>> patchedInstructions() const;
     // How the cave's code names a label in a site: its site's return point, less what lies after it.
     Names aliases_;
     bool aliasesMade_ = false;

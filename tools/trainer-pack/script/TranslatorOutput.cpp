@@ -36,6 +36,9 @@ StatementContext Translator::statementContext(bool cave) {
     c.known = &known_;
     c.place = [this](const std::string& text, size_t line) { return place(text, line); };
     c.describeUnknown = [this](const std::string& word) { return unknownName(word); };
+    c.placeOrNone = [this](const std::string& text) { return placeOrNone(text); };
+    c.gamePlace = [this](const PlaceParts& at) { return gamePlace(at); };
+    c.patchedInstructions = [this] { return patchedInstructions(); };
     return c;
 }
 

@@ -107,7 +107,7 @@ void Translator::injection(TranslatedScript& out) {
     for (const Allocation& a : allocations_) {
         taken.insert(lowered(a.name));
     }
-    std::vector<std::string> returnNames;
+    std::vector<std::string>& returnNames = returnNames_;
     for (size_t s = 0; s < sites_.size(); ++s) {
         const SiteCode& site = sites_[s];
         const auto statements =
@@ -138,8 +138,9 @@ void Translator::injection(TranslatedScript& out) {
         const uint64_t before = siteLengths_[label.site] - label.offset;
         aliases_[lower] = before == 0 ? returnName : returnName + "-" + hexText(before);
     }
+    std::ranges::fill(siteLengths_, 0); // from here on: the sites' patches as they are made
     for (size_t i = 0; i < sites_.size(); ++i) {
-        if (auto site = injectionSite(sites_[i], returnNames[i])) {
+        if (auto site = injectionSite(i)) {
             out.sites.push_back(std::move(*site));
         }
     }
@@ -148,7 +149,9 @@ void Translator::injection(TranslatedScript& out) {
     }
     cave(out);
 }
-std::optional<ScriptSite> Translator::injectionSite(const SiteCode& site, const std::string& returnName) {
+std::optional<ScriptSite> Translator::injectionSite(size_t index) {
+    const SiteCode& site = sites_[index];
+    const std::string& returnName = returnNames_[index];
     std::vector<const Item*> statements;
     for (const Item& item : site.items) {
         if (!item.label) {
@@ -194,7 +197,45 @@ std::optional<ScriptSite> Translator::injectionSite(const SiteCode& site, const 
         out.code = std::move(code);
     }
     out.original = original(site, length);
+    siteLengths_[index] = length;
     return out;
+}
+
+std::optional<std::string> Translator::gamePlace(const PlaceParts& at) const {
+    for (size_t i = 0; i < sites_.size(); ++i) {
+        const PlaceParts site = placeParts(sites_[i].address);
+        if (i >= siteLengths_.size() || siteLengths_[i] == 0 || site.base != at.base) {
+            continue;
+        }
+        const auto distance = static_cast<int64_t>(at.offset - (site.offset + siteLengths_[i]));
+        if (distance == 0) {
+            return returnNames_[i];
+        }
+        const uint64_t size = distance < 0 ? 0 - static_cast<uint64_t>(distance) : static_cast<uint64_t>(distance);
+        return returnNames_[i] + (distance < 0 ? "-" : "+") + hexText(size);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::pair<AddressExpression, CopiedInstruction>> Translator::patchedInstructions() const {
+    std::vector<std::pair<AddressExpression, CopiedInstruction>> found;
+    for (size_t i = 0; i < sites_.size(); ++i) {
+        const uint64_t length = i < siteLengths_.size() ? siteLengths_[i] : 0;
+        for (uint64_t offset = 0; offset < length;) {
+            const AddressExpression at = advanced(sites_[i].address, offset);
+            const auto bytes = known_.from(at, static_cast<size_t>(length - offset));
+            auto copy = copiedInstruction(bytes, context_.bits);
+            if (const auto* instruction = std::get_if<CopiedInstruction>(&copy)) {
+                offset += instruction->length;
+                if (instruction->relative) {
+                    found.emplace_back(at, *instruction);
+                }
+            } else {
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 std::vector<uint8_t> Translator::original(const SiteCode& site, size_t length) const {
