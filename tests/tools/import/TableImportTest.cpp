@@ -290,7 +290,12 @@ TEST_F(TableImportTest, TheConstructsOfRealTablesAreCarried) {
                  "jmp return"]}},
       {"name": "Reassembled", "kind": "Injection", "injection": {
         "sites": [{"address": "game.exe+6000", "original": "E8 F0 0F 00 00", "jumpTo": "newmem", "return": "return"}],
-        "code": ["newmem:", "call return+0xFF0", "mov ecx,0x2", "jmp return"]}}
+        "code": ["newmem:", "call return+0xFF0", "mov ecx,0x2", "jmp return"]}},
+      {"name": "Keeps the base", "kind": "Injection", "injection": {
+        "sites": [{"address": "game.exe+7000", "original": "8B 41 08 90 90", "jumpTo": "newmem", "return": "return"}],
+        "code": ["newmem:", "cmp dword ptr [rcx+0x10],0x6F726548", "jne anon_1", "mov [base],rcx", "mov r9b,10",
+                 "anon_1:", "mov eax,[rcx+0x08]", "jmp return", "slot base:"], "caveSize": 4112}},
+      {"name": "Level", "address": "[base]+14", "valueType": "Dword", "value": "3", "kind": "SetValue"}
     ])json"));
     EXPECT_EQ(imported.notes.front(),
               R"(entry "Left out, but its scan stays" (ID 6): left out: it uses createthread( ) (line 4), which a trainer does not carry)");

@@ -117,6 +117,9 @@ std::string translated(std::string_view script, uint8_t bits = 64) {
     for (const auto& [lower, spelling] : t.foreign) {
         out += "| uses " + spelling;
     }
+    if (t.caveSize) {
+        out += "| cave of " + std::to_string(*t.caveSize) + " bytes";
+    }
     return out;
 }
 
@@ -198,6 +201,16 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
          " jz game.exe+1234\n mov eax,[game.exe+5678]\n jmp return\np:\n jmp m\n nop 5\nreturn:\n",
          "m:; test eax,eax; je return-0x1; mov eax, dword ptr [return+0x10]; jmp return; "
          "| site aob(game.exe, 85 C0 74 05 8B 05 10 00 00 00 C3 90) [85 C0 74 05 8B 05 10 00 00 00] jmp m return return"},
+        {"a label that ends its allocation names the room the allocation asked for, which the cave's size gives",
+         "[ENABLE]\nalloc(m,$100)\nalloc(flag,4)\nlabel(keep)\nregistersymbol(keep)\nm:\n mov [keep],rcx\n jmp return\n"
+         "keep:\ndb\nbase:\n jmp m\nreturn:\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "flag:; db 0, 0, 0, 0; align 16; m:; mov [keep],rcx; jmp return; slot keep:; "
+         "| site game.exe+1000 [01 02 03 04 05] jmp m return return| slot keep| cave of 292 bytes"},
+        {"texts, typed whole numbers and the scripts' names of low bytes in an instruction",
+         "[ENABLE]\nalloc(m,8)\nm:\n cmp dword ptr [rax],'Play'\n mov dword ptr [rax],(int)100\n mov r8l,1\n ret\n"
+         "base:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "m:; cmp dword ptr [rax],0x79616C50; mov dword ptr [rax],100; mov r8b,0x1; ret; "
+         "| site game.exe+1000 [01 02 03 04 05] jmp m return return"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "
@@ -217,7 +230,7 @@ TEST(ScriptTranslatorTest, WhatIsLeftOutSaysWhy) {
         {"[ENABLE]\nalloc(m,8)\nm:\n ret\n", "it allocates memory but patches no place of the game"},
         {"[ENABLE]\nnop\n", "it has code before any place it goes to (line 2)"},
         {"[ENABLE]\nalloc(m,8)\nalloc(M,8)\n", "it allocates M twice (line 3)"},
-        {"[ENABLE]\nalloc(m,20000)\n", "the size of m on line 2 is no number of bytes up to 64 KB"},
+        {"[ENABLE]\nalloc(m,200000)\n", "the size of m on line 2 is no number of bytes up to 1 MB"},
         {"[ENABLE]\nbase:\n db 90\nbase:\n db 90\n", "it writes at base twice (line 2 and line 4)"},
         {"[ENABLE]\nbase:\n jmp somewhere\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
          "its code names somewhere, which is no label of the script, no register and no symbol a script registers"},

@@ -54,6 +54,9 @@ std::variant<std::vector<Json>, std::string> scriptRows(const std::string& name,
             row["hotkey"] = *hotkey;
         }
         row["injection"] = {{"sites", std::move(sites)}, {"code", script.cave}};
+        if (script.caveSize) {
+            row["injection"]["caveSize"] = *script.caveSize;
+        }
         rows.push_back(std::move(row));
         return rows;
     }

@@ -260,6 +260,7 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
 InjectionSource injectionSourceOf(const TranslatedScript& script) {
     InjectionSource source;
     source.code = script.cave;
+    source.caveSize = script.caveSize;
     for (const ScriptSite& site : script.sites) {
         InjectionSiteSource s;
         s.address = site.address;

@@ -25,6 +25,19 @@ bool isKeyword(std::string_view lower) {
     return std::ranges::find(kKeywords, lower) != kKeywords.end() || operandSizeNamed(lower) != 0;
 }
 
+// The scripts' assembler also names the low bytes of r8 to r15 r8l to r15l.
+std::optional<std::string> lowByteRegister(std::string_view lower) {
+    if (lower.size() < 3 || lower.front() != 'r' || lower.back() != 'l') {
+        return std::nullopt;
+    }
+    const std::string_view number = lower.substr(1, lower.size() - 2);
+    if (number != "8" && number != "9" && number != "10" && number != "11" && number != "12" && number != "13" &&
+        number != "14" && number != "15") {
+        return std::nullopt;
+    }
+    return "r" + std::string(number) + "b";
+}
+
 std::optional<uint64_t> digitsValue(std::string_view digits, unsigned base) {
     if (digits.empty()) {
         return std::nullopt;
@@ -73,11 +86,11 @@ ConvertedOperands convertOperands(std::string_view s, const ScriptNames& names) 
             i = end;
             continue;
         }
-        if (c == '(') { // (float)2.5 and (double)-1e3 are decimal in both languages
+        if (c == '(') { // (float)2.5, (double)-1e3 and (int)100 are decimal in both languages
             const size_t close = s.find(')', i);
             const std::string type = close == std::string_view::npos ? "" : lowered(s.substr(i + 1, close - i - 1));
-            if (type == "float" || type == "double") {
-                text += "(" + type + ")";
+            if (type == "float" || type == "double" || type == "int") {
+                text += type == "int" ? "" : "(" + type + ")"; // (int)100 is decimal, as the assembly text reads it
                 i = close + 1;
                 while (i < s.size() && (s[i] == ' ' || s[i] == '#')) {
                     ++i;
@@ -122,6 +135,8 @@ ConvertedOperands convertOperands(std::string_view s, const ScriptNames& names) 
         i = end;
         if (isKeyword(lower) || isRegister(lower)) {
             text += word;
+        } else if (const auto low = lowByteRegister(lower)) {
+            text += *low;
         } else if (const auto spelt = names(lower)) {
             text += *spelt;
         } else if (lower.size() > 2 && lower.starts_with("0x") && std::ranges::all_of(lower.substr(2), isHexDigit)) {
@@ -151,7 +166,8 @@ bool namesWideRegisters(std::string_view script) {
             ++end;
         }
         const std::string_view word = script.substr(i, end - i);
-        if (registerNamed(word, asmjit::Arch::kX64) && !registerNamed(word, asmjit::Arch::kX86)) {
+        if ((registerNamed(word, asmjit::Arch::kX64) && !registerNamed(word, asmjit::Arch::kX86)) ||
+            lowByteRegister(lowered(word))) {
             return true;
         }
         i = end;

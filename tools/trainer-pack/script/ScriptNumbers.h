@@ -12,7 +12,8 @@
 // hexadecimal unless `#` says decimal (`$` and `0x` say hexadecimal again);
 // the assembly text reads decimal unless `0x` or a trailing `h` says
 // hexadecimal. So every number is rewritten:
-//   [rcx+08] -> [rcx+0x08]   #250 -> 250   $100 -> 0x100   -8 -> -0x8   (float)2.5 stays
+//   [rcx+08] -> [rcx+0x08]   #250 -> 250   $100 -> 0x100   -8 -> -0x8   (float)2.5 stays   (int)100 -> 100
+// and the low bytes of r8 to r15, which the scripts also call r8l to r15l, get the assembly text's names (r8b).
 // A word is a number only when it is nothing else: registers, size words and
 // the script's own names (labels, allocations, symbols) come first, so a label
 // named `beef` stays a label. Names take the spelling the script declared

@@ -29,6 +29,29 @@ bool isImmediate(std::string_view operand) {
 
 [[noreturn]] void fail(std::string why) { throw StatementFailure{std::move(why)}; }
 
+// A text in an instruction's operands (cmp dword ptr [rax],'Play') is the
+// number its characters make in memory, the first the lowest byte.
+std::string textsAsNumbers(const std::string& operands) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < operands.size(); ++i) {
+        const size_t close = operands[i] == '\'' ? operands.find('\'', i + 1) : std::string::npos;
+        if (close == std::string::npos || close == i + 1 || close - i - 1 > 8) {
+            out += operands[i];
+            continue;
+        }
+        std::string digits;
+        for (size_t k = close; k-- > i + 1;) {
+            const auto byte = static_cast<uint8_t>(operands[k]);
+            digits += kDigits[byte >> 4];
+            digits += kDigits[byte & 0xF];
+        }
+        out += "0x" + digits;
+        i = close;
+    }
+    return out;
+}
+
 std::string atLine(size_t line) { return "line " + std::to_string(line); }
 
 
@@ -112,6 +135,7 @@ std::string translateStatement(const std::string& statement, size_t line, const 
         prefixes += words.first + " ";
         words = firstWord(words.rest);
     }
+    words.rest = textsAsNumbers(words.rest);
     // Copied instructions of the game name its places, as the scanner showed them.
     if (!convertOperands(words.rest, context.names).unknown.empty() || words.rest.find('"') != std::string::npos) {
         if (auto placed = namedGamePlaces(words.rest, context)) {

@@ -2,6 +2,7 @@
 
 #include "trainer-pack/assembly/MovableInstruction.h"
 #include "trainer-pack/script/KnownBytes.h"
+#include "model/Injection.h"
 #include "model/AddressExpression.h"
 
 #include <cstddef>
@@ -24,8 +25,11 @@ struct StatementFailure {
 
 // The jump a site's patch starts with: E9 and a 32-bit displacement, in both architectures.
 inline constexpr size_t kJumpBytes = 5;
-// An allocation larger than this is no cave a cheat needs (scripts take a few KB at most).
+// A count of bytes larger than this (nop N, align N) is no code a cheat needs (scripts take a few KB at most).
 inline constexpr uint64_t kMaxCaveAllocation = 64u << 10;
+// An allocation whose code ends in a label, or a large one without code, is given
+// its room by the cave's size rather than by zeros in its code, beyond this.
+inline constexpr uint64_t kMaxZeroLines = 256;
 
 struct StatementContext {
     uint8_t bits = 64;

@@ -67,6 +67,7 @@ struct ScriptPatch {
 struct TranslatedScript {
     std::vector<std::string> cave;   // the cave's assembly text; empty for byte patches
     std::vector<size_t> caveLines;   // the script's line of each line of `cave`
+    std::optional<uint32_t> caveSize; // the room its allocations ask for, when its code leaves some to them
     std::vector<ScriptSite> sites;   // with a cave
     std::vector<ScriptPatch> patches; // without one
     std::map<std::string, AddressExpression> places; // registered places of the game, by lower-case name

@@ -152,8 +152,8 @@ void Translator::allocate(const std::string& name, const std::string& size, bool
         fail("alloc( ) on " + atLine(line) + " names \"" + oneLine(name, 40) + "\", which is no name");
     }
     const auto bytes = scriptNumber(size);
-    if (!bytes || *bytes > kMaxCaveAllocation) {
-        fail("the size of " + name + " on " + atLine(line) + " is no number of bytes up to 64 KB");
+    if (!bytes || *bytes > kMaxCaveBytes) {
+        fail("the size of " + name + " on " + atLine(line) + " is no number of bytes up to 1 MB");
     }
     if (allocationOf(lower) != nullptr) {
         fail("it allocates " + name + " twice (" + atLine(line) + ")");
@@ -212,6 +212,11 @@ bool Translator::isLabel(const std::string& name) const {
 }
 
 void Translator::statement(const std::string& text, size_t line) {
+    const ScriptWords words = firstWord(text);
+    if ((words.first == "db" || words.first == "dw" || words.first == "dd" || words.first == "dq") &&
+        dataValues(words.rest).empty()) {
+        return; // data of no values: the label before it names what follows
+    }
     if (!current_) {
         fail("it has code before any place it goes to (" + atLine(line) + ")");
     }

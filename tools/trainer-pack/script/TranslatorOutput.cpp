@@ -80,29 +80,58 @@ std::string Translator::unknownName(const std::string& word) const {
 }
 
 void Translator::cave(TranslatedScript& out) {
-    bool first = true;
+    // An allocation whose last bytes its code leaves to the memory it asked for
+    // (a label at its end, as `base: db` with nothing after it), or a large one
+    // without code, goes last: the cave's size gives it that room, zeros the game
+    // sees as the scripts' own allocations. Any other such allocation is filled with zeros.
+    const auto open = [](const Allocation& a) {
+        return a.items.empty() ? a.sizeBytes > kMaxZeroLines : a.items.back().label;
+    };
+    std::vector<const Allocation*> order;
     for (const Allocation& a : allocations_) {
-        const auto add = [&](std::string text, size_t line) {
-            out.cave.push_back(std::move(text));
-            out.caveLines.push_back(line);
-        };
-        if (!first) {
+        if (!open(a)) {
+            order.push_back(&a);
+        }
+    }
+    const size_t closed = order.size();
+    for (const Allocation& a : allocations_) {
+        if (open(a)) {
+            order.push_back(&a);
+        }
+    }
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(closed), order.end(),
+                     [](const Allocation* x, const Allocation* y) { return x->sizeBytes < y->sizeBytes; });
+    if (closed < order.size()) {
+        uint64_t room = 0;
+        for (const Allocation& a : allocations_) {
+            room += a.sizeBytes + 16; // and the alignment before it
+        }
+        if (room > kMaxCaveBytes) {
+            fail("its allocations take more than the " + std::to_string(kMaxCaveBytes >> 20) + " MB a cave may have");
+        }
+        out.caveSize = static_cast<uint32_t>(room);
+    }
+    const auto add = [&](std::string text, size_t line) {
+        out.cave.push_back(std::move(text));
+        out.caveLines.push_back(line);
+    };
+    const auto labelLine = [&](const std::string& name) {
+        return (slots_.contains(lowered(name)) ? "slot " : "") + name + ":";
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Allocation& a = *order[i];
+        if (i > 0) {
             add("align 16", a.line);
         }
-        first = false;
-        const auto labelLine = [&](const std::string& name) {
-            return (slots_.contains(lowered(name)) ? "slot " : "") + name + ":";
-        };
         add(labelLine(a.name), a.line);
-        if (a.items.empty()) {
-            for (const std::string& zeros : zeroLines(a.sizeBytes)) {
-                add(zeros, a.line);
-            }
-            continue;
-        }
         for (const Item& item : a.items) {
             add(item.label ? labelLine(item.text) : translateStatement(item.text, item.line, statementContext(true)),
                 item.line);
+        }
+        if (open(a) ? i + 1 < order.size() : a.items.empty()) {
+            for (const std::string& zeros : zeroLines(a.sizeBytes)) {
+                add(zeros, a.line);
+            }
         }
     }
 }
