@@ -69,7 +69,8 @@ TEST_F(ImportRoundTripTest, TheSampleTableBecomesATrainerForTheDemoGame) {
     const Outcome built =
         run({"build", path("demo-trainer.json"), "--runtime", path("runtime.exe"), "-o", path("demo.exe")});
     ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
-    EXPECT_NE(built.out.find("with the trainer extension of 3 address expressions and 7 author's hotkeys as entry 1"),
+    EXPECT_NE(built.out.find("with the trainer extension of 5 address expressions, 3 freeze entries and 7 author's "
+                             "hotkeys as entry 1"),
               std::string::npos)
         << built.out;
 
@@ -88,19 +89,21 @@ TEST_F(ImportRoundTripTest, TheSampleTableBecomesATrainerForTheDemoGame) {
         Json expression;         // its text, or null for a fixed address
         Json hotkey;             // key names, or null
         const char* bytes;
+        bool freeze = false;
     } expected[] = {
         {"Player", "Inert", hex32(0), nullptr, nullptr, "00 00 00 00"},
-        {"Health", "Toggle", hex32(kHealth), nullptr, "LCTRL+F1", "E7 03 00 00"},
+        // A toggled value is frozen at what the game holds: a Toggle at 0 for an older runtime.
+        {"Health", "Toggle", hex32(0), "10000004", "LCTRL+F1", "00 00 00 00", true},
         {"Money", "SetValue", hex32(kMoney), nullptr, "LCTRL+F2", "A0 86 01 00"},
         // The table's pointer at kPlayerPointer with offsets 0 and 4.
         {"Lives", "SetValue", hex32(0), "[10000014]", "F3", "09 00 00 00"},
-        {"Armor", "Toggle", hex32(0), "[10000014]+4", "LSHIFT+F4", "C8 00 00 00"},
+        {"Armor", "Toggle", hex32(0), "[10000014]+4", "LSHIFT+F4", "00 00 00 00", true},
         {"Hero name", "SetValue", hex32(kName), nullptr, nullptr, "48 65 72 6F"},
         {"Equipment", "Inert", hex32(0), nullptr, nullptr, "00 00 00 00"},
-        {"Ammo", "Toggle", hex32(kAmmo), nullptr, "F6", "63 00"},
+        {"Ammo", "Toggle", hex32(0), "1000000C", "F6", "00 00", true},
         {"Speed", "SetValue", hex32(kSpeed), nullptr, "LALT+NUM+", "00 00 60 40"},
         {"Code", "Inert", hex32(0), nullptr, nullptr, "00 00 00 00"},
-        {"No health drain", "Toggle", hex32(kDrainCode), nullptr, "F8", "90 90 90 90"},
+        {"No health drain", "SetValue", hex32(kDrainCode), nullptr, "F8", "90 90 90 90"},
         {"Image header offset", "SetValue", hex32(0), "demogame.exe+3C", nullptr, "80 00 00 00"},
     };
     const Json& entries = report["entries"];
@@ -116,6 +119,7 @@ TEST_F(ImportRoundTripTest, TheSampleTableBecomesATrainerForTheDemoGame) {
         EXPECT_EQ(entries[i]["expression"].is_null() ? Json(nullptr) : entries[i]["expression"]["text"], e.expression);
         EXPECT_EQ(entries[i]["hotkey"], e.hotkey);
         EXPECT_EQ(entries[i]["bytes"], e.bytes);
+        EXPECT_EQ(entries[i]["freeze"], e.freeze);
     }
     EXPECT_EQ(entries[3]["expression"]["terms"], Json::parse(R"([
         {"op": "+", "kind": "pointer", "terms": [{"op": "+", "kind": "number", "value": "0x10000014"}]}])"));

@@ -129,14 +129,12 @@ TEST_F(TableImportTest, HotkeysBecomeKindAndBinding) {
     const Imported imported = import(tablePath("hotkeys.CT"));
     EXPECT_EQ(imported.code, ExitCode::LeftOut);
     EXPECT_EQ(imported.description["entries"], Json::parse(R"([
-        {"name": "Toggle", "address": "0x00401000", "valueType": "Dword", "value": "100", "kind": "Toggle",
-         "hotkey": "LCTRL+F1"},
+        {"name": "Toggle", "address": "0x00401000", "valueType": "Dword", "kind": "Freeze", "hotkey": "LCTRL+F1"},
         {"name": "Set value", "address": "0x00401004", "valueType": "Dword", "value": "999", "kind": "SetValue",
          "hotkey": "LCTRL+LALT+NUM+"},
         {"name": "Set hex value", "address": "0x00401008", "valueType": "Word", "value": "H3E8", "kind": "SetValue",
          "hotkey": "RCTRL+-"},
-        {"name": "Allow increase", "address": "0x0040100C", "valueType": "Byte", "value": "7", "kind": "Toggle",
-         "hotkey": "A"},
+        {"name": "Allow increase", "address": "0x0040100C", "valueType": "Byte", "kind": "Freeze", "hotkey": "A"},
         {"name": "Two hotkeys", "address": "0x00401010", "valueType": "Dword", "value": "50", "kind": "SetValue",
          "hotkey": "LCTRL+2"},
         {"name": "Mouse", "address": "0x00401014", "valueType": "Dword", "value": "1", "kind": "SetValue"},

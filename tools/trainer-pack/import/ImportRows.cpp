@@ -74,13 +74,13 @@ void Importer::value(size_t i, const TypeMapping& type, const std::string& place
     } else if (entry.lastValue) {
         value = descriptionValue(typeCode, *entry.lastValue, entry.showAsHex, *codePage_);
     }
-    const bool toggle = hotkey && hotkey->action == HotkeyAction::Toggle;
-    // Switched on without a value of its own, the table freezes what the game holds.
-    const bool freeze = toggle && !value;
+    // Switched on, the table freezes what the game holds then: the value it
+    // showed when it was saved is no value of the entry's own.
+    const bool freeze = hotkey && hotkey->action == HotkeyAction::Toggle;
     if (value && !freeze) {
         row["value"] = *value;
     }
-    row["kind"] = freeze ? "Freeze" : toggle ? "Toggle" : "SetValue";
+    row["kind"] = freeze ? "Freeze" : "SetValue";
     if (hotkey) {
         row["hotkey"] = hotkeyText(hotkey->binding);
     }

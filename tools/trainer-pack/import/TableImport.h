@@ -12,17 +12,17 @@
 //   description -> name; variable type -> valueType (String -> Text, Utf16 when
 //   Unicode; Array of byte -> ByteString); address and offsets -> an address
 //   expression (TableAddress.h); the first hotkey whose action a trainer has
-//   -> kind and hotkey: Toggle Activation -> Toggle (Freeze when the table
-//   gives no value: it freezes what the game holds), Set Value -> SetValue
-//   with the hotkey's value; an entry without one -> SetValue (the player
-//   types the value); a dropdown list -> a SetValue row per option after the
+//   -> kind and hotkey: Toggle Activation -> Freeze (the table freezes what
+//   the game holds when it is switched on), Set Value -> SetValue with the
+//   hotkey's value; an entry without one -> SetValue (the player types the
+//   value); a dropdown list -> a SetValue row per option after the
 //   entry's; a group header -> an Inert row, its children after it, nested
 //   groups flattened in table order, left out when nothing under it is carried.
 // Assembler scripts become injections or Swap entries (TableScripts.h); the
 // symbols they register are what entries addressed through them use.
 // A value is the hotkey's for Set Value, otherwise the value the table showed
-// when it was saved (the value a Toggle keeps in force; the value box's
-// starting text for SetValue), when it fits the type.
+// when it was saved (the value box's starting text for SetValue), when it
+// fits the type; a Freeze has none.
 // The info texts are empty for the author to fill, but for the title (`title`)
 // and the target program: the program the table's script attaches to, or else
 // the .exe its addresses and scans name most, which an info line says was guessed.
