@@ -1,5 +1,6 @@
 #include "trainer-pack/Commands.h"
 #include "trainer-pack/common/Utf8Path.h"
+#include "trainer-pack/import/TableImport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -168,6 +169,7 @@ TEST_F(TableImportTest, GroupHeadersBecomeHeadingsWithTheirChildrenAfterThem) {
         R"(entry "Inventory" (ID 3): its hotkeys are left out: a group header becomes a heading row, which does nothing)",
         R"(entry "Empty group" (ID 5): left out: a group header with nothing a trainer carries under it)",
         "summary: 9 rows written, 1 entry left out",
+        "summary: 6 of 6 value entries carried, 0 of 0 scripts carried",
         "summary: 1 left out: a group header with nothing carried under it",
     }));
     EXPECT_EQ(imported.code, ExitCode::LeftOut);
@@ -191,6 +193,7 @@ TEST_F(TableImportTest, WhatCannotBeCarriedIsLeftOutWithOneLineEach) {
         R"(entry "Unknown type" (ID 8): left out: its variable type "Grouped" is not one a trainer has)",
         R"(info: target program "game.exe" guessed: the table's addresses and scans name it 6 times, more than any other program)",
         "summary: 2 rows written, 7 entries left out",
+        "summary: 2 of 8 value entries carried, 0 of 1 scripts carried",
         "summary: 3 left out: a type a trainer does not have (custom types, bit fields, ...)",
         "summary: 1 left out: a script that registers a name it never places",
         "summary: 1 left out: a symbol of a script that is left out",
@@ -321,6 +324,7 @@ TEST_F(TableImportTest, AScriptOutsideTheSubsetIsLeftOutWithItsConstructAndSoIsW
         R"(entry "Not x86" (ID 9): left out: its code does not assemble (line 5: frobnicate eax): unknown instruction "frobnicate")",
         R"(info: no target program: the table names none, or more than one equally often; write the game's file name into "targetProgram")",
         "summary: 0 rows written, 8 entries left out",
+        "summary: 0 of 2 value entries carried, 0 of 6 scripts carried",
         "summary: 2 left out: a script with a command a trainer does not carry",
         "summary: 1 left out: a script that does not assemble",
         "summary: 1 left out: a script whose code names a place of the game, or a script that is left out",
@@ -349,6 +353,7 @@ TEST_F(TableImportTest, ArithmeticSpacesProcessPastSessionsAndPlaceholders) {
         R"(entry "Stale too" (ID 9): left out: it uses the symbol "cave", which the table saved as the bare number 7FF6A0120000, an address of a past session)",
         R"(info: target program "Tales of Zestiria.exe" guessed: the table's addresses and scans name it 2 times, more than any other program)",
         "summary: 4 rows written, 5 entries left out",
+        "summary: 4 of 8 value entries carried, 0 of 0 scripts carried",
         "summary: 2 left out: a symbol the table saved as an address of a past session",
         "summary: 1 left out: a group header with nothing carried under it",
         "summary: 1 left out: address 0, a placeholder",
@@ -431,6 +436,48 @@ TEST_F(TableImportTest, TheFileSaysWhereItCameFromAndBuildReadsIt) {
     std::ostringstream err;
     const std::vector<std::string> build = {"build", utf8Of(dir / "out.json"), "-o", utf8Of(dir / "out.trn")};
     EXPECT_EQ(runTrainerPack(build, out, err), ExitCode::Ok) << err.str();
+}
+
+// Import never writes what build refuses: the row goes, says why, and so does
+// what hangs on it. A script at $process without a program has no row, so the
+// slot that its cave would give is no symbol of the trainer.
+TEST(TableImportBuildTest, ARowThatBuildRefusesIsLeftOutWithBuildsReason) {
+    const auto table = readCheatTable(R"(<CheatTable><CheatEntries>
+      <CheatEntry><ID>1</ID><Description>"Keeps the hero"</Description><VariableType>Auto Assembler Script</VariableType>
+        <AssemblerScript>[ENABLE]
+alloc(newmem,$100)
+label(return)
+label(hero)
+registersymbol(hero)
+newmem:
+  mov [hero],ecx
+  jmp return
+hero:
+  dd 0
+$process+1000:
+  jmp newmem
+return:
+[DISABLE]
+$process+1000:
+  db 8B 41 08 90 90
+</AssemblerScript></CheatEntry>
+      <CheatEntry><ID>2</ID><Description>"Gold"</Description><VariableType>4 Bytes</VariableType>
+        <Address>hero</Address><Offsets><Offset>C</Offset></Offsets></CheatEntry>
+      <CheatEntry><ID>3</ID><Description>"Fixed"</Description><VariableType>4 Bytes</VariableType>
+        <Address>00401000</Address></CheatEntry>
+    </CheatEntries></CheatTable>)");
+    ASSERT_TRUE(std::holds_alternative<CheatTable>(table));
+    const TableImport imported = importCheatTable(std::get<CheatTable>(table), "");
+    EXPECT_EQ(imported.description["entries"], Json::parse(R"([
+        {"name": "Fixed", "address": "0x00401000", "valueType": "Dword", "kind": "SetValue"}])"));
+    EXPECT_EQ(imported.entries, 1u);
+    ASSERT_GE(imported.notes.size(), 2u);
+    EXPECT_EQ(imported.notes[0], R"(entry "Keeps the hero" (ID 1): left out: its patches name $process, the game's own )"
+                                 "module, and the table names no target program");
+    EXPECT_EQ(imported.notes[1], R"(entry "Gold" (ID 2): left out: build refuses its row: field "address": column 2: )"
+                                 R"(unknown name "hero"; a module name ends in its extension (hero.dll) or is written )"
+                                 "in double quotes");
+    EXPECT_NE(std::ranges::find(imported.summary, "summary: 1 left out: a row that build refuses"), imported.summary.end());
 }
 
 } // namespace

@@ -174,33 +174,40 @@ void Importer::script(size_t i) {
     }
 }
 
-std::vector<Row> Importer::keptRows() {
-    std::vector<Row> kept;
+std::vector<size_t> Importer::keptRows(const std::vector<bool>& refused) const {
+    std::vector<size_t> kept;
     for (size_t r = 0; r < rows_.size(); ++r) {
-        if (!rows_[r].heading) {
-            kept.push_back(std::move(rows_[r]));
+        if (refused[r]) {
             continue;
         }
-        const size_t depth = table_.entries[rows_[r].entry].depth;
-        bool carries = false;
-        for (size_t next = r + 1; next < rows_.size(); ++next) {
-            const size_t nextDepth = table_.entries[rows_[next].entry].depth;
-            if (nextDepth <= depth && rows_[next].entry != rows_[r].entry) {
-                break;
-            }
-            if (!rows_[next].heading) {
-                carries = true;
-                break;
-            }
+        if (!rows_[r].heading || carries(r, refused)) {
+            kept.push_back(r);
         }
-        if (carries) {
-            kept.push_back(std::move(rows_[r]));
-        } else {
+    }
+    return kept;
+}
+
+bool Importer::carries(size_t heading, const std::vector<bool>& refused) const {
+    const size_t depth = table_.entries[rows_[heading].entry].depth;
+    for (size_t next = heading + 1; next < rows_.size(); ++next) {
+        const size_t nextDepth = table_.entries[rows_[next].entry].depth;
+        if (nextDepth <= depth && rows_[next].entry != rows_[heading].entry) {
+            return false;
+        }
+        if (!rows_[next].heading && !refused[next]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Importer::leaveOutEmptyHeadings(const std::vector<bool>& refused) {
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        if (rows_[r].heading && !refused[r] && !carries(r, refused)) {
             leaveOut(rows_[r].entry, "a group header with nothing carried under it",
                      "a group header with nothing a trainer carries under it");
         }
     }
-    return kept;
 }
 
 } // namespace table_import

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,8 +61,13 @@ private:
     Json optionRows(size_t i, const Json& row, uint8_t typeCode);
     void script(size_t i);
 
-    // The rows that stay: a heading only with a row of an entry nested in it.
-    std::vector<Row> keptRows();
+    // The rows that stay, by index: a heading only with a row of an entry nested in it.
+    std::vector<size_t> keptRows(const std::vector<bool>& refused) const;
+    // Whether a row of an entry nested in the heading's stays.
+    bool carries(size_t heading, const std::vector<bool>& refused) const;
+    void leaveOutEmptyHeadings(const std::vector<bool>& refused);
+    // What build says of the description as it stands: each problem of a row, by its index among the entries.
+    std::vector<std::pair<size_t, std::string>> buildProblems();
 
     // -- lines ----------------------------------------------------------------
 
@@ -71,10 +77,13 @@ private:
         note(i, "left out: " + why);
         ++reasons_[reason];
         ++leftOut_;
+        leftOutEntries_.insert(i);
     }
 
     void finishNotes();
 
+    // The code page build reads the description with when none is given.
+    static constexpr unsigned kBuildCodePage = 1251;
     static constexpr std::string_view kProcessLeftOut =
         "its address names $process, the game's own module, and the table names no target program";
 
@@ -91,6 +100,7 @@ private:
     std::vector<std::pair<size_t, std::string>> notes_; // by entry index; the table's own lines last
     std::map<std::string, size_t> reasons_;
     size_t leftOut_ = 0;
+    std::set<size_t> leftOutEntries_;
     uint32_t nextGroupId_ = 1;
     bool injections_ = false;
 };

@@ -1,6 +1,7 @@
 #include "trainer-pack/import/TableImport.h"
 
 #include "trainer-pack/description/InfoFields.h"
+#include "trainer-pack/description/TrainerDescription.h"
 #include "trainer-pack/import/Importer.h"
 #include "trainer-pack/table/TableAddress.h"
 #include "trainer-pack/table/TableArithmetic.h"
@@ -51,12 +52,6 @@ void Importer::run(std::string_view title) {
     for (size_t i = 0; i < table_.entries.size(); ++i) {
         entry(i);
     }
-    Json entries = Json::array();
-    for (Row& row : keptRows()) {
-        entries.push_back(std::move(row.json));
-    }
-    out_.entries = entries.size();
-
     Json info = Json::object();
     for (const std::string_view field : kInfoFieldNames) {
         info[std::string(field)] = "";
@@ -71,8 +66,51 @@ void Importer::run(std::string_view title) {
                                  : "info: the scripts' code is assembled for x86, since no script names a 64-bit "
                                    "register; for a 64-bit game write \"x64\" into \"architecture\"");
     }
-    out_.description["entries"] = std::move(entries);
+    // What is written builds: each row build refuses goes, with the rows of its
+    // entry, and so then does what named it, until build takes the rest.
+    std::vector<bool> refused(rows_.size(), false);
+    std::vector<size_t> kept;
+    for (bool again = true; again;) {
+        kept = keptRows(refused);
+        Json entries = Json::array();
+        for (const size_t r : kept) {
+            entries.push_back(rows_[r].json);
+        }
+        out_.description["entries"] = std::move(entries);
+        again = false;
+        for (const auto& [index, problem] : buildProblems()) {
+            const size_t entry = rows_[kept[index]].entry;
+            if (refused[kept[index]]) {
+                continue;
+            }
+            for (size_t r = 0; r < rows_.size(); ++r) {
+                refused[r] = refused[r] || rows_[r].entry == entry;
+            }
+            leaveOut(entry, "a row that build refuses", "build refuses its row: " + problem);
+            again = true;
+        }
+    }
+    leaveOutEmptyHeadings(refused);
+    out_.entries = kept.size();
     finishNotes();
+}
+
+std::vector<std::pair<size_t, std::string>> Importer::buildProblems() {
+    const auto codePage = codePageFor(kBuildCodePage);
+    const DescriptionResult built = parseDescription(out_.description.dump(), kBuildCodePage, *codePage);
+    std::vector<std::pair<size_t, std::string>> problems;
+    for (const std::string& error : built.errors) {
+        const size_t field = error.find(": field \"");
+        if (!error.starts_with("entries[") || field == std::string::npos) {
+            global("info: build refuses the description: " + error);
+            continue;
+        }
+        const size_t index = std::stoul(error.substr(8));
+        if (index < out_.description["entries"].size()) {
+            problems.emplace_back(index, error.substr(field + 2));
+        }
+    }
+    return problems;
 }
 
 void Importer::symbols() {
@@ -179,6 +217,18 @@ void Importer::finishNotes() {
     out_.summary.push_back("summary: " + std::to_string(out_.entries) + (out_.entries == 1 ? " row" : " rows") +
                            " written, " + std::to_string(leftOut_) +
                            (leftOut_ == 1 ? " entry" : " entries") + " left out");
+    size_t values = 0, valuesCarried = 0, scripts = 0, scriptsCarried = 0;
+    for (size_t i = 0; i < table_.entries.size(); ++i) {
+        if (table_.entries[i].groupHeader && !isScriptEntry(table_.entries[i])) {
+            continue;
+        }
+        const bool carried = !leftOutEntries_.contains(i);
+        (isScriptEntry(table_.entries[i]) ? scripts : values) += 1;
+        (isScriptEntry(table_.entries[i]) ? scriptsCarried : valuesCarried) += carried ? 1 : 0;
+    }
+    out_.summary.push_back("summary: " + std::to_string(valuesCarried) + " of " + std::to_string(values) +
+                           " value entries carried, " + std::to_string(scriptsCarried) + " of " +
+                           std::to_string(scripts) + " scripts carried");
     std::vector<std::pair<std::string, size_t>> byCount(reasons_.begin(), reasons_.end());
     std::ranges::stable_sort(byCount, std::greater<>(), &std::pair<std::string, size_t>::second);
     for (const auto& [reason, count] : byCount) {
