@@ -72,7 +72,7 @@ protected:
 
 TEST_F(TableImportTest, EveryVariableTypeAndTheLastValueItShowed) {
     const Imported imported = import(tablePath("types.CT"));
-    EXPECT_EQ(imported.code, ExitCode::LeftOut);
+    EXPECT_EQ(imported.code, ExitCode::Ok);
     EXPECT_EQ(imported.description["entries"], Json::parse(R"([
         {"name": "Byte", "address": "0x00401000", "valueType": "Byte", "value": "200", "kind": "SetValue"},
         {"name": "2 Bytes", "address": "0x00401002", "valueType": "Word", "value": "-2", "kind": "SetValue"},
@@ -90,11 +90,10 @@ TEST_F(TableImportTest, EveryVariableTypeAndTheLastValueItShowed) {
         {"name": "Unreadable", "address": "0x00401048", "valueType": "Dword", "kind": "SetValue"},
         {"name": "Wildcard bytes", "address": "0x00401050", "valueType": "ByteString", "kind": "SetValue"}
     ])"));
-    // No address names a program: the author writes it in.
-    EXPECT_EQ(imported.notes, std::vector<std::string>{"info: no target program: the table names none, or more than "
-                                                       "one equally often; write the game's file name into "
-                                                       "\"targetProgram\""});
-    EXPECT_EQ(imported.description["info"]["targetProgram"], "");
+    // Nothing in the table names a program: its file name is the guess, for the author to check.
+    EXPECT_EQ(imported.notes, std::vector<std::string>{"info: target program \"types.exe\" guessed from the table's "
+                                                       "file name, as nothing in it names one: check it"});
+    EXPECT_EQ(imported.description["info"]["targetProgram"], "types.exe");
 }
 
 TEST_F(TableImportTest, ModulesPointerChainsSymbolsAndRelativeAddresses) {
@@ -148,7 +147,7 @@ TEST_F(TableImportTest, HotkeysBecomeKindAndBinding) {
         R"(entry "Two hotkeys" (ID 5): hotkey 3 (Toggle Activation, key codes 17+51) left out: a trainer's row has one hotkey, and it takes the first)",
         R"(entry "Mouse" (ID 6): hotkey 1 (Toggle Activation, key codes 2) left out: key code 2 is a mouse button)",
         R"(entry "Bad set value" (ID 8): the value "300" of its Set Value hotkey is not a Byte that a trainer writes: it sets what the player types)",
-        R"(info: no target program: the table names none, or more than one equally often; write the game's file name into "targetProgram")",
+        R"(info: target program "hotkeys.exe" guessed from the table's file name, as nothing in it names one: check it)",
     }));
 }
 
@@ -322,7 +321,7 @@ TEST_F(TableImportTest, AScriptOutsideTheSubsetIsLeftOutWithItsConstructAndSoIsW
         R"(entry "Ammo" (ID 6): left out: it uses the symbol "ammoptr", which entry "Calls the game" (ID 5) registers, and that entry is left out: )" + calls,
         R"(entry "Spare ammo" (ID 7): left out: its address "+4" is relative to entry "Ammo" (ID 6), whose address a trainer cannot carry: it uses the symbol "ammoptr", which entry "Calls the game" (ID 5) registers, and that entry is left out: )" + calls,
         R"(entry "Not x86" (ID 9): left out: its code does not assemble (line 5: frobnicate eax): unknown instruction "frobnicate")",
-        R"(info: no target program: the table names none, or more than one equally often; write the game's file name into "targetProgram")",
+        R"(info: target program "game.exe" guessed: the table's texts name it 8 times, more than any other program)",
         "summary: 0 rows written, 8 entries left out",
         "summary: 0 of 2 value entries carried, 0 of 6 scripts carried",
         "summary: 2 left out: a script with a command a trainer does not carry",
@@ -478,6 +477,49 @@ $process+1000:
                                  R"(unknown name "hero"; a module name ends in its extension (hero.dll) or is written )"
                                  "in double quotes");
     EXPECT_NE(std::ranges::find(imported.summary, "summary: 1 left out: a row that build refuses"), imported.summary.end());
+}
+
+// A table whose places name no program: its scripts, its texts or its file
+// name tell which, in that order, and $process is that program.
+TEST(TableImportBuildTest, ATableThatNamesNoProgramInItsPlacesTellsItElsewhere) {
+    const std::string patch = R"(<CheatEntry><ID>9</ID><Description>"Patch"</Description>
+        <VariableType>Auto Assembler Script</VariableType><AssemblerScript>[ENABLE]
+$process+10:
+  db 90
+[DISABLE]
+$process+10:
+  db 75
+</AssemblerScript></CheatEntry>)";
+    const struct {
+        std::string entries;
+        std::string title;
+        std::string program;
+        std::string info;
+    } cases[] = {
+        {R"(<CheatEntry><ID>1</ID><Description>"Attach"</Description><VariableType>Auto Assembler Script</VariableType>
+            <AssemblerScript>{$lua}
+OpenProcess("Game-Win64-Shipping.exe")</AssemblerScript></CheatEntry>)",
+         "table", "Game-Win64-Shipping.exe",
+         R"(info: target program "Game-Win64-Shipping.exe" guessed: entry "Attach" (ID 1) attaches to it)"},
+        {R"x(<CheatEntry><ID>1</ID><Description>"Health (hero.exe 1.2)"</Description><VariableType>Auto Assembler Script</VariableType>
+            <AssemblerScript>{ Game   : hero.exe
+  Version: 1.2 }
+[ENABLE]
+[DISABLE]</AssemblerScript></CheatEntry>)x",
+         "table", "hero.exe", R"(info: target program "hero.exe" guessed: the table's texts name it 2 times, more than any other program)"},
+        {"", "Hero", "Hero.exe",
+         R"(info: target program "Hero.exe" guessed from the table's file name, as nothing in it names one: check it)"},
+        {"", "", "", R"(info: no target program: the table names none, or more than one equally often; write the game's file name into "targetProgram")"},
+    };
+    for (const auto& c : cases) {
+        const auto table = readCheatTable("<CheatTable><CheatEntries>" + c.entries + patch + "</CheatEntries></CheatTable>");
+        ASSERT_TRUE(std::holds_alternative<CheatTable>(table)) << c.entries;
+        const TableImport imported = importCheatTable(std::get<CheatTable>(table), c.title);
+        EXPECT_EQ(imported.description["info"]["targetProgram"], c.program) << c.info;
+        const auto& lines = c.program.empty() ? imported.notes : imported.infos;
+        EXPECT_NE(std::ranges::find(lines, c.info), lines.end()) << c.info;
+        EXPECT_EQ(imported.description["entries"].size(), c.program.empty() ? 0u : 1u) << c.info;
+    }
 }
 
 } // namespace

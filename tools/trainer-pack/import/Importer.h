@@ -96,6 +96,7 @@ private:
     std::vector<std::optional<AddressExpression>> addresses_;
     std::vector<std::string> addressWhy_;
     std::string program_;
+    std::string_view title_; // the table's file name, without its extension
     std::vector<Row> rows_;
     std::vector<std::pair<size_t, std::string>> notes_; // by entry index; the table's own lines last
     std::map<std::string, size_t> reasons_;

@@ -45,6 +45,7 @@ bool replaceProcess(std::vector<AddressTerm>& terms, const std::string& program)
 } // namespace
 
 void Importer::run(std::string_view title) {
+    title_ = title;
     symbols();
     addresses();
     const std::string program = targetProgram();
@@ -181,16 +182,37 @@ std::string Importer::targetProgram() {
             }
         }
     }
-    const auto most = mostNamedProgram(modules);
-    if (!most) {
-        global("info: no target program: the table names none, or more than one equally often; write the game's "
-               "file name into \"targetProgram\"");
-        return {};
+    const auto times = [](const NamedProgram& p) {
+        return p.times == 1 ? std::string("once") : std::to_string(p.times) + " times";
+    };
+    if (const auto most = mostNamedProgram(modules)) {
+        out_.infos.push_back("info: target program \"" + most->name + "\" guessed: the table's addresses and scans name it " +
+                             times(*most) + ", more than any other program");
+        return most->name;
     }
-    out_.infos.push_back("info: target program \"" + most->name + "\" guessed: the table's addresses and scans name it " +
-                         (most->times == 1 ? std::string("once") : std::to_string(most->times) + " times") +
-                         ", more than any other program");
-    return most->name;
+    const bool tie = std::ranges::any_of(modules, [](const std::string& m) { return lowered(m).ends_with(".exe"); });
+    // Only a table that names no program in its places says which it is elsewhere.
+    for (const TableEntry& entry : tie ? std::vector<TableEntry>{} : table_.entries) {
+        if (auto attached = isScriptEntry(entry) ? attachedProgram(entry.script.value_or("")) : std::nullopt) {
+            out_.infos.push_back("info: target program \"" + *attached + "\" guessed: " + entryLabel(entry) +
+                                 " attaches to it");
+            return *attached;
+        }
+    }
+    if (const auto most = tie ? std::nullopt : mostNamedProgram(mentionedPrograms(table_))) {
+        out_.infos.push_back("info: target program \"" + most->name + "\" guessed: the table's texts name it " +
+                             times(*most) + ", more than any other program");
+        return most->name;
+    }
+    if (!tie && !title_.empty()) {
+        const std::string program = std::string(title_) + ".exe";
+        out_.infos.push_back("info: target program \"" + program +
+                             "\" guessed from the table's file name, as nothing in it names one: check it");
+        return program;
+    }
+    global("info: no target program: the table names none, or more than one equally often; write the game's "
+           "file name into \"targetProgram\"");
+    return {};
 }
 
 std::optional<std::string> Importer::placeText(AddressExpression address) const {

@@ -2,13 +2,14 @@
 
 #include "trainer-pack/table/TableText.h"
 
+#include <cctype>
 #include <map>
 
 namespace {
 
 // The quoted name after `call(` in a script: getAutoAttachList().add("game.exe").
 std::optional<std::string> quotedArgument(std::string_view script, std::string_view call, size_t& at) {
-    at = script.find(call);
+    at = lowered(script).find(lowered(call));
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
@@ -43,6 +44,33 @@ std::optional<std::string> attachedProgram(std::string_view luaScript) {
         return attachAt < openAt ? attach : open;
     }
     return attach ? attach : open;
+}
+
+std::vector<std::string> mentionedPrograms(const CheatTable& table) {
+    std::vector<std::string> names;
+    const auto mentioned = [&](std::string_view text) {
+        const std::string lower = lowered(text);
+        for (size_t at = lower.find(".exe"); at != std::string::npos; at = lower.find(".exe", at + 4)) {
+            const size_t end = at + 4;
+            if (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) {
+                continue; // .exec, .exe2: no program
+            }
+            size_t start = at;
+            while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) ||
+                                 text[start - 1] == '_' || text[start - 1] == '-' || text[start - 1] == '.')) {
+                --start;
+            }
+            if (start < at) {
+                names.emplace_back(text.substr(start, end - start));
+            }
+        }
+    };
+    mentioned(table.luaScript);
+    for (const TableEntry& entry : table.entries) {
+        mentioned(entry.description);
+        mentioned(entry.script.value_or(""));
+    }
+    return names;
 }
 
 std::optional<NamedProgram> mostNamedProgram(const std::vector<std::string>& modules) {
