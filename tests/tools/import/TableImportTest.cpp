@@ -510,6 +510,8 @@ OpenProcess("Game-Win64-Shipping.exe")</AssemblerScript></CheatEntry>)",
         {"", "Hero", "Hero.exe",
          R"(info: target program "Hero.exe" guessed from the table's file name, as nothing in it names one: check it)"},
         {"", "", "", R"(info: no target program: the table names none, or more than one equally often; write the game's file name into "targetProgram")"},
+        // A file name the archive's code page cannot hold is no guess.
+        {"", "鬼谷八荒", "", R"(info: no target program: the table names none, or more than one equally often; write the game's file name into "targetProgram")"},
     };
     for (const auto& c : cases) {
         const auto table = readCheatTable("<CheatTable><CheatEntries>" + c.entries + patch + "</CheatEntries></CheatTable>");

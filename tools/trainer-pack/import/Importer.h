@@ -47,7 +47,9 @@ private:
 
     void symbols();
     void addresses();
+    // The program guessed, if the archive can hold its name.
     std::string targetProgram();
+    std::string guessedProgram();
 
     // The address as the description writes it, or none when it names $process and there is no program.
     std::optional<std::string> placeText(AddressExpression address) const;

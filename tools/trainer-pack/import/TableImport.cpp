@@ -171,6 +171,17 @@ void Importer::addresses() {
 }
 
 std::string Importer::targetProgram() {
+    std::string program = guessedProgram();
+    const auto codePage = codePageFor(kBuildCodePage);
+    if (!program.empty() && codePage->ansiToUtf8(codePage->utf8ToAnsi(program)) != program) {
+        global("info: no target program: the archive cannot hold the name \"" + program + "\" in code page " +
+               std::to_string(kBuildCodePage) + "; write the game's file name into \"targetProgram\"");
+        return {};
+    }
+    return program;
+}
+
+std::string Importer::guessedProgram() {
     if (auto attached = attachedProgram(table_.luaScript)) {
         return *attached;
     }
@@ -204,11 +215,13 @@ std::string Importer::targetProgram() {
                              times(*most) + ", more than any other program");
         return most->name;
     }
-    if (!tie && !title_.empty()) {
-        const std::string program = std::string(title_) + ".exe";
-        out_.infos.push_back("info: target program \"" + program +
+    const auto codePage = codePageFor(kBuildCodePage);
+    const std::string fromName = std::string(title_) + ".exe";
+    // A file name the archive cannot hold is no guess worth saying (one in another script, say).
+    if (!tie && !title_.empty() && codePage->ansiToUtf8(codePage->utf8ToAnsi(fromName)) == fromName) {
+        out_.infos.push_back("info: target program \"" + fromName +
                              "\" guessed from the table's file name, as nothing in it names one: check it");
-        return program;
+        return fromName;
     }
     global("info: no target program: the table names none, or more than one equally often; write the game's "
            "file name into \"targetProgram\"");
