@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 // A value of a few bits inside an integer of the game: `length` bits from bit
@@ -24,3 +26,31 @@ struct BitField {
 
     friend bool operator==(const BitField&, const BitField&) = default;
 };
+
+// Eight bytes as a little-endian number, and back.
+[[nodiscard]] constexpr uint64_t littleEndian(const std::array<uint8_t, 8>& bytes) {
+    uint64_t v = 0;
+    for (size_t i = bytes.size(); i-- > 0;) {
+        v = v << 8 | bytes[i];
+    }
+    return v;
+}
+[[nodiscard]] constexpr std::array<uint8_t, 8> littleEndianBytes(uint64_t v) {
+    std::array<uint8_t, 8> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    return bytes;
+}
+
+// The field's number in `held`, the bytes that hold it (from its first byte on).
+[[nodiscard]] constexpr uint64_t fieldOf(const std::array<uint8_t, 8>& held, const BitField& field) {
+    return littleEndian(held) >> field.shift() & field.largest();
+}
+
+// `held` with the field's bits set to `number` (its low bits) and every other bit as it was.
+[[nodiscard]] constexpr std::array<uint8_t, 8> withField(const std::array<uint8_t, 8>& held, const BitField& field,
+                                                         uint64_t number) {
+    const uint64_t mask = field.largest() << field.shift();
+    return littleEndianBytes((littleEndian(held) & ~mask) | ((number << field.shift()) & mask));
+}

@@ -95,3 +95,44 @@ std::optional<std::string> valuesProblem(std::string_view where, const EntryExte
     }
     return std::nullopt;
 }
+
+std::optional<std::string> standInProblem(const ConfirmedAdress& record, const EntryExtension& entry) {
+    const bool add = entry.kind == ExtensionKind::Add;
+    const bool pointer = entry.valueType == ExtensionValueType::Pointer;
+    if (!entry.bits && !add && !pointer) {
+        return std::nullopt;
+    }
+    if (record.address != 0 || record.indirect()) {
+        return std::string("its archive entry is not at address 0, where a runtime from before it would write");
+    }
+    const uint8_t type = record.valueType;
+    const bool integer = type <= static_cast<uint8_t>(ValueType::Qword);
+    if (entry.bits) {
+        if (!integer) {
+            return std::string("a bit field lies in an integer, and its archive entry is not a Byte, Word, Dword or Qword");
+        }
+        if (entry.bits->start + entry.bits->length > 8 * inlineValueWidth(type)) {
+            return joinedText({"its bit field passes bit ", DecimalText(uint64_t{8 * inlineValueWidth(type) - 1}),
+                               ", the last of its archive entry's integer"});
+        }
+        if (!add && record.kind() != EntryKind::SetValue && record.kind() != EntryKind::Toggle) {
+            return std::string("a bit field is set or kept, and its archive entry is neither a SetValue nor a Toggle");
+        }
+    }
+    if (pointer && (type != static_cast<uint8_t>(ValueType::Qword) || record.kind() == EntryKind::Swap)) {
+        return std::string("a pointer stands on a Qword that is no Swap, and its archive entry is not one");
+    }
+    if (!add) {
+        return std::nullopt;
+    }
+    if (record.kind() != EntryKind::Inert || record.active != 0) {
+        return std::string("an add stands on an Inert entry that is switched off, and its archive entry is not one");
+    }
+    if (!integer && type != static_cast<uint8_t>(ValueType::Float) && type != static_cast<uint8_t>(ValueType::Double)) {
+        return std::string("an add adds to a number, and its archive entry is not one");
+    }
+    if (isRealAmount(*entry.amount) && (integer || entry.bits || pointer)) {
+        return joinedText({"an add of ", *entry.amount, " needs a Float or a Double, and its value is an integer"});
+    }
+    return std::nullopt;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ConfirmedAdress.h"
 #include "model/TrainerExtension.h"
 
 #include <cstdint>
@@ -23,3 +24,11 @@
 
 // Whether an expression holds an index term anywhere in it.
 [[nodiscard]] bool hasIndexTerm(const AddressExpression& expression);
+
+// Why `record`, the archive's entry, cannot stand in for what `entry` makes
+// of it, or none: such an entry lies at address 0, where an older runtime
+// writes nowhere; a bit field's is a SetValue or a Toggle of an integer type
+// that holds the field; a pointer's a Qword that is no Swap; an add's an
+// Inert entry, switched off, of a type it can add to (a real amount only to
+// Float and Double).
+[[nodiscard]] std::optional<std::string> standInProblem(const ConfirmedAdress& record, const EntryExtension& entry);

@@ -1,6 +1,7 @@
 // Trainer::writeMemory and Trainer::readMemory, and the patches of Swap
 // entries: one entry's bytes between the trainer and the attached game.
 #include "model/Trainer.h"
+#include "process/FieldMemory.h"
 #include "process/PageKnowledge.h"
 #include "process/PlaceResolver.h"
 #include "process/ProcessMemory.h"
@@ -160,11 +161,16 @@ int32_t transfer(TargetSession& session, const Where& where, bool ntFamily, std:
     return result;
 }
 
-std::span<const std::byte> valueBytes(const ConfirmedAdress& record) {
+// The bytes a transfer moves: a pointer is as wide as the game's.
+uint32_t inlineWidth(const ConfirmedAdress& record, const TargetSession& session) {
+    return record.pointerSized ? session.pointerBytes() : inlineValueWidth(record.valueType);
+}
+
+std::span<const std::byte> valueBytes(const ConfirmedAdress& record, const TargetSession& session) {
     if (holdsBytes(record.valueType)) {
         return std::as_const(*record.bytes).bytes();
     }
-    return std::as_bytes(std::span(record.value)).first(inlineValueWidth(record.valueType));
+    return std::as_bytes(std::span(record.value)).first(inlineWidth(record, session));
 }
 
 } // namespace
@@ -181,7 +187,10 @@ int32_t Trainer::writeMemory(const ConfirmedAdress& record) {
     if (!where) {
         return kFailed;
     }
-    const std::span<const std::byte> bytes = valueBytes(record);
+    if (record.bits.any()) {
+        return writeField(*session, isNtFamily.load() != 0, where->protectedAt, record);
+    }
+    const std::span<const std::byte> bytes = valueBytes(record, *session);
     return transfer(*session, *where, isNtFamily.load() != 0, {PageAccess::Write}, bytes.size(),
                     [&](ProcessMemory& memory, uint64_t address) {
         size_t moved = 0;
@@ -201,20 +210,29 @@ int32_t Trainer::readMemory(const ConfirmedAdress& source, ConfirmedAdress& dest
         return kFailed;
     }
     const uint8_t valueType = source.valueType;
+    if (source.bits.any()) {
+        return readField(*session, isNtFamily.load() != 0, where->protectedAt, source.bits, destination.value);
+    }
+    const bool pointer = source.pointerSized;
 
     std::span<std::byte> bytes;
     if (holdsBytes(valueType)) {
         destination.makeBytesPrivate();
         bytes = destination.bytes->bytes();
     } else {
-        bytes = std::as_writable_bytes(std::span(destination.value)).first(inlineValueWidth(valueType));
+        bytes = std::as_writable_bytes(std::span(destination.value)).first(inlineWidth(source, *session));
     }
-    return transfer(*session, *where, isNtFamily.load() != 0, {PageAccess::Read}, bytes.size(),
-                    [&](ProcessMemory& memory, uint64_t address) {
+    const int32_t result = transfer(*session, *where, isNtFamily.load() != 0, {PageAccess::Read}, bytes.size(),
+                                    [&](ProcessMemory& memory, uint64_t address) {
         size_t moved = 0;
         const bool ok = memory.read(address, bytes, moved);
         return transferResult(ok, moved, bytes.size());
     });
+    // A pointer of a 32-bit game fills half of the value: the rest is 0, not what it held before.
+    if (pointer && succeeded(result)) {
+        std::fill(destination.value.begin() + static_cast<ptrdiff_t>(bytes.size()), destination.value.end(), uint8_t{0});
+    }
+    return result;
 }
 
 namespace {
@@ -275,7 +293,7 @@ int32_t writePatch(Trainer& trainer, uint32_t key, const ConfirmedAdress& entry,
     if (!where) {
         return kFailed;
     }
-    const std::span<const std::byte> patch = valueBytes(entry);
+    const std::span<const std::byte> patch = valueBytes(entry, *session);
     // Expected bytes of another length than the patch say nothing about it.
     if (expected.size() != patch.size()) {
         expected = {};

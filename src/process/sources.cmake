@@ -12,6 +12,7 @@ set(process_CORE
     SessionCaves.cpp
     TargetSession.cpp
     TrainerMemory.cpp
+    FieldMemory.cpp
     TrainerTarget.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
