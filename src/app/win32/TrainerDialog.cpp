@@ -14,6 +14,9 @@
 
 #include <commctrl.h>
 
+#include <string>
+#include <string_view>
+
 TrainerDialog::TrainerDialog(TrainerRuntime& runtime)
     : runtime_(runtime), icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
@@ -228,6 +231,7 @@ void TrainerDialog::onItemChanged() {
     // A row whose key has no entry counts as a fresh record: a SetValue entry.
     EntryKind kind = EntryKind::SetValue;
     bool active = false;
+    std::string adds; // an add's amount
     const uint32_t key = entryList->itemKey(row); // asked of the list before the lock is taken
     {
         Trainer& trainer = runtime_.trainer;
@@ -240,9 +244,21 @@ void TrainerDialog::onItemChanged() {
             if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Injection) {
                 kind = EntryKind::Toggle;
             }
+            if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Add) {
+                adds = extended->amount;
+            }
         }
     }
     HWND button = GetDlgItem(window_, IDC_SET_VALUE);
+    if (!adds.empty()) {
+        // An add takes nothing from the value box: the button says what it does.
+        ShowWindow(GetDlgItem(window_, IDC_VALUE_LABEL), SW_HIDE);
+        ShowWindow(GetDlgItem(window_, IDC_VALUE), SW_HIDE);
+        const bool down = adds.front() == '-';
+        const std::string_view magnitude = std::string_view(adds).substr(down || adds.front() == '+' ? 1 : 0);
+        SetWindowTextW(button, wide((down ? "Отнять " : "Прибавить ") + std::string(magnitude)).c_str());
+        return;
+    }
     switch (kind) {
     case EntryKind::SetValue:
         ShowWindow(GetDlgItem(window_, IDC_VALUE_LABEL), SW_SHOW);
