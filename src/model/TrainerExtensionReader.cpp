@@ -564,8 +564,8 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
             return joinedText({where, "a freeze entry needs an \"address\" (the archive holds 0 for it)"});
         }
         if (!entry.injection) {
-            if (auto problem = valuesProblem(where, entry, version)) {
-                return problem;
+            if (const char* problem = valuesProblem(entry, version)) {
+                return joinedText({where, problem});
             }
             continue;
         }
@@ -597,7 +597,7 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
                 return problem;
             }
             if (hasIndexTerm(site.address) && version < kTrainerExtensionValuesVersion) {
-                return joinedText({siteAt, "\"address\" holds an index term (n*[ ]), which needs version 4 of the document"});
+                return joinedText({siteAt, kIndexNeedsVersion});
             }
         }
     }

@@ -51,8 +51,8 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
             problem = needs(EntryKind::Toggle, "a freeze entry, which needs a Toggle entry");
         } else if (entry.original && record.kind() != EntryKind::Swap) {
             problem = name + " has original bytes, but the archive's entry is no Swap";
-        } else if (auto values = standInProblem(record, entry)) {
-            problem = name + ": " + *values;
+        } else if (const char* values = standInProblem(record, entry)) {
+            problem = name + ": " + values;
         }
         if (problem) {
             return problem;

@@ -234,13 +234,13 @@ TEST_F(ValueEntriesTest, AStandInThatAnOlderRuntimeWouldRunIsRefused) {
     const Case cases[] = {
         {atAddress, field("game.exe+10", 0, 1), "not at address 0"},
         {integer(EntryKind::Toggle, ValueType::Float), field("game.exe+10", 0, 1), "not a Byte, Word, Dword or Qword"},
-        {integer(EntryKind::Toggle, ValueType::Word), field("game.exe+10", 10, 7), "passes bit 15"},
+        {integer(EntryKind::Toggle, ValueType::Word), field("game.exe+10", 10, 7), "passes the last bit"},
         {integer(EntryKind::Swap, ValueType::Byte), field("game.exe+10", 0, 1), "neither a SetValue nor a Toggle"},
         {integer(EntryKind::SetValue, ValueType::Dword), pointer("game.exe+10"), "a Qword that is no Swap"},
         {integer(EntryKind::SetValue, ValueType::Dword), adding("game.exe+10", "1"), "an Inert entry that is switched off"},
         {active, adding("game.exe+10", "1"), "an Inert entry that is switched off"},
         {integer(EntryKind::Inert, ValueType::Text), adding("game.exe+10", "1"), "adds to a number"},
-        {integer(EntryKind::Inert, ValueType::Dword), adding("game.exe+10", "0.5"), "needs a Float or a Double"},
+        {integer(EntryKind::Inert, ValueType::Dword), adding("game.exe+10", "0.5"), "a real amount needs a Float or a Double"},
     };
     for (const Case& c : cases) {
         Trainer fresh;

@@ -88,9 +88,9 @@ TEST(ExtensionValuesTest, RefusesWhatIsDamagedOrDoesNotGoTogether) {
         {document(R"("address": "1000", "kind": "sub", "amount": "1")"), "\"kind\" is \"sub\", not \"freeze\" or \"add\""},
         {document(R"("address": "1000", "valueType": "float")"), "\"valueType\" is \"float\", not \"pointer\""},
         {document(R"("address": "1000", "valueType": "pointer", "bitStart": 0, "bitLength": 8)"), "not in a pointer"},
-        {document(R"("bitStart": 0, "bitLength": 8)"), "a bit field needs an \"address\""},
-        {document(R"("kind": "add", "amount": "1")"), "an add needs an \"address\""},
-        {document(R"("valueType": "pointer")"), "a pointer needs an \"address\""},
+        {document(R"("bitStart": 0, "bitLength": 8)"), "a bit field, an add or a pointer needs an \"address\""},
+        {document(R"("kind": "add", "amount": "1")"), "needs an \"address\""},
+        {document(R"("valueType": "pointer")"), "needs an \"address\""},
         {document(R"("address": "1000", "original": "90", "bitStart": 0, "bitLength": 8)"), "no \"original\" bytes"},
     };
     for (const auto& c : cases) {

@@ -231,7 +231,7 @@ void TrainerDialog::onItemChanged() {
     // A row whose key has no entry counts as a fresh record: a SetValue entry.
     EntryKind kind = EntryKind::SetValue;
     bool active = false;
-    std::string adds; // an add's amount
+    std::string label; // an add's button: what it adds
     const uint32_t key = entryList->itemKey(row); // asked of the list before the lock is taken
     {
         Trainer& trainer = runtime_.trainer;
@@ -244,21 +244,17 @@ void TrainerDialog::onItemChanged() {
             if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Injection) {
                 kind = EntryKind::Toggle;
             }
+            // An add stands on one too, and takes nothing from the value box.
             if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Add) {
-                adds = extended->amount;
+                const std::string_view amount = extended->amount;
+                const bool down = amount.front() == '-';
+                label = down ? "Отнять " : "Прибавить ";
+                label.append(amount.substr(down || amount.front() == '+' ? 1 : 0));
+                kind = EntryKind::Toggle;
             }
         }
     }
     HWND button = GetDlgItem(window_, IDC_SET_VALUE);
-    if (!adds.empty()) {
-        // An add takes nothing from the value box: the button says what it does.
-        ShowWindow(GetDlgItem(window_, IDC_VALUE_LABEL), SW_HIDE);
-        ShowWindow(GetDlgItem(window_, IDC_VALUE), SW_HIDE);
-        const bool down = adds.front() == '-';
-        const std::string_view magnitude = std::string_view(adds).substr(down || adds.front() == '+' ? 1 : 0);
-        SetWindowTextW(button, wide((down ? "Отнять " : "Прибавить ") + std::string(magnitude)).c_str());
-        return;
-    }
     switch (kind) {
     case EntryKind::SetValue:
         ShowWindow(GetDlgItem(window_, IDC_VALUE_LABEL), SW_SHOW);
@@ -269,7 +265,10 @@ void TrainerDialog::onItemChanged() {
     case EntryKind::Swap:
         ShowWindow(GetDlgItem(window_, IDC_VALUE_LABEL), SW_HIDE);
         ShowWindow(GetDlgItem(window_, IDC_VALUE), SW_HIDE);
-        SetWindowTextW(button, wide(active ? "Деактивировать" : "Активировать").c_str());
+        if (label.empty()) {
+            label = active ? "Деактивировать" : "Активировать";
+        }
+        SetWindowTextW(button, wide(label).c_str());
         break;
     case EntryKind::Inert:
         break; // the controls keep what the previous row left
