@@ -602,7 +602,8 @@ TEST_F(TrainerPackCommandTest, InspectShowsEachExpressionAsWrittenAndAsTerms) {
     const auto report = nlohmann::json::parse(json.out);
     EXPECT_EQ(report["extension"], nlohmann::json::parse(R"({"entry": 1, "applied": true, "problem": null,
                                                              "addressExpressions": 3, "hotkeys": 0, "injections": 0,
-                                                             "freezes": 0, "originals": 0})"));
+                                                             "freezes": 0, "originals": 0, "bitFields": 0,
+                                                             "adds": 0, "pointers": 0})"));
     EXPECT_EQ(report["entries"][0]["expression"], nullptr);
     EXPECT_EQ(report["entries"][2]["address"], "0x00000000");
     EXPECT_EQ(report["entries"][2]["expression"], nlohmann::json::parse(R"({
@@ -666,6 +667,46 @@ TEST_F(TrainerPackCommandTest, AnInjectionRoundTripsThroughBuildAndInspect) {
     EXPECT_EQ(report["entries"][1]["freeze"], true);
     EXPECT_EQ(report["entries"][1]["address"], "0x00000000");
     EXPECT_EQ(report["entries"][1]["kind"], "Toggle");
+}
+
+TEST_F(TrainerPackCommandTest, BitFieldsAddsPointersAndIndexesRoundTripThroughBuildAndInspect) {
+    writeText(dir / "values.json", R"({"info": {"trainerTitle": "V", "targetProgram": "game.exe"},
+        "entries": [
+            {"name": "Key", "address": "[game.exe+1000]+18", "valueType": "Byte", "bitStart": 4, "bitLength": 3,
+             "value": "5", "kind": "Toggle"},
+            {"name": "Gold +100", "address": "0x401000", "valueType": "Dword", "amount": "100", "kind": "Add"},
+            {"name": "Marker", "address": "game.exe+30", "valueType": "Pointer", "value": "7FF6A0001000",
+             "kind": "SetValue"},
+            {"name": "Slot", "address": "game.exe+40+C*[game.exe+20]", "valueType": "Dword", "kind": "SetValue"}]})");
+    const Outcome built = run({"build", path("values.json"), "--runtime", makeRuntime(), "-o", path("values.exe")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    EXPECT_NE(built.out.find("extension of 4 address expressions, 1 bit field, 1 add and 1 pointer as entry 1"),
+              std::string::npos)
+        << built.out;
+
+    const Outcome text = run({"inspect", path("values.exe")});
+    ASSERT_EQ(text.code, ExitCode::Ok) << text.err;
+    for (const char* line : {"extension: 4 address expressions, 1 bit field, 1 add, 1 pointer\n",
+                             "  bit field: bits 4 to 6 of the Byte; its value is the field's number, 0 to 7",
+                             "entry 2 \"Gold +100\"\n  Inert, Solo, group 0\n  address 401000 (an address expression; "
+                             "the archive holds 0x00000000)\n",
+                             "  Add: adds 100 to the value the game holds",
+                             "  Pointer: as wide as the game's pointers, 4 or 8 bytes (the archive holds a Qword) = "
+                             "0x7FF6A0001000\n"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\nin:\n" << text.out;
+    }
+
+    const Outcome json = run({"inspect", path("values.exe"), "--json"});
+    ASSERT_EQ(json.code, ExitCode::Ok) << json.err;
+    const auto report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["entries"][0]["bits"], nlohmann::json::parse(R"({"start": 4, "length": 3})"));
+    EXPECT_EQ(report["entries"][0]["value"], 5);
+    EXPECT_EQ(report["entries"][1]["amount"], "100");
+    EXPECT_EQ(report["entries"][1]["bits"], nullptr);
+    EXPECT_EQ(report["entries"][2]["pointer"], true);
+    EXPECT_EQ(report["entries"][3]["expression"]["terms"][2], nlohmann::json::parse(R"({"op": "+", "kind": "index",
+        "scale": "0xC", "terms": [{"op": "+", "kind": "module", "module": "game.exe"},
+                                  {"op": "+", "kind": "number", "value": "0x20"}]})"));
 }
 
 TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsReason) {
