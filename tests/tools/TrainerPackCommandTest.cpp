@@ -194,9 +194,16 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
             EXPECT_EQ(loaded[i]["injection"]["sites"][0]["address"], described[i]["injection"]["sites"][0]["address"]);
             continue;
         }
-        EXPECT_EQ(loaded[i]["kind"], kind == "Freeze" ? "Toggle" : kind);
+        // An add on an Inert one, a pointer on a Qword.
+        EXPECT_EQ(loaded[i]["kind"], kind == "Freeze" ? "Toggle" : kind == "Add" ? "Inert" : kind);
         EXPECT_EQ(loaded[i]["freeze"], kind == "Freeze");
-        EXPECT_EQ(loaded[i]["valueType"], described[i]["valueType"]);
+        EXPECT_EQ(loaded[i]["amount"], described[i].value("amount", nlohmann::json(nullptr)));
+        EXPECT_EQ(loaded[i]["pointer"], described[i]["valueType"] == "Pointer");
+        EXPECT_EQ(loaded[i]["valueType"], described[i]["valueType"] == "Pointer" ? "Qword" : described[i]["valueType"]);
+        if (described[i].contains("bitStart")) {
+            EXPECT_EQ(loaded[i]["bits"]["start"], described[i]["bitStart"]);
+            EXPECT_EQ(loaded[i]["bits"]["length"], described[i]["bitLength"]);
+        }
         EXPECT_EQ(loaded[i]["groupRole"], described[i].value("groupRole", "Solo"));
         EXPECT_EQ(loaded[i]["groupId"], described[i].value("groupId", 0));
         EXPECT_EQ(loaded[i]["indirect"], described[i].value("indirect", false));
@@ -236,7 +243,9 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
     EXPECT_EQ(byName("Герой не слабеет (поиск кода)")["bytes"], "90 90 90");
     EXPECT_EQ(byName("Герой не слабеет (поиск кода)")["backupSlot"], 1);
     EXPECT_EQ(byName("Бессмертие")["injection"]["slots"][0]["name"], "hero");
-    EXPECT_EQ(report["rows"], nlohmann::json({1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(byName("Метка на карте (адрес)")["bytes"], "00 10 00 A0 F6 7F 00 00");
+    EXPECT_EQ(report["rows"], nlohmann::json({1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                              23, 24, 25, 26, 27, 28}));
     EXPECT_EQ(report["backupSlots"], 2);
 }
 
@@ -355,7 +364,7 @@ TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
     ASSERT_EQ(run({"build", writePlainSample(), "-o", path("bare.trn")}).code, ExitCode::Ok);
     fs::remove(dir / "plain.json");
     const auto archive = readBytes(dir / "bare.trn");
-    // Cut inside the last record (the hero's heading): the loader has read the other nine when it stops.
+    // Cut inside the last record (the world's heading): the loader has read the other eleven when it stops.
     const std::vector<std::byte> truncated(archive.begin(), archive.end() - 10);
 
     PackageWriter truncatedPackage(bytesOf("MZ"));
@@ -377,7 +386,7 @@ TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
          "neither a package (no marker at the end) nor an archive the runtime accepts: Ошибка: "
          "Внутренняя структура трейнера повреждена!",
          "no package: the file does not end in the package marker"},
-        {"truncated.trn", truncated, "the runtime accepts: Ошибка: Внутренняя структура трейнера повреждена! (it stopped after 10 entries)",
+        {"truncated.trn", truncated, "the runtime accepts: Ошибка: Внутренняя структура трейнера повреждена! (it stopped after 11 entries)",
          "no package"},
         {"truncated.exe", truncatedPackage.finish(), "package entry 0 is not an archive the runtime accepts", nullptr},
         {"empty.exe", emptyPackage, "the package holds no entries", "the package holds no entries"},
