@@ -127,15 +127,15 @@ void HeroObjects::hurt() {
 }
 
 void HeroObjects::beat() {
-    uint8_t flags = field<uint8_t>(world(), kWorldFlagsOffset);
+    unsigned flags = field<uint8_t>(world(), kWorldFlagsOffset);
     flags ^= 1u << kHeartbeatBit;
     if (++beats_ % kShieldTicks == 0) {
-        constexpr uint8_t kMask = ((1u << kShieldBits) - 1) << kShieldBit;
-        const uint8_t shield = (flags & kMask) >> kShieldBit;
-        const uint8_t next = shield == 0 ? (1u << kShieldBits) - 1 : shield - 1;
-        flags = static_cast<uint8_t>((flags & ~kMask) | next << kShieldBit);
+        constexpr unsigned kLargest = (1u << kShieldBits) - 1;
+        const unsigned shield = flags >> kShieldBit & kLargest;
+        const unsigned next = shield == 0 ? kLargest : shield - 1;
+        flags = (flags & ~(kLargest << kShieldBit)) | next << kShieldBit;
     }
-    field<uint8_t>(world(), kWorldFlagsOffset) = flags;
+    field<uint8_t>(world(), kWorldFlagsOffset) = static_cast<uint8_t>(flags);
 }
 
 void HeroObjects::nextSlot() {
