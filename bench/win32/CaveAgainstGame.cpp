@@ -112,15 +112,20 @@ int main(int argc, char** argv) {
     }
     trainer.isNtFamily = 1;
     const auto target = std::make_shared<Win32TargetProcess>(game.open(), game.id());
-    attachTarget(trainer, target, target, {game.id(), "demogame.exe", "demogame.exe"});
+    const auto session = attachTarget(trainer, target, target, {game.id(), "demogame.exe", "demogame.exe"}, target);
     if (!refreshPlaces(trainer, {}, RefreshWait::Wait)) {
         std::fprintf(stderr, "the hurt code's pattern is not found\n");
         return 1;
     }
 
     const auto on = [&](uint32_t key) {
+        const ExtendedEntry& entry = *trainer.extendedOf(key);
+        if (const auto problem = prepareCave(*session, true, key, entry)) {
+            std::fprintf(stderr, "On failed: %s\n", problem->c_str());
+            std::exit(1);
+        }
         std::lock_guard lock(trainer.mutex);
-        const InjectionOutcome outcome = injectCave(trainer, key, *trainer.extendedOf(key));
+        const InjectionOutcome outcome = injectCave(*session, true, key, entry);
         if (!outcome.in) {
             std::fprintf(stderr, "On failed: %s\n", outcome.problem.c_str());
             std::exit(1);
@@ -128,8 +133,8 @@ int main(int argc, char** argv) {
     };
     const auto off = [&](uint32_t key) {
         std::lock_guard lock(trainer.mutex);
-        if (!removeCave(trainer, key)) {
-            std::fprintf(stderr, "Off failed\n");
+        if (const MemoryResult result = removeCave(*session, true, key); !succeeded(result)) {
+            std::fprintf(stderr, "Off failed: %s\n", codeWriteProblem(result).c_str());
             std::exit(1);
         }
     };

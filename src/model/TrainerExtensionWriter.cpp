@@ -56,6 +56,20 @@ void relocations(Writer& writer, const std::vector<Relocation>& list) {
     writer.EndArray();
 }
 
+void sites(Writer& writer, const Injection& injection) {
+    writer.Key("sites");
+    writer.StartArray();
+    for (const InjectionSite& site : injection.sites) {
+        writer.StartObject();
+        field(writer, "address", site.addressText);
+        field(writer, "original", formatHexBytes(site.original));
+        field(writer, "patch", formatHexBytes(site.patch));
+        relocations(writer, site.relocations);
+        writer.EndObject();
+    }
+    writer.EndArray();
+}
+
 void injection(Writer& writer, const Injection& injection) {
     writer.StartObject();
     field(writer, "bits", injection.bits);
@@ -83,17 +97,7 @@ void injection(Writer& writer, const Injection& injection) {
         }
         writer.EndObject();
     }
-    writer.Key("sites");
-    writer.StartArray();
-    for (const InjectionSite& site : injection.sites) {
-        writer.StartObject();
-        field(writer, "address", site.addressText);
-        field(writer, "original", formatHexBytes(site.original));
-        field(writer, "patch", formatHexBytes(site.patch));
-        relocations(writer, site.relocations);
-        writer.EndObject();
-    }
-    writer.EndArray();
+    sites(writer, injection);
     writer.EndObject();
 }
 
@@ -106,9 +110,11 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
         info = info || text;
     }
     bool names = info;
+    bool patches = false;
     for (const auto& [key, entry] : extension.entries) {
         newer = newer || entry.kind || entry.original || entry.injection || (entry.hotkey && hasPadKey(*entry.hotkey));
         names = names || entry.name;
+        patches = patches || entry.patches;
     }
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
@@ -116,7 +122,10 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
     writer.StartObject();
     field(writer, "format", kTrainerExtensionFormat);
     writer.Key("version");
-    writer.Int(names ? kTrainerExtensionNamesVersion : newer ? 2 : kTrainerExtensionFirstVersion);
+    writer.Int(patches ? kTrainerExtensionPatchesVersion
+               : names ? kTrainerExtensionNamesVersion
+               : newer ? 2
+                       : kTrainerExtensionFirstVersion);
     if (info) {
         writer.Key("info");
         writer.StartObject();
@@ -155,6 +164,12 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
         if (entry.injection) {
             writer.Key("injection");
             injection(writer, *entry.injection);
+        }
+        if (entry.patches) {
+            writer.Key("patches");
+            writer.StartObject();
+            sites(writer, *entry.patches);
+            writer.EndObject();
         }
         writer.EndObject();
     }

@@ -2,6 +2,7 @@ set(process_TESTS
     AddressPlacesTest.cpp
     CaveAllocationTest.cpp
     CaveRelocationTest.cpp
+    HeldThreadsTest.cpp
     PlaceResolverTest.cpp
     PlaceResolverThreadedTest.cpp
     PatchSavesTest.cpp
