@@ -10,6 +10,7 @@
 // near the site and allocates the cave, is timed once per round on a fresh
 // injection of the same code. Times are medians over the rounds.
 #include "BenchTiming.h"
+#include "GodModeInjection.h"
 #include "process/ExtensionApply.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
@@ -33,40 +34,12 @@
 
 namespace {
 
-using bench::seconds;
-using bench::median;
 using bench::at;
+using bench::godMode;
+using bench::median;
+using bench::seconds;
 
 using namespace demogame;
-
-
-
-
-// The demo's god mode as trainer-pack assembles it:
-//   0   48 89 0D <rel32 hero>    mov [hero], rcx
-//   7   C7 41 08 FA 00 00 00     mov dword ptr [rcx+8], 250
-//   14  8B 41 08                 mov eax, [rcx+8]
-//   17  E9 <rel32 return>        jmp return
-//   24  hero: dq 0
-Injection godMode() {
-    Injection i;
-    i.bits = 64;
-    i.code = {0x48, 0x89, 0x0D, 0, 0, 0, 0, 0xC7, 0x41, 0x08, 0xFA, 0, 0, 0, 0x8B, 0x41,
-              0x08, 0xE9, 0,    0, 0, 0, 0x90, 0x90, 0, 0, 0, 0, 0, 0, 0, 0};
-    i.caveSize = static_cast<uint32_t>(i.code.size());
-    i.relocations = {{RelocationKind::Rel32, 3, 7, RelocationTarget::Label, "hero", 0, 0},
-                     {RelocationKind::Rel32, 18, 22, RelocationTarget::Return, "", 0, 0}};
-    i.labels = {{"start", 0}};
-    i.slots = {{"hero", 24, 8}};
-    InjectionSite site;
-    site.addressText = std::string("aob(demogame.exe, ") + kHurtPattern + ")+5";
-    site.address = std::get<AddressExpression>(parseAddressExpression(site.addressText));
-    site.original.assign(std::begin(kHurtSite), std::end(kHurtSite));
-    site.patch = {0xE9, 0, 0, 0, 0, 0x90, 0x90};
-    site.relocations = {{RelocationKind::Rel32, 1, 5, RelocationTarget::Label, "start", 0, 0}};
-    i.sites.push_back(site);
-    return i;
-}
 
 } // namespace
 
