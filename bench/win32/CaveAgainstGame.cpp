@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
 
     const auto on = [&](uint32_t key) {
         const ExtendedEntry& entry = *trainer.extendedOf(key);
-        if (const auto problem = prepareCave(*session, true, key, entry)) {
-            std::fprintf(stderr, "On failed: %s\n", problem->c_str());
+        if (const std::string problem = prepareCave(*session, true, key, entry); !problem.empty()) {
+            std::fprintf(stderr, "On failed: %s\n", problem.c_str());
             std::exit(1);
         }
         std::lock_guard lock(trainer.mutex);

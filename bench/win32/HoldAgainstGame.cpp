@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
     const ExtendedEntry& entry = *trainer.extendedOf(1);
     int writes = 0;
     for (int i = 0; i < cycles; ++i) {
-        if (const auto problem = prepareCave(*session, true, 1, entry)) {
-            std::fprintf(stderr, "On failed: %s\n", problem->c_str());
+        if (const std::string problem = prepareCave(*session, true, 1, entry); !problem.empty()) {
+            std::fprintf(stderr, "On failed: %s\n", problem.c_str());
             return 1;
         }
         std::lock_guard lock(trainer.mutex);

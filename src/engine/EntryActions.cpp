@@ -8,7 +8,6 @@
 #include "process/TargetSession.h"
 #include "process/TrainerPatches.h"
 
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -57,7 +56,7 @@ void swapEntry(Trainer& trainer, uint32_t key, ConfirmedAdress& entry, std::stri
 // Switches an injection (or an entry's several patches) in or out, in the one
 // game `session` is; see injectCave. The cave stays in the game when it goes out.
 void switchUnit(TargetSession* session, bool ntFamily, uint32_t key, const ExtendedEntry& extended,
-                const std::optional<std::string>& notPrepared, ConfirmedAdress& entry, std::string& problem) {
+                std::string notPrepared, ConfirmedAdress& entry, std::string& problem) {
     if (entry.active != 0) {
         // Without a game the saves went with their process: nothing of ours is left anywhere.
         const MemoryResult result = session != nullptr ? removeCave(*session, ntFamily, key) : MemoryResult::Done;
@@ -71,7 +70,8 @@ void switchUnit(TargetSession* session, bool ntFamily, uint32_t key, const Exten
     }
     InjectionOutcome outcome;
     if (session != nullptr) {
-        outcome = notPrepared ? InjectionOutcome{false, *notPrepared} : injectCave(*session, ntFamily, key, extended);
+        outcome = notPrepared.empty() ? injectCave(*session, ntFamily, key, extended)
+                                      : InjectionOutcome{false, std::move(notPrepared)};
     }
     if (!outcome.in) {
         entry.reachable = 0;
@@ -127,39 +127,36 @@ void applyRowAction(Trainer& trainer, int row) {
         session->checkModules();
     }
     std::vector<uint32_t> keys;
-    std::vector<uint32_t> switchingOn; // injections to switch on
+    std::vector<bool> switchingOn; // by key: an injection to switch on
     {
         std::lock_guard lock(trainer.mutex);
         keys = keysOf(trainer, row);
         for (const uint32_t k : keys) {
             const ExtendedEntry* extended = trainer.extendedOf(k);
-            if (extended != nullptr && extended->writesUnit() && trainer.entries.at(k).active == 0) {
-                switchingOn.push_back(k);
-            }
+            switchingOn.push_back(extended != nullptr && extended->writesUnit() && trainer.entries.at(k).active == 0);
         }
     }
     if (keys.empty()) {
         return;
     }
     // Room for a cave is found without the lock: it may take thousands of region queries.
-    std::map<uint32_t, std::optional<std::string>> notPrepared;
-    for (const uint32_t k : switchingOn) {
-        if (session) {
-            notPrepared[k] = prepareCave(*session, nt, k, *trainer.extendedOf(k));
+    std::vector<std::string> notPrepared(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (session && switchingOn[i]) {
+            notPrepared[i] = prepareCave(*session, nt, keys[i], *trainer.extendedOf(keys[i]));
         }
     }
 
     std::string problem; // why a switch did nothing, for the status line
     {
         std::lock_guard lock(trainer.mutex);
-        for (const uint32_t k : keys) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const uint32_t k = keys[i];
             // A working copy, stored back whole once the action is done.
             ConfirmedAdress entry = trainer.entries.at(k);
             const ExtendedEntry* extended = trainer.extendedOf(k);
             if (extended != nullptr && extended->writesUnit()) {
-                const auto prepared = notPrepared.find(k);
-                switchUnit(session.get(), nt, k, *extended,
-                           prepared != notPrepared.end() ? prepared->second : std::nullopt, entry, problem);
+                switchUnit(session.get(), nt, k, *extended, std::move(notPrepared[i]), entry, problem);
                 trainer.entries.at(k) = std::move(entry);
                 continue;
             }

@@ -10,7 +10,6 @@
 #include "process/TrainerPatches.h"
 #include "process/TrainerTarget.h"
 
-#include <optional>
 #include <span>
 #include <string>
 
@@ -36,7 +35,7 @@ void Trainer::enforceActiveEntries(const std::stop_token& stop) {
         // An injection's cave is made without the lock (a new process lacks it):
         // finding room may take thousands of region queries.
         const ExtendedEntry* added = extendedOf(key);
-        std::optional<std::string> notPrepared;
+        std::string notPrepared;
         if (added != nullptr && added->writesUnit()) {
             bool active = false;
             {
@@ -64,7 +63,7 @@ void Trainer::enforceActiveEntries(const std::stop_token& stop) {
             // A patch saves the game's bytes at each new place before it goes in
             // there; an injection is put in again where a new process lacks it.
             if (added != nullptr && added->writesUnit()) {
-                const bool in = !notPrepared && injectCave(*session, nt, key, *added).in;
+                const bool in = notPrepared.empty() && injectCave(*session, nt, key, *added).in;
                 result = in ? MemoryResult::Done : MemoryResult::Failed;
             } else if (entry->kind() == EntryKind::Swap) {
                 result = writePatch(*this, key, *entry,

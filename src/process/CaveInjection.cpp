@@ -1,5 +1,6 @@
 #include "process/CaveInjection.h"
 
+#include "common/JoinedText.h"
 #include "model/ExtendedEntries.h"
 #include "process/CaveAllocation.h"
 #include "process/CaveRelocation.h"
@@ -101,21 +102,21 @@ std::string codeWriteProblem(MemoryResult result) {
     }
 }
 
-std::optional<std::string> prepareCave(TargetSession& session, bool ntFamily, uint32_t key, const ExtendedEntry& entry) {
+std::string prepareCave(TargetSession& session, bool ntFamily, uint32_t key, const ExtendedEntry& entry) {
     if (!entry.injection || !hasCave(*entry.injection) || session.caves().cave(key)) {
-        return std::nullopt;
+        return {};
     }
     const Injection& injection = *entry.injection;
     if (auto problem = architectureProblem(session, injection)) {
-        return problem;
+        return std::move(*problem);
     }
     std::vector<Site> sites;
     if (auto problem = lookAtSites(session, ntFamily, key, entry, sites)) {
-        return problem;
+        return std::move(*problem);
     }
     // A patch left in leads to its cave, which is used again.
     if (!anyOriginal(sites) || std::ranges::any_of(sites, [](const Site& s) { return s.cave.has_value(); })) {
-        return std::nullopt;
+        return {};
     }
     std::vector<uint64_t> addresses;
     for (const Site& s : sites) {
@@ -123,14 +124,14 @@ std::optional<std::string> prepareCave(TargetSession& session, bool ntFamily, ui
     }
     const uint64_t size = std::max<uint64_t>(injection.caveSize, injection.code.size());
     const auto allocated = allocateCave(session.memory(), addresses, size, injection.bits);
-    if (const auto* problem = std::get_if<std::string>(&allocated)) {
-        return *problem;
+    if (auto* problem = std::get_if<std::string>(&allocated)) {
+        return std::move(*problem);
     }
     const AllocatedCave& got = std::get<AllocatedCave>(allocated);
     if (!session.caves().addCave(key, SessionCaves::Cave{got.address, got.size, false})) {
         (void)session.memory().deallocate(got.address); // another thread prepared one meanwhile
     }
-    return std::nullopt;
+    return {};
 }
 
 InjectionOutcome injectCave(TargetSession& session, bool ntFamily, uint32_t key, const ExtendedEntry& entry) {
@@ -164,7 +165,7 @@ InjectionOutcome injectCave(TargetSession& session, bool ntFamily, uint32_t key,
         auto relocated = relocateInjection(injection, CavePlacement{cave->address, addresses},
                                            [&](std::string_view name) { return caves.symbol(name); });
         if (const auto* problem = std::get_if<std::string>(&relocated)) {
-            return {false, "вставку нельзя разместить: " + *problem};
+            return {false, joinedText({"вставку нельзя разместить: ", *problem})};
         }
         RelocatedInjection& bytes = std::get<RelocatedInjection>(relocated);
         const MemoryResult placed = placeCaveCode(session, ntFamily, injection, cave->address, bytes.cave, cave->placed);
@@ -196,12 +197,12 @@ InjectionOutcome injectCave(TargetSession& session, bool ntFamily, uint32_t key,
         const size_t site = siteOf[written.place];
         switch (written.result) {
         case MemoryResult::PatchDiffers:
-            return {false, "код игры " + siteIn(injection, site) + " изменился"};
+            return {false, siteIn(injection, site, "код игры в ", " изменился")};
         case MemoryResult::ThreadsNotHeld:
         case MemoryResult::CodeInUse:
             return {false, codeWriteProblem(written.result)};
         default:
-            return {false, siteText(injection, site) + " не записано"};
+            return {false, siteText(injection, site, " не записано")};
         }
     }
     for (const UnitPlace& p : places) {

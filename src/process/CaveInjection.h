@@ -3,7 +3,6 @@
 #include "model/MemoryResult.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 class TargetSession;
@@ -23,9 +22,9 @@ struct InjectionOutcome {
 // of the sites and allocates it there (region queries, thousands in a crowded
 // game: no hotkey and no pass waits for them). Returns why the injection
 // cannot go in when that is known already (no room, the wrong architecture,
-// a site that must not be touched); injectCave then need not be called.
-[[nodiscard]] std::optional<std::string> prepareCave(TargetSession& session, bool ntFamily, uint32_t key,
-                                                     const ExtendedEntry& entry);
+// a site that must not be touched), else nothing; injectCave then need not
+// be called.
+[[nodiscard]] std::string prepareCave(TargetSession& session, bool ntFamily, uint32_t key, const ExtendedEntry& entry);
 
 // injectCave, under the model's lock, in the order that keeps the game safe:
 //   1. the injection's code is of the game's architecture, and every site

@@ -1,5 +1,6 @@
 #include "process/CaveSites.h"
 
+#include "common/JoinedText.h"
 #include "model/ExtendedEntries.h"
 #include "process/CaveRelocation.h"
 #include "process/PlaceResolver.h"
@@ -21,10 +22,6 @@ bool looksLikeAJump(std::span<const uint8_t> found) {
            (first == 0xFF && found.size() > 1 && (found[1] == 0x25 || found[1] == 0x15));
 }
 
-std::string takenText(const Injection& injection, size_t site) {
-    return siteText(injection, site) + " уже изменено другой программой";
-}
-
 // Whether the cave a jump leads to holds this injection's code, made for
 // that cave and these sites.
 bool leadsToOurCode(TargetSession& session, bool ntFamily, const Injection& injection, uint64_t cave,
@@ -42,20 +39,21 @@ bool leadsToOurCode(TargetSession& session, bool ntFamily, const Injection& inje
 
 bool hasCave(const Injection& injection) { return !injection.code.empty() || injection.caveSize != 0; }
 
-std::string siteText(const Injection& injection, size_t site) {
-    return (hasCave(injection) ? "место вставки " : "место записи ") + std::to_string(site + 1);
+std::string siteText(const Injection& injection, size_t site, std::string_view after) {
+    return joinedText({hasCave(injection) ? "место вставки " : "место записи ", DecimalText(uint64_t{site + 1}), after});
 }
 
-std::string siteIn(const Injection& injection, size_t site) {
-    return (hasCave(injection) ? "в месте вставки " : "в месте записи ") + std::to_string(site + 1);
+std::string siteIn(const Injection& injection, size_t site, std::string_view before, std::string_view after) {
+    return joinedText({before, hasCave(injection) ? "месте вставки " : "месте записи ", DecimalText(uint64_t{site + 1}),
+                       after});
 }
 
 std::optional<std::string> architectureProblem(const TargetSession& session, const Injection& injection) {
     if (!hasCave(injection) || injection.bits == session.pointerBytes() * 8) {
         return std::nullopt;
     }
-    const std::string game = session.pointerBytes() == 4 ? "32" : "64";
-    return "вставка для " + std::to_string(injection.bits) + "-битной игры, а эта игра " + game + "-битная";
+    return joinedText({"вставка для ", injection.bits == 32 ? "32" : "64", "-битной игры, а эта игра ",
+                       session.pointerBytes() == 4 ? "32" : "64", "-битная"});
 }
 
 std::optional<std::string> lookAtSites(TargetSession& session, bool ntFamily, uint32_t key, const ExtendedEntry& entry,
@@ -66,17 +64,17 @@ std::optional<std::string> lookAtSites(TargetSession& session, bool ntFamily, ui
     std::vector<uint64_t> addresses;
     for (size_t i = 0; i < injection.sites.size(); ++i) {
         if (resolver == nullptr || i >= entry.sitePlaces.size()) {
-            return siteText(injection, i) + " не найдено";
+            return siteText(injection, i, " не найдено");
         }
         const PlaceResult place = resolver->resolve(entry.sitePlaces[i], session.memory(), &session.pages());
         if (!place.ok()) {
-            return siteText(injection, i) + " не найдено";
+            return siteText(injection, i, " не найдено");
         }
         Site s;
         s.address = place.address;
         s.found.resize(injection.sites[i].original.size());
         if (!succeeded(readAt(session, ntFamily, s.address, std::as_writable_bytes(std::span(s.found))))) {
-            return siteText(injection, i) + " не читается";
+            return siteText(injection, i, " не читается");
         }
         addresses.push_back(s.address);
         sites.push_back(std::move(s));
@@ -104,9 +102,9 @@ std::optional<std::string> lookAtSites(TargetSession& session, bool ntFamily, ui
             continue;
         }
         if (own.ours || looksLikeAJump(s.found)) {
-            return takenText(injection, i);
+            return siteText(injection, i, " уже изменено другой программой");
         }
-        return "код игры " + siteIn(injection, i) + " не тот, что ждёт трейнер (другая версия игры?)";
+        return siteIn(injection, i, "код игры в ", " не тот, что ждёт трейнер (другая версия игры?)");
     }
     return std::nullopt;
 }

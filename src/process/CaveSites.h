@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TargetSession;
@@ -31,10 +32,11 @@ struct Site {
 // Whether the injection carries a cave; one that does not is a set of patches.
 [[nodiscard]] bool hasCave(const Injection& injection);
 
-// "место вставки 2", "место записи 2": a site as the player is told of it.
-[[nodiscard]] std::string siteText(const Injection& injection, size_t site);
-// "в месте вставки 2": the same after "в".
-[[nodiscard]] std::string siteIn(const Injection& injection, size_t site);
+// What the player is told of a site: `before`, the site ("место вставки 2",
+// "место записи 2"; "месте ..." after "в"), then `after`.
+[[nodiscard]] std::string siteText(const Injection& injection, size_t site, std::string_view after);
+[[nodiscard]] std::string siteIn(const Injection& injection, size_t site, std::string_view before,
+                                 std::string_view after);
 
 // Why the injection's code cannot run in this game: a cave made for the
 // other pointer size. None when it can (or it has no cave).

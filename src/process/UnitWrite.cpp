@@ -7,7 +7,6 @@
 #include "process/TrainerPatches.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 namespace {
@@ -17,27 +16,59 @@ bool readWhole(ProcessMemory& memory, uint64_t address, std::span<std::byte> out
     return memory.read(address, out, moved) && moved == out.size();
 }
 
-// The pages of every place opened for writing, each once, for the guards' life.
-void openPages(TargetSession& session, bool ntFamily, std::span<const UnitPlace> places,
-               std::deque<ProtectionGuard>& guards) {
-    std::vector<uint64_t> pages;
-    for (const UnitPlace& p : places) {
-        const uint64_t last = p.address + (p.bytes.empty() ? 0 : p.bytes.size() - 1);
-        for (uint64_t page = p.address >> PageKnowledge::kPageShift; page <= last >> PageKnowledge::kPageShift;
-             ++page) {
-            const uint64_t at = page == p.address >> PageKnowledge::kPageShift ? p.address
-                                                                                : page << PageKnowledge::kPageShift;
-            if (!wantsProtection(at, ntFamily) || std::ranges::find(pages, page) != pages.end()) {
-                continue;
-            }
-            pages.push_back(page);
-            const ProtectionGuard& guard = guards.emplace_back(session.memory(), at);
-            if (guard.changed()) {
-                session.pages().learn(at, guard.previous());
+// The pages of every place opened for writing, each once, and put back as
+// they were when it goes.
+class OpenedPages {
+public:
+    OpenedPages(TargetSession& session, bool ntFamily, std::span<const UnitPlace> places) : memory_(session.memory()) {
+        for (const UnitPlace& p : places) {
+            const uint64_t last = p.address + (p.bytes.empty() ? 0 : p.bytes.size() - 1);
+            for (uint64_t page = p.address >> PageKnowledge::kPageShift; page <= last >> PageKnowledge::kPageShift;
+                 ++page) {
+                const uint64_t at = std::max(p.address, page << PageKnowledge::kPageShift);
+                if (wantsProtection(at, ntFamily) && !opened(page)) {
+                    open(session, at);
+                }
             }
         }
     }
-}
+    ~OpenedPages() {
+        for (size_t i = opened_.size(); i-- > 0;) {
+            if (opened_[i].changed) {
+                uint32_t scratch = 0;
+                (void)memory_.protect(opened_[i].at, opened_[i].previous, scratch);
+            }
+        }
+    }
+    OpenedPages(const OpenedPages&) = delete;
+    OpenedPages& operator=(const OpenedPages&) = delete;
+
+private:
+    struct Page {
+        uint64_t at = 0;
+        uint32_t previous = 0;
+        bool changed = false;
+    };
+    [[nodiscard]] bool opened(uint64_t page) const {
+        for (const Page& p : opened_) {
+            if (p.at >> PageKnowledge::kPageShift == page) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void open(TargetSession& session, uint64_t at) {
+        Page page{at, 0, false};
+        page.changed = memory_.protect(at, ProtectionGuard::kExecuteReadWrite, page.previous);
+        if (page.changed) {
+            session.pages().learn(at, page.previous);
+        }
+        opened_.push_back(page); // a page whose change was refused is looked at once all the same
+    }
+
+    ProcessMemory& memory_;
+    std::vector<Page> opened_;
+};
 
 // Gives places [0, count) their `now` bytes back; `partial` bytes of place
 // `count` went in too.
@@ -62,8 +93,7 @@ UnitResult writeUnit(TargetSession& session, bool ntFamily, std::span<const Unit
     ProcessMemory& memory = session.memory();
     // Protection first: under Wine a change in another process is made by one
     // of its threads, which must not be held then.
-    std::deque<ProtectionGuard> guards;
-    openPages(session, ntFamily, places, guards);
+    const OpenedPages opened(session, ntFamily, places);
     std::vector<CodeRange> ranges;
     for (const UnitPlace& p : places) {
         ranges.push_back({p.address, p.bytes.size()});
