@@ -190,6 +190,10 @@ inline constexpr uint32_t kKeyUnloadBank = 'K';
 inline constexpr uint32_t kKeyFight = 'F';
 // The hero holds the next inventory slot (after the last, the first).
 inline constexpr uint32_t kKeyNextSlot = 'S';
+// A second thread starts or stops hitting a sparring dummy in a tight loop
+// through the hurt code (or --hammer from the start): a thread is inside or
+// about to enter the code at almost every moment, as in a game's busy loop.
+inline constexpr uint32_t kKeyHammer = 'H';
 inline constexpr uint8_t kTrapByte = 0xCC;
 
 // Where things are now, published in the state region for tests and
@@ -207,5 +211,7 @@ inline constexpr uint32_t kBankTrapSize = 0x10000440;     // Dword: its size in 
 inline constexpr uint32_t kHurtCodeAddress = 0x10000448;  // the hurt code's tag: where kHurtPattern matches
 inline constexpr uint32_t kFighting = 0x10000450;         // Dword: 1 while the hero fights
 inline constexpr uint32_t kHurtCalls = 0x10000454;        // Dword: how often the hurt code has run
+inline constexpr uint32_t kHammerCalls = 0x10000458;      // Dword: how often the second thread has run it
+inline constexpr uint32_t kDummyAddress = 0x10000460;     // the sparring dummy, an object like the hero
 
 } // namespace demogame

@@ -270,10 +270,12 @@ public:
             seenEntryFields_ = 0;
             return next(State::Entry);
         case State::EntryValue:
-            if (field_ != "injection") {
+            if (field_ != "injection" && field_ != "patches") {
                 return Default();
             }
-            injection_.emplace(joinedText({where_, ": injection"}));
+            readingPatches_ = field_ == "patches";
+            injection_.emplace(joinedText({where_, ": ", field_}),
+                               readingPatches_ ? InjectionReader::Shape::Patches : InjectionReader::Shape::Injection);
             return next(State::Injection) && forward([](auto& r) { return r.StartObject(); });
         case State::Injection:
             return forward([](auto& r) { return r.StartObject(); });
@@ -323,10 +325,10 @@ private:
     enum class State : uint8_t {
         Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Injection, Info, InfoValue, Done
     };
-    static constexpr std::string_view kEntryFields[] = {"address", "hotkey",   "kind",      "original",  "injection",
-                                                        "name",    "bitStart", "bitLength", "amount", "valueType"};
-    static constexpr uint16_t kBitStartSeen = 1u << 6;
-    static constexpr uint16_t kBitLengthSeen = 1u << 7;
+    static constexpr std::string_view kEntryFields[] = {"address",  "hotkey",   "kind",      "original", "injection", "name",
+                                                        "patches", "bitStart", "bitLength", "amount",   "valueType"};
+    static constexpr uint16_t kBitStartSeen = 1u << 7;
+    static constexpr uint16_t kBitLengthSeen = 1u << 8;
 
     static bool entryKey(const std::string& text, uint32_t& key) {
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 10);
@@ -354,11 +356,11 @@ private:
             return joinedText({where_, " is not an object"});
         case State::EntryValue:
             return joinedText({where_, ": \"", field_, "\" is ",
-                               field_ == "hotkey"       ? "not a list of key codes"
-                               : field_ == "injection"  ? "not an object"
-                               : field_ == "bitStart"   ? "not a whole number from 0 to 63"
-                               : field_ == "bitLength"  ? "not a whole number from 1 to 64"
-                                                        : "not a string"});
+                               field_ == "hotkey"                             ? "not a list of key codes"
+                               : field_ == "injection" || field_ == "patches" ? "not an object"
+                               : field_ == "bitStart"                         ? "not a whole number from 0 to 63"
+                               : field_ == "bitLength"                        ? "not a whole number from 1 to 64"
+                                                                              : "not a string"});
         case State::Hotkey:
             return joinedText({where_, ": \"hotkey\" holds something, which is not a key code (a scan code 1 to 255, or 256 to 271 for a game controller)"});
         default:
@@ -408,6 +410,7 @@ private:
     size_t infoField_ = 0; // of the info text being read, in kInfoFieldNames
     uint16_t seenEntryFields_ = 0;
     std::optional<InjectionReader> injection_;
+    bool readingPatches_ = false; // what injection_ reads: an entry's "patches", not its "injection"
     std::optional<std::string_view> newerField_;
 };
 
@@ -416,7 +419,7 @@ bool DocumentReader::afterInjectionEvent(bool taken) {
         return fail(injection_->problem());
     }
     if (injection_->done()) {
-        current().injection = std::move(injection_->injection());
+        (readingPatches_ ? current().patches : current().injection) = std::move(injection_->injection());
         injection_.reset();
         return next(State::Entry);
     }
@@ -522,6 +525,10 @@ std::optional<std::string> parseAddress(std::string_view where, const std::strin
 
 // The field of a later version that an entry uses first, or none; and the version that brought it.
 const char* newerField(const EntryExtension& entry, int64_t& version) {
+    version = kTrainerExtensionPatchesVersion;
+    if (entry.patches) {
+        return "patches";
+    }
     version = kTrainerExtensionValuesVersion;
     if (const char* field = valuesField(entry)) {
         return field;
@@ -536,6 +543,38 @@ const char* newerField(const EntryExtension& entry, int64_t& version) {
            : entry.original                         ? "original"
            : entry.hotkey && hasPadKey(*entry.hotkey) ? "hotkey"
                                                     : nullptr;
+}
+
+// An entry's several patched places: alone on their entry, each a patch as
+// long as its original bytes. Parses their addresses.
+std::optional<std::string> patchesProblem(const std::string& where, EntryExtension& entry,
+                                          const std::vector<Symbol>& symbols) {
+    if (entry.addressText || entry.kind || entry.original || entry.injection || entry.bits || entry.amount ||
+        entry.valueType) {
+        return joinedText({where, "\"patches\" stand alone: no \"",
+                           entry.addressText ? "address"
+                           : entry.kind      ? "kind"
+                           : entry.original  ? "original"
+                           : entry.injection ? "injection"
+                           : entry.bits      ? "bitStart"
+                           : entry.amount    ? "amount"
+                                             : "valueType",
+                           "\" beside them (each place has its address and original bytes)"});
+    }
+    std::vector<InjectionSite>& sites = entry.patches->sites;
+    if (sites.empty()) {
+        return joinedText({where, "patches: \"sites\" lists no place"});
+    }
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const std::string siteAt = joinedText({where, "patches: sites[", DecimalText(uint64_t{i}), "]: "});
+        if (sites[i].original.empty() || sites[i].patch.size() != sites[i].original.size()) {
+            return joinedText({siteAt, "\"patch\" is not as long as \"original\" (1 byte or more)"});
+        }
+        if (auto problem = parseAddress(siteAt, sites[i].addressText, symbols, sites[i].address)) {
+            return problem;
+        }
+    }
+    return std::nullopt;
 }
 
 // What the fields mean together, across entries: checked once the whole
@@ -562,6 +601,12 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
         }
         if (entry.kind == ExtensionKind::Freeze && !entry.addressText) {
             return joinedText({where, "a freeze entry needs an \"address\" (the archive holds 0 for it)"});
+        }
+        if (entry.patches) {
+            if (auto problem = patchesProblem(where, entry, symbols)) {
+                return problem;
+            }
+            continue;
         }
         if (!entry.injection) {
             if (const char* problem = valuesProblem(entry, version)) {
@@ -634,8 +679,8 @@ std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_vie
         return std::string("the document has no version number");
     }
     if (*header.version < kTrainerExtensionFirstVersion || *header.version > kTrainerExtensionVersion) {
-        return joinedText({"version ", DecimalText(*header.version),
-                           " is not one this runtime reads (it reads versions 1 to 4); a newer trainer-pack made it"});
+        return joinedText({"version ", DecimalText(*header.version), " is not one this runtime reads (it reads versions 1 to ",
+                           DecimalText(uint64_t{kTrainerExtensionVersion}), "); a newer trainer-pack made it"});
     }
     if (!reader.document.problem.empty()) {
         return reader.document.problem;

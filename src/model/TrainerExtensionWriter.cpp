@@ -59,6 +59,20 @@ void relocations(Writer& writer, const std::vector<Relocation>& list) {
     writer.EndArray();
 }
 
+void sites(Writer& writer, const Injection& injection) {
+    writer.Key("sites");
+    writer.StartArray();
+    for (const InjectionSite& site : injection.sites) {
+        writer.StartObject();
+        field(writer, "address", site.addressText);
+        field(writer, "original", formatHexBytes(site.original));
+        field(writer, "patch", formatHexBytes(site.patch));
+        relocations(writer, site.relocations);
+        writer.EndObject();
+    }
+    writer.EndArray();
+}
+
 void injection(Writer& writer, const Injection& injection) {
     writer.StartObject();
     field(writer, "bits", injection.bits);
@@ -86,17 +100,7 @@ void injection(Writer& writer, const Injection& injection) {
         }
         writer.EndObject();
     }
-    writer.Key("sites");
-    writer.StartArray();
-    for (const InjectionSite& site : injection.sites) {
-        writer.StartObject();
-        field(writer, "address", site.addressText);
-        field(writer, "original", formatHexBytes(site.original));
-        field(writer, "patch", formatHexBytes(site.patch));
-        relocations(writer, site.relocations);
-        writer.EndObject();
-    }
-    writer.EndArray();
+    sites(writer, injection);
     writer.EndObject();
 }
 
@@ -109,11 +113,11 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
         info = info || text;
     }
     bool names = info;
-    bool values = false;
+    bool values = false; // of version 4, which also holds the patches of several places
     for (const auto& [key, entry] : extension.entries) {
         newer = newer || entry.kind || entry.original || entry.injection || (entry.hotkey && hasPadKey(*entry.hotkey));
         names = names || entry.name;
-        values = values || valuesField(entry) != nullptr ||
+        values = values || entry.patches || valuesField(entry) != nullptr ||
                  (entry.injection && std::ranges::any_of(entry.injection->sites, [](const InjectionSite& site) {
                       return hasIndexTerm(site.address);
                   }));
@@ -176,6 +180,12 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
         if (entry.injection) {
             writer.Key("injection");
             injection(writer, *entry.injection);
+        }
+        if (entry.patches) {
+            writer.Key("patches");
+            writer.StartObject();
+            sites(writer, *entry.patches);
+            writer.EndObject();
         }
         writer.EndObject();
     }

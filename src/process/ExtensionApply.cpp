@@ -47,6 +47,8 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
         std::optional<std::string> problem;
         if (entry.injection) {
             problem = needs(EntryKind::Inert, "an injection, which needs an Inert entry");
+        } else if (entry.patches) {
+            problem = needs(EntryKind::Inert, "patches of several places, which need an Inert entry");
         } else if (entry.kind == ExtensionKind::Freeze) {
             problem = needs(EntryKind::Toggle, "a freeze entry, which needs a Toggle entry");
         } else if (entry.original && record.kind() != EntryKind::Swap) {
@@ -75,11 +77,13 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
                 slot->pointerSized = record.pointerSized;
             }
         }
-        if (entry.injection) {
+        if (entry.injection || entry.patches) {
+            // Patches of several places are an injection without a cave: one unit all the same.
+            const Injection& unit = entry.injection ? *entry.injection : *entry.patches;
             ExtendedEntry& added = extended[key];
-            added.kind = ExtendedEntry::Kind::Injection;
-            added.injection = std::make_shared<const Injection>(*entry.injection);
-            for (const InjectionSite& site : entry.injection->sites) {
+            added.kind = entry.injection ? ExtendedEntry::Kind::Injection : ExtendedEntry::Kind::Patches;
+            added.injection = std::make_shared<const Injection>(unit);
+            for (const InjectionSite& site : unit.sites) {
                 expressions.push_back(site.address);
                 added.sitePlaces.push_back(static_cast<uint32_t>(expressions.size()));
             }

@@ -5,20 +5,12 @@
 
 #include <span>
 
-namespace {
-
-bool succeeded(int32_t result) {
-    return result != 0 && result != -10;
-}
-
-} // namespace
-
-int32_t writeField(TargetSession& session, bool ntFamily, uint64_t address, const ConfirmedAdress& record) {
+MemoryResult writeField(TargetSession& session, bool ntFamily, uint64_t address, const ConfirmedAdress& record) {
     const BitField bits = record.bits;
     const size_t size = bits.byteCount();
     address += bits.firstByte();
     std::array<uint8_t, 8> now{};
-    const int32_t read = readAt(session, ntFamily, address, std::as_writable_bytes(std::span(now)).first(size));
+    const MemoryResult read = readAt(session, ntFamily, address, std::as_writable_bytes(std::span(now)).first(size));
     if (!succeeded(read)) {
         return read;
     }
@@ -31,10 +23,10 @@ int32_t writeField(TargetSession& session, bool ntFamily, uint64_t address, cons
     return writeAt(session, ntFamily, address, std::as_bytes(std::span(wanted)).first(size));
 }
 
-int32_t readField(TargetSession& session, bool ntFamily, uint64_t address, const BitField& bits,
+MemoryResult readField(TargetSession& session, bool ntFamily, uint64_t address, const BitField& bits,
                   std::array<uint8_t, 8>& value) {
     std::array<uint8_t, 8> held{};
-    const int32_t result = readAt(session, ntFamily, address + bits.firstByte(),
+    const MemoryResult result = readAt(session, ntFamily, address + bits.firstByte(),
                                   std::as_writable_bytes(std::span(held)).first(bits.byteCount()));
     if (succeeded(result)) {
         value = littleEndianBytes(fieldOf(held, bits));

@@ -4,7 +4,9 @@ set(process_CORE
     CaveAllocation.cpp
     CaveInjection.cpp
     CaveRelocation.cpp
+    CaveSites.cpp
     ExtensionApply.cpp
+    HeldThreads.cpp
     PageKnowledge.cpp
     PatchSaves.cpp
     PatternScan.cpp
@@ -13,7 +15,9 @@ set(process_CORE
     TargetSession.cpp
     TrainerMemory.cpp
     FieldMemory.cpp
+    TrainerPatches.cpp
     TrainerTarget.cpp
+    UnitWrite.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
     ProcessWatcher.cpp
@@ -35,5 +39,6 @@ set(process_WIN32_ONLY
     win32/Win32SystemQuery.cpp
     win32/Win32TargetModules.cpp
     win32/Win32TargetProcess.cpp
+    win32/Win32TargetThreads.cpp
 )
 set(process_LINUX)

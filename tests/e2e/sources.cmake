@@ -27,6 +27,7 @@ set(e2e_TESTS
     ManifestE2eTest.cpp
     OldPackagesE2eTest.cpp
     PlacesE2eTest.cpp
+    SafetyE2eTest.cpp
     CavesE2eTest.cpp
     StartupE2eTest.cpp
     UnreadableMemoryE2eTest.cpp

@@ -1,6 +1,7 @@
 set(engine_TESTS
     ExpressionEntriesTest.cpp
     InjectionEntriesTest.cpp
+    InjectionSafetyTest.cpp
     EngineThreadedTest.cpp
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp

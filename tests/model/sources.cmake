@@ -8,6 +8,7 @@ set(model_TESTS
     FileNamePartTest.cpp
     FilePathTest.cpp
     InjectionExtensionTest.cpp
+    PatchesExtensionTest.cpp
     KeptBindingsDocumentTest.cpp
     KeptBindingsFileNameTest.cpp
     TrainerArchiveTest.cpp

@@ -362,6 +362,33 @@ TEST_F(PlaceResolverTest, APatternOfTheWholeProcessIsFoundOutsideEveryModule) {
     EXPECT_EQ(resolve(1).failure, PlaceFailure::PatternAbsent);
 }
 
+// Memory freed and allocated again stays readable: the match is looked at
+// again, one small read, and forgotten once the pattern is no longer there.
+TEST_F(PlaceResolverTest, AWholeProcessMatchIsForgottenOnceItsBytesAreNoLongerThePattern) {
+    places({"aob(*, DE AD ?? EF)+1"});
+    constexpr uint64_t kJit = 0x3B000000000;
+    memory.map(kJit, std::vector<uint8_t>(0x1000, 0xCC));
+    memory.setProtection(kJit, 0x40);
+    memory.map(kJit + 0x100, {0xDE, 0xAD, 0x00, 0xEF});
+    ASSERT_TRUE(resolver->refresh(memory));
+    ASSERT_EQ(resolve(1).address, kJit + 0x101);
+
+    memory.map(kJit + 0x102, {0x77}); // a wildcard: still the pattern
+    (void)memory.takeCalls();
+    resolver->checkModules(memory);
+    EXPECT_EQ(resolve(1).address, kJit + 0x101);
+    const auto calls = memory.takeCalls();
+    EXPECT_EQ(std::ranges::count_if(calls, [](const auto& c) { return c.op == FakeProcessMemory::Op::Read; }), 1);
+
+    memory.map(kJit + 0x100, std::vector<uint8_t>(4, 0xCC)); // freed, and the region given to other code
+    memory.map(kJit + 0x800, {0xDE, 0xAD, 0x01, 0xEF});
+    resolver->checkModules(memory);
+    EXPECT_EQ(resolve(1).failure, PlaceFailure::PatternAbsent);
+    EXPECT_FALSE(resolver->resolved());
+    EXPECT_TRUE(resolver->refresh(memory)) << "searched again at once";
+    EXPECT_EQ(resolve(1).address, kJit + 0x801);
+}
+
 TEST_F(PlaceResolverTest, AnIndexIsTheValueReadTimesItsFactorAndMayBeZero) {
     places({"game.exe+3000+1C*[game.exe+2FF8]+4", "game.exe+3000+[game.exe+2FF0]*1C", "[game.exe+2FF0]",
             "game.exe+3000-8*[game.exe+2FE8]", "2*[game.exe+2FE0]", "10*[game.exe+2FD0]"});
