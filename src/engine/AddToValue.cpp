@@ -12,10 +12,6 @@
 
 namespace {
 
-bool succeeded(int32_t result) {
-    return result != 0 && result != -10;
-}
-
 // The unsigned sum, held within 0 and `largest`.
 uint64_t clampedSum(uint64_t value, int64_t amount, uint64_t largest) {
     value = std::min(value, largest);

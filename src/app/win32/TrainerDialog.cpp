@@ -239,9 +239,9 @@ void TrainerDialog::onItemChanged() {
         if (const ConfirmedAdress* entry = trainer.entries.lookup(key)) {
             kind = entry->kind();
             active = entry->active != 0;
-            // An injection stands on an Inert record and switches like a Toggle.
+            // An injection (or several patches) stands on an Inert record and switches like a Toggle.
             const ExtendedEntry* extended = trainer.extendedOf(key);
-            if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Injection) {
+            if (extended != nullptr && extended->writesUnit()) {
                 kind = EntryKind::Toggle;
             }
             // An add stands on one too, and takes nothing from the value box.
