@@ -109,10 +109,9 @@ void XRawKeys::take(std::vector<KeyEvent>& out) {
             continue;
         }
         if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease) {
+            // Raw events are the device's own: the server's autorepeat never makes one.
             const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
-            // The server's autorepeat is no new key-down, as DirectInput gives none.
-            const bool repeat = (raw->flags & XIKeyRepeat) != 0;
-            if (const auto scanCode = scanCodeOfXKeycode(static_cast<uint32_t>(raw->detail)); scanCode && !repeat) {
+            if (const auto scanCode = scanCodeOfXKeycode(static_cast<uint32_t>(raw->detail))) {
                 out.push_back(KeyEvent{*scanCode, cookie.evtype == XI_RawKeyPress});
             }
         }
