@@ -16,4 +16,5 @@ set(input_LINUX_TESTS
     linux/LinuxKeyboardXTest.cpp
     linux/NativeKeyCodesTest.cpp
     linux/PrivateXServer.cpp
+    linux/SdlGamePadsTest.cpp
 )

@@ -20,10 +20,6 @@ static_assert(std::size(kButtons) == kPadKeyCount);
 constexpr PadButtons kLeftTrigger = 1u << 10;
 constexpr PadButtons kRightTrigger = 1u << 11;
 
-// SDL looks for controllers and reads them in one update; reads of the four
-// slots in one round of the poller share it.
-constexpr auto kUpdateInterval = std::chrono::milliseconds(1);
-
 } // namespace
 
 void SdlGamePads::Close::operator()(_SDL_GameController* controller) const {
@@ -45,11 +41,8 @@ SdlGamePads::~SdlGamePads() {
 }
 
 void SdlGamePads::refresh() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - updated_ < kUpdateInterval) {
-        return;
-    }
-    updated_ = now;
+    // One update reads every controller and looks for new ones; it costs a
+    // few non-blocking reads, so each read of a slot makes its own and is never stale.
     SDL_GameControllerUpdate();
     bool freed = false;
     for (Controller& slot : slots_) {

@@ -4,7 +4,6 @@
 #include "input/linux/SdlSubsystems.h"
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,10 +42,9 @@ private:
     void refresh(); // under mutex_
 
     SdlSubsystems sdl_;
-    // Guards slots_, joysticks_ and updated_. Held only around SDL's own calls,
+    // Guards slots_ and joysticks_. Held only around SDL's own calls,
     // which take SDL's joystick lock and never wait for a thread of ours.
     std::mutex mutex_;
     std::array<Controller, kSlots> slots_;
     int joysticks_ = -1; // SDL's device count when the slots were last filled
-    std::chrono::steady_clock::time_point updated_{};
 };
