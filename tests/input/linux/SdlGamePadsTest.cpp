@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -132,6 +134,31 @@ TEST_F(SdlGamePadsTest, AChordOnAVirtualPadIsCapturedAsPadKeys) {
     poller.setPadButtons(schedule.read(PadPoller::kReadIntervalMs));
     EXPECT_EQ(bindingText(binding), "PAD_LB PAD_RT PAD_A ");
     EXPECT_EQ(view.events().back(), "text: PAD_LB  PAD_RT  PAD_A ");
+}
+
+TEST_F(SdlGamePadsTest, TheHotkeyThreadAndACaptureRunReadAtOnceThreaded) {
+    SDL_Joystick* joystick = plug();
+    ASSERT_EQ(pads.read(0), PadButtons{0});
+    std::atomic<bool> pressing{true};
+    std::atomic<int> wrong{0};
+    const auto reader = [&] {
+        while (pressing.load()) {
+            const auto down = pads.read(0);
+            if (!down || (*down != 0 && *down != bitOf("PAD_A")) || pads.read(1).has_value()) {
+                ++wrong;
+            }
+        }
+    };
+    {
+        std::jthread hotkeys(reader);
+        std::jthread capture(reader);
+        for (int i = 0; i < 200; ++i) {
+            SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, i % 2 == 0 ? SDL_PRESSED : SDL_RELEASED);
+            std::this_thread::yield();
+        }
+        pressing.store(false);
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(SdlSubsystemsTest, SdlIsHeldOncePerProcessAndLetGoByTheLast) {
