@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -144,7 +145,8 @@ TEST_F(SdlGamePadsTest, TheHotkeyThreadAndACaptureRunReadAtOnceThreaded) {
     const auto reader = [&] {
         while (pressing.load()) {
             const auto down = pads.read(0);
-            if (!down || (*down != 0 && *down != bitOf("PAD_A")) || pads.read(1).has_value()) {
+            const auto second = pads.read(1);
+            if (!down || (*down != 0 && *down != bitOf("PAD_A")) || (second && *second != 0)) {
                 ++wrong;
             }
         }
@@ -152,9 +154,15 @@ TEST_F(SdlGamePadsTest, TheHotkeyThreadAndACaptureRunReadAtOnceThreaded) {
     {
         std::jthread hotkeys(reader);
         std::jthread capture(reader);
+        // A button goes up and down while a second pad comes and goes, taking and freeing slot 1.
         for (int i = 0; i < 200; ++i) {
             SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, i % 2 == 0 ? SDL_PRESSED : SDL_RELEASED);
-            std::this_thread::yield();
+            if (i % 20 == 0) {
+                SDL_JoystickClose(plug());
+            } else if (i % 20 == 10) {
+                ASSERT_EQ(SDL_JoystickDetachVirtual(1), 0) << SDL_GetError();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         pressing.store(false);
     }
