@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/linux/FileDescriptor.h"
 #include "input/linux/KeySource.h"
-#include "input/linux/UniqueFd.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -52,6 +52,6 @@ public:
     }
 
 private:
-    UniqueFd fd_{eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+    FileDescriptor fd_{eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
     std::vector<KeyEvent> heard_;
 };

@@ -19,8 +19,8 @@ namespace {
 
 constexpr size_t kKeyBytes = (KEY_MAX + 8) / 8;
 
-UniqueFd openKeyboard(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+FileDescriptor openKeyboard(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         return {}; // most often EACCES: the system keeps it from this user
     }
@@ -54,7 +54,7 @@ void EvdevKeyboards::openNew() {
         if (std::ranges::any_of(devices_, [&](const Device& d) { return d.path == path; })) {
             continue;
         }
-        if (UniqueFd fd = openKeyboard(path)) {
+        if (FileDescriptor fd = openKeyboard(path)) {
             devices_.push_back(Device{std::move(path), std::move(fd), {}});
         }
     }

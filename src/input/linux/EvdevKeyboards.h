@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/linux/FileDescriptor.h"
 #include "input/linux/EvdevDecoding.h"
 #include "input/linux/KeySource.h"
-#include "input/linux/UniqueFd.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +32,7 @@ public:
 private:
     struct Device {
         std::string path;
-        UniqueFd fd;
+        FileDescriptor fd;
         EvdevKeyDecoder decoder;
     };
 
@@ -40,5 +40,5 @@ private:
 
     std::string directory_;
     std::vector<Device> devices_;
-    UniqueFd watch_; // inotify on the directory
+    FileDescriptor watch_; // inotify on the directory
 };

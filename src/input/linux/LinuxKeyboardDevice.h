@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/linux/FileDescriptor.h"
 #include "input/KeyboardDevice.h"
 #include "input/linux/KeyEventMerge.h"
 #include "input/linux/KeySource.h"
-#include "input/linux/UniqueFd.h"
 
 #include <chrono>
 #include <deque>
@@ -50,7 +50,7 @@ private:
     std::vector<KeyEvent> incoming_; // kept, so that a read allocates nothing once grown
     std::deque<KeyEvent> pending_;   // merged, not yet handed out
     std::vector<pollfd> pollFds_;
-    UniqueFd stop_;         // eventfd: set by a stop request during a wait
+    FileDescriptor stop_;   // eventfd: set by a stop request during a wait
     bool overflow_ = false; // events were lost; said with the last of those pending
     bool lost_ = false;     // a source went away; said at the next read
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
