@@ -118,6 +118,18 @@ TEST_F(SdlGamePadsTest, ControllersTakeTheSlotsInTurnAndAnUnpluggedOneFreesItsSl
     EXPECT_EQ(pads.read(0), bitOf("PAD_B"));
 }
 
+TEST_F(SdlGamePadsTest, APadPluggedInAsAnotherDeviceGoesIsFound) {
+    // A joystick SDL has no controller mapping for: no slot.
+    const int wheel = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 2, 4, 0);
+    ASSERT_GE(wheel, 0) << SDL_GetError();
+    EXPECT_EQ(pads.read(0), std::nullopt);
+    // Between two reads it goes and a pad comes: as many devices as before.
+    ASSERT_EQ(SDL_JoystickDetachVirtual(wheel), 0) << SDL_GetError();
+    SDL_Joystick* joystick = plug();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+    EXPECT_EQ(pads.read(0), bitOf("PAD_Y"));
+}
+
 TEST_F(SdlGamePadsTest, AChordOnAVirtualPadIsCapturedAsPadKeys) {
     SDL_Joystick* joystick = plug();
     FakeKeyboard keyboard;
