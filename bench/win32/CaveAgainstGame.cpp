@@ -10,6 +10,7 @@
 // near the site and allocates the cave, is timed once per round on a fresh
 // injection of the same code. Times are medians over the rounds.
 #include "BenchTiming.h"
+#include "GodModeInjection.h"
 #include "process/ExtensionApply.h"
 #include "model/ArchiveReader.h"
 #include "model/ByteSource.h"
@@ -33,40 +34,12 @@
 
 namespace {
 
-using bench::seconds;
-using bench::median;
 using bench::at;
+using bench::godMode;
+using bench::median;
+using bench::seconds;
 
 using namespace demogame;
-
-
-
-
-// The demo's god mode as trainer-pack assembles it:
-//   0   48 89 0D <rel32 hero>    mov [hero], rcx
-//   7   C7 41 08 FA 00 00 00     mov dword ptr [rcx+8], 250
-//   14  8B 41 08                 mov eax, [rcx+8]
-//   17  E9 <rel32 return>        jmp return
-//   24  hero: dq 0
-Injection godMode() {
-    Injection i;
-    i.bits = 64;
-    i.code = {0x48, 0x89, 0x0D, 0, 0, 0, 0, 0xC7, 0x41, 0x08, 0xFA, 0, 0, 0, 0x8B, 0x41,
-              0x08, 0xE9, 0,    0, 0, 0, 0x90, 0x90, 0, 0, 0, 0, 0, 0, 0, 0};
-    i.caveSize = static_cast<uint32_t>(i.code.size());
-    i.relocations = {{RelocationKind::Rel32, 3, 7, RelocationTarget::Label, "hero", 0, 0},
-                     {RelocationKind::Rel32, 18, 22, RelocationTarget::Return, "", 0, 0}};
-    i.labels = {{"start", 0}};
-    i.slots = {{"hero", 24, 8}};
-    InjectionSite site;
-    site.addressText = std::string("aob(demogame.exe, ") + kHurtPattern + ")+5";
-    site.address = std::get<AddressExpression>(parseAddressExpression(site.addressText));
-    site.original.assign(std::begin(kHurtSite), std::end(kHurtSite));
-    site.patch = {0xE9, 0, 0, 0, 0, 0x90, 0x90};
-    site.relocations = {{RelocationKind::Rel32, 1, 5, RelocationTarget::Label, "start", 0, 0}};
-    i.sites.push_back(site);
-    return i;
-}
 
 } // namespace
 
@@ -112,15 +85,20 @@ int main(int argc, char** argv) {
     }
     trainer.isNtFamily = 1;
     const auto target = std::make_shared<Win32TargetProcess>(game.open(), game.id());
-    attachTarget(trainer, target, target, {game.id(), "demogame.exe", "demogame.exe"});
+    const auto session = attachTarget(trainer, target, target, {game.id(), "demogame.exe", "demogame.exe"}, target);
     if (!refreshPlaces(trainer, {}, RefreshWait::Wait)) {
         std::fprintf(stderr, "the hurt code's pattern is not found\n");
         return 1;
     }
 
     const auto on = [&](uint32_t key) {
+        const ExtendedEntry& entry = *trainer.extendedOf(key);
+        if (const std::string problem = prepareCave(*session, true, key, entry); !problem.empty()) {
+            std::fprintf(stderr, "On failed: %s\n", problem.c_str());
+            std::exit(1);
+        }
         std::lock_guard lock(trainer.mutex);
-        const InjectionOutcome outcome = injectCave(trainer, key, *trainer.extendedOf(key));
+        const InjectionOutcome outcome = injectCave(*session, true, key, entry);
         if (!outcome.in) {
             std::fprintf(stderr, "On failed: %s\n", outcome.problem.c_str());
             std::exit(1);
@@ -128,8 +106,8 @@ int main(int argc, char** argv) {
     };
     const auto off = [&](uint32_t key) {
         std::lock_guard lock(trainer.mutex);
-        if (!removeCave(trainer, key)) {
-            std::fprintf(stderr, "Off failed\n");
+        if (const MemoryResult result = removeCave(*session, true, key); !succeeded(result)) {
+            std::fprintf(stderr, "Off failed: %s\n", codeWriteProblem(result).c_str());
             std::exit(1);
         }
     };

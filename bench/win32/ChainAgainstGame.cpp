@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     }
     ConfirmedAdress into = chainEntry;
     uint32_t gems = 0;
-    if (trainer.readMemory(chainEntry, into) == 1) {
+    if (trainer.readMemory(chainEntry, into) == MemoryResult::Done) {
         std::memcpy(&gems, into.value.data(), sizeof gems);
     }
     if (gems != kBagGemsStart) {

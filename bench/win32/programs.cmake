@@ -33,3 +33,5 @@ trainer_warnings(load_against_game)
 trainer_timing_program(input_probe InputProbe.cpp)
 target_link_libraries(input_probe PRIVATE winmm)
 trainer_timing_program(cave_against_game CaveAgainstGame.cpp WITH_DEMO_GAME)
+# How long the game's threads are held for a write into its code (docs/benchmarks.md).
+trainer_timing_program(hold_against_game HoldAgainstGame.cpp WITH_DEMO_GAME)

@@ -2,15 +2,17 @@
 // today's games, in heap objects reached through pointers, in a module of its
 // own and behind code found by its bytes (DemoGameLayout.h): the target of
 // the demo trainer and of our Wine tests.
-//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS] [--fight]
+//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS] [--fight] [--hammer]
 //   --frozen      nothing changes by itself (health does not drain)
 //   --fight       the hero fights from the start (F starts and stops it): the hurt code runs every tick
+//   --hammer      a second thread runs the hurt code in a tight loop from the start (H starts and stops it)
 //   --bank-later  demobank.dll loads only when L is pressed in the window
 //   --move-every  the hero object moves by itself every SECONDS, as if R were pressed
 #include "BankModule.h"
 #include "DemoGameLayout.h"
 #include "DrainCode.h"
 #include "GameMemory.h"
+#include "HammerThread.h"
 #include "HeroObjects.h"
 #include "HurtCode.h"
 
@@ -83,10 +85,12 @@ bool drainPatchedOut() {
 
 HeroObjects hero;
 BankModule bank;
+HammerThread hammer;
 std::optional<FixedAllocation> loose; // the loose region while the game holds it
 bool frozen = false;
 bool bankLater = false;
 bool fightFromStart = false;
+bool hammerFromStart = false;
 UINT moveEveryMs = 0; // 0: only when R is pressed
 
 void tick() {
@@ -94,6 +98,7 @@ void tick() {
         hero.hurt();
     }
     hero.drain();
+    hero.beat();
     if (drainPatchedOut()) {
         return;
     }
@@ -126,7 +131,7 @@ std::wstring nameText() {
 
 // The hero's lines: where the objects are now and what they hold.
 std::vector<std::wstring> heroText() {
-    wchar_t line[5][128];
+    wchar_t line[6][128];
     std::swprintf(line[0], 128, L"World at 0x%llX, hero at 0x%llX, moved %u times (R)",
                   static_cast<unsigned long long>(hero.world()), static_cast<unsigned long long>(hero.hero()),
                   hero.moves());
@@ -151,10 +156,18 @@ std::vector<std::wstring> heroText() {
     for (uint32_t i = 0; i < kHurtSiteSize; ++i) {
         original = original && at<uint8_t>(site + i) == kHurtSite[i];
     }
-    std::swprintf(line[4], 128, L"Hurt code (%ls, F) at 0x%llX: %02X %02X %02X %02X %02X%ls",
+    std::swprintf(line[4], 128, L"Hurt code (%ls, F) at 0x%llX: %02X %02X %02X %02X %02X%ls; hammer (H): %u",
                   at<uint32_t>(kFighting) != 0 ? L"fighting" : L"not fighting", static_cast<unsigned long long>(site),
                   at<uint8_t>(site), at<uint8_t>(site + 1), at<uint8_t>(site + 2), at<uint8_t>(site + 3),
-                  at<uint8_t>(site + 4), original ? L"" : L" (injected)");
+                  at<uint8_t>(site + 4), original ? L"" : L" (injected)", static_cast<unsigned>(at<uint32_t>(kHammerCalls)));
+    const uint64_t world = hero.world();
+    const uint8_t flags = at<uint8_t>(world + kWorldFlagsOffset);
+    const uintptr_t slot = at<uintptr_t>(world + kWorldSlotOffset);
+    const uint32_t count = slot < kSlotCount ? at<uint32_t>(world + kWorldSlotsOffset + slot * kSlotBytes) : 0;
+    std::swprintf(line[5], 128, L"World flags %02X: key %u, map %u, shield %u; slot %llu (S): %u; marker 0x%llX",
+                  flags, (flags >> kFlagKeyBit) & 1u, (flags >> kFlagMapBit) & 1u,
+                  (flags >> kShieldBit) & ((1u << kShieldBits) - 1), static_cast<unsigned long long>(slot), count,
+                  static_cast<unsigned long long>(at<uintptr_t>(world + kWorldMarkerOffset)));
     if (bank.loaded()) {
         std::swprintf(line[3], 128, L"Bank: %u (demobank.dll at 0x%llX)", static_cast<unsigned>(bank.balance()),
                       static_cast<unsigned long long>(bank.base()));
@@ -217,8 +230,16 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             bank.unloadAndTrap();
         } else if (wParam == kKeyDropLoose) {
             loose.reset();
+        } else if (wParam == kKeyNextSlot) {
+            hero.nextSlot();
         } else if (wParam == kKeyFight) {
             at<uint32_t>(kFighting) = at<uint32_t>(kFighting) != 0 ? 0 : 1;
+        } else if (wParam == kKeyHammer) {
+            if (hammer.running()) {
+                hammer.stop();
+            } else {
+                hammer.start();
+            }
         } else if (wParam == kKeyTakeLoose && !loose) {
             loose.emplace(kLooseRegion, kLooseRegionSize);
         }
@@ -231,6 +252,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         DestroyWindow(window);
         return 0;
     case WM_DESTROY:
+        hammer.stop();
         KillTimer(window, kTickTimer);
         KillTimer(window, kMoveTimer);
         PostQuitMessage(0);
@@ -251,6 +273,8 @@ void parseArguments() {
             frozen = true;
         } else if (std::wcscmp(arguments[i], L"--fight") == 0) {
             fightFromStart = true;
+        } else if (std::wcscmp(arguments[i], L"--hammer") == 0) {
+            hammerFromStart = true;
         } else if (std::wcscmp(arguments[i], L"--bank-later") == 0) {
             bankLater = true;
         } else if (std::wcscmp(arguments[i], L"--move-every") == 0 && i + 1 < count) {
@@ -298,6 +322,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
         return fail(problem.c_str());
     }
     at<uint32_t>(kFighting) = fightFromStart ? 1 : 0;
+    if (!hammer.prepare()) {
+        return fail("cannot allocate the sparring dummy");
+    }
+    if (hammerFromStart) {
+        hammer.start();
+    }
     if (!bankLater) {
         // A module that cannot load is shown in the window; the game runs on without it.
         bank.load();

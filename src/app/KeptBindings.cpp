@@ -103,15 +103,17 @@ KeptBindingsLoad KeptBindings::load(Trainer& trainer) {
 
 void KeptBindings::apply(Trainer& trainer, KeptBindingsDocument& file) {
     std::lock_guard lock(trainer.mutex);
-    for (auto& [key, binding] : file.entries) {
+    for (const auto& [key, binding] : file.entries) {
         const auto row = std::ranges::find(trainer.rowKeys, key);
         const ConfirmedAdress* entry = trainer.entries.lookup(key);
         if (row == trainer.rowKeys.end() || entry == nullptr || shownName(trainer, key, entry->name) != binding.name) {
             continue; // the entry is gone, has no row now, or is another one under the old key
         }
         trainer.rowHotkeys[static_cast<size_t>(row - trainer.rowKeys.begin())] = binding.hotkey;
-        kept_.entries[key] = std::move(binding);
     }
+    // Every binding stays kept, those that do not fit now too: the entry may
+    // be renamed back, or come back in the next version of the trainer.
+    kept_.entries = std::move(file.entries);
 }
 
 bool KeptBindings::remember(Trainer& trainer, int row) {

@@ -22,7 +22,7 @@ enum class KeptBindingsLoad : uint8_t {
 // small file per trainer (KeptBindingsDocument.h) in a folder of the player's,
 // named after the trainer (KeptBindingsFileName.h). A file that does not fit
 // the trainer is left unread and never written over, and a binding whose
-// entry is gone or renamed is dropped. A file that cannot be written only
+// entry is gone or renamed is not applied but stays in the file. A file that cannot be written only
 // means that nothing is kept, which the status line says, once. The object is
 // used on the user-interface thread only, and so needs no lock of its own.
 class KeptBindings {

@@ -11,18 +11,14 @@
 #include "process/TrainerTarget.h"
 
 #include <span>
-
-namespace {
-
-bool succeeded(int32_t result) {
-    return result != 0 && result != -10 && result != kPatchDiffers;
-}
-
-} // namespace
+#include <string>
 
 void Trainer::enforceActiveEntries(const std::stop_token& stop) {
-    // A module that has gone since the last pass is forgotten before anything is written into it.
-    if (const auto session = target()) {
+    // One game for the whole pass's injections. A module that has gone since
+    // the last pass is forgotten before anything is written into it.
+    const std::shared_ptr<TargetSession> session = target();
+    const bool nt = isNtFamily.load() != 0;
+    if (session) {
         session->checkModules();
     }
     size_t rows = 0;
@@ -31,22 +27,46 @@ void Trainer::enforceActiveEntries(const std::stop_token& stop) {
         rows = rowKeys.size();
     }
     for (size_t row = 0; row < rows && !stop.stop_requested(); ++row) {
-        int32_t result = 1;
+        uint32_t key = 0;
+        {
+            std::lock_guard lock(mutex);
+            key = rowKeys[row];
+        }
+        // An injection's cave is made without the lock (a new process lacks it):
+        // finding room may take thousands of region queries.
+        const ExtendedEntry* added = extendedOf(key);
+        std::string notPrepared;
+        if (added != nullptr && added->writesUnit()) {
+            bool active = false;
+            {
+                std::lock_guard lock(mutex);
+                const ConfirmedAdress* entry = entries.lookup(key);
+                active = entry != nullptr && entry->active != 0;
+            }
+            if (!active || !session) {
+                if (active) {
+                    setRowReachable(static_cast<int>(row), 0);
+                }
+                continue;
+            }
+            notPrepared = prepareCave(*session, nt, key, *added);
+        }
+        MemoryResult result = MemoryResult::Done;
         {
             // The write runs under the lock so that an action on the same entry
             // (switching it off, say) cannot slip between reading it and writing it.
             std::lock_guard lock(mutex);
-            const ConfirmedAdress* entry = entries.lookup(rowKeys[row]);
+            const ConfirmedAdress* entry = entries.lookup(key);
             if (entry == nullptr || entry->active == 0) {
                 continue;
             }
             // A patch saves the game's bytes at each new place before it goes in
             // there; an injection is put in again where a new process lacks it.
-            const ExtendedEntry* added = extendedOf(rowKeys[row]);
-            if (added != nullptr && added->kind == ExtendedEntry::Kind::Injection) {
-                result = injectCave(*this, rowKeys[row], *added).in ? 1 : 0;
+            if (added != nullptr && added->writesUnit()) {
+                const bool in = notPrepared.empty() && injectCave(*session, nt, key, *added).in;
+                result = in ? MemoryResult::Done : MemoryResult::Failed;
             } else if (entry->kind() == EntryKind::Swap) {
-                result = writePatch(*this, rowKeys[row], *entry,
+                result = writePatch(*this, key, *entry,
                                     added != nullptr ? std::span(added->original) : std::span<const uint8_t>());
             } else {
                 result = writeMemory(*entry);
@@ -64,13 +84,15 @@ void Trainer::senseEntries(const std::stop_token& stop) {
     // resolved yet is looked for again before each sensing pass.
     // A scan that another thread runs (the watcher's, at attach) is not waited for.
     (void)refreshPlaces(*this, stop, RefreshWait::Skip);
+    const std::shared_ptr<TargetSession> session = target();
+    const bool nt = isNtFamily.load() != 0;
     size_t rows = 0;
     {
         std::lock_guard lock(mutex);
         rows = rowKeys.size();
     }
     for (size_t row = 0; row < rows && !stop.stop_requested(); ++row) {
-        int32_t result = 0;
+        MemoryResult result = MemoryResult::Failed;
         {
             std::lock_guard lock(mutex);
             const ConfirmedAdress* entry = entries.lookup(rowKeys[row]);
@@ -81,8 +103,9 @@ void Trainer::senseEntries(const std::stop_token& stop) {
             // byte-string read needs a block of the entry's size: sharing the
             // entry's block makes readMemory take a private copy of it.
             const ExtendedEntry* added = extendedOf(rowKeys[row]);
-            if (added != nullptr && added->kind == ExtendedEntry::Kind::Injection) {
-                result = caveSitesFit(*this, rowKeys[row], *added) ? 1 : 0;
+            if (added != nullptr && added->writesUnit()) {
+                const bool fit = session && caveSitesFit(*session, nt, rowKeys[row], *added);
+                result = fit ? MemoryResult::Done : MemoryResult::Failed;
             } else {
                 senseScratch_.bytes = holdsBytes(entry->valueType) ? entry->bytes : emptyBlock_;
                 result = readMemory(*entry, senseScratch_);

@@ -151,7 +151,7 @@ bool InjectionReader::Key(const char* text, unsigned length) {
         return wrongKind();
     }
     for (uint8_t i = 0; i < kTables[index].count; ++i) {
-        if (kTables[index].fields[i].name == key) {
+        if (kTables[index].fields[i].name == key && allowed(static_cast<uint8_t>(kTables[index].fields[i].type))) {
             if ((seen() & (1u << i)) != 0) {
                 return fail({"the field \"", key, "\" appears twice"});
             }
@@ -162,6 +162,12 @@ bool InjectionReader::Key(const char* text, unsigned length) {
         }
     }
     return fail({"unknown field \"", key, "\""});
+}
+
+bool InjectionReader::allowed(uint8_t type) const {
+    // Patches have no cave: their sites are all there is, and nothing is relocated.
+    return shape_ == Shape::Injection || static_cast<Type>(type) == Type::Sites ||
+           (frame_ == Frame::Site && static_cast<Type>(type) != Type::Relocations);
 }
 
 bool InjectionReader::nameKey(std::string_view name) {
@@ -349,7 +355,9 @@ bool InjectionReader::StartObject() {
 
 bool InjectionReader::leaveObject() {
     const int index = table();
-    const uint32_t missing = kTables[index].required & ~seen();
+    constexpr uint32_t kSitesOnly = 0b1000'0000;
+    const uint32_t required = shape_ == Shape::Patches && frame_ == Frame::Injection ? kSitesOnly : kTables[index].required;
+    const uint32_t missing = required & ~seen();
     for (uint8_t i = 0; i < kTables[index].count; ++i) {
         if ((missing & (1u << i)) != 0) {
             return fail({"\"", kTables[index].fields[i].name, "\" is missing"});

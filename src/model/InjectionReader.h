@@ -23,13 +23,19 @@
 //                "relocations": [{"offset": 1, "kind": "rel32", "next": 5, "label": "start"}]}]
 //   }
 //
+// The "patches" of an entry (several places patched as one) are read as an
+// injection without a cave: "sites" alone, of "address", "original" and
+// "patch", with no relocations.
+//
 // "relocations", "labels" and "slots" may be left out when empty. A
 // relocation names its target with one of "label", "return" (a site's index,
 // 0 for the first) or "symbol"; "next" goes with rel32 and rel8 only, and
 // "addend" (a whole number, may be negative) is 0 when left out.
 class InjectionReader {
 public:
-    explicit InjectionReader(std::string where) : where_(std::move(where)) {}
+    enum class Shape : uint8_t { Injection, Patches };
+    explicit InjectionReader(std::string where, Shape shape = Shape::Injection)
+        : where_(std::move(where)), shape_(shape) {}
 
     // Each event returns false when the reading must stop at a problem (see
     // problem()). The reader is done() after the object's end.
@@ -60,6 +66,8 @@ private:
     bool enterNew(Frame frame); // an object of the frame's kind, its fields not yet seen
     bool leaveObject();
     bool nameKey(std::string_view name);
+    // Whether a field of `type` (the reader's Type) belongs to the shape read.
+    [[nodiscard]] bool allowed(uint8_t type) const;
     bool wrongKind();
     // Fails with the place, then `parts`.
     bool fail(std::initializer_list<std::string_view> parts);
@@ -70,6 +78,7 @@ private:
     [[nodiscard]] int table() const;
 
     std::string where_;
+    Shape shape_;
     Injection injection_;
     Frame frame_ = Frame::Start;
     int8_t field_ = -1;            // the field whose value comes next, in its frame's table; -1: none

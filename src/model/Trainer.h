@@ -5,6 +5,7 @@
 #include "model/EntryTypes.h"
 #include "model/ExtendedEntries.h"
 #include "model/InfoStrings.h"
+#include "model/MemoryResult.h"
 
 #include <atomic>
 #include <cstdint>
@@ -70,10 +71,10 @@ public:
 
     // --- Target memory ---
 
-    // Writes the record's value into the target: 0 failure, -10 short transfer, else success.
-    [[nodiscard]] int32_t writeMemory(const ConfirmedAdress& record);
-    // Reads the target at source's address into destination's value (same codes).
-    [[nodiscard]] int32_t readMemory(const ConfirmedAdress& source, ConfirmedAdress& destination);
+    // Writes the record's value into the target: Failed, ShortTransfer or Done.
+    [[nodiscard]] MemoryResult writeMemory(const ConfirmedAdress& record);
+    // Reads the target at source's address into destination's value (same results).
+    [[nodiscard]] MemoryResult readMemory(const ConfirmedAdress& source, ConfirmedAdress& destination);
 
     // --- Rows and periodic passes ---
 

@@ -1,6 +1,9 @@
 #include "model/TrainerExtension.h"
 
+#include "model/ExtensionValues.h"
 #include "model/HexBytes.h"
+
+#include <algorithm>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -56,6 +59,20 @@ void relocations(Writer& writer, const std::vector<Relocation>& list) {
     writer.EndArray();
 }
 
+void sites(Writer& writer, const Injection& injection) {
+    writer.Key("sites");
+    writer.StartArray();
+    for (const InjectionSite& site : injection.sites) {
+        writer.StartObject();
+        field(writer, "address", site.addressText);
+        field(writer, "original", formatHexBytes(site.original));
+        field(writer, "patch", formatHexBytes(site.patch));
+        relocations(writer, site.relocations);
+        writer.EndObject();
+    }
+    writer.EndArray();
+}
+
 void injection(Writer& writer, const Injection& injection) {
     writer.StartObject();
     field(writer, "bits", injection.bits);
@@ -83,17 +100,7 @@ void injection(Writer& writer, const Injection& injection) {
         }
         writer.EndObject();
     }
-    writer.Key("sites");
-    writer.StartArray();
-    for (const InjectionSite& site : injection.sites) {
-        writer.StartObject();
-        field(writer, "address", site.addressText);
-        field(writer, "original", formatHexBytes(site.original));
-        field(writer, "patch", formatHexBytes(site.patch));
-        relocations(writer, site.relocations);
-        writer.EndObject();
-    }
-    writer.EndArray();
+    sites(writer, injection);
     writer.EndObject();
 }
 
@@ -106,9 +113,14 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
         info = info || text;
     }
     bool names = info;
+    bool values = false; // of version 4, which also holds the patches of several places
     for (const auto& [key, entry] : extension.entries) {
         newer = newer || entry.kind || entry.original || entry.injection || (entry.hotkey && hasPadKey(*entry.hotkey));
         names = names || entry.name;
+        values = values || entry.patches || valuesField(entry) != nullptr ||
+                 (entry.injection && std::ranges::any_of(entry.injection->sites, [](const InjectionSite& site) {
+                      return hasIndexTerm(site.address);
+                  }));
     }
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
@@ -116,7 +128,10 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
     writer.StartObject();
     field(writer, "format", kTrainerExtensionFormat);
     writer.Key("version");
-    writer.Int(names ? kTrainerExtensionNamesVersion : newer ? 2 : kTrainerExtensionFirstVersion);
+    writer.Int(values  ? kTrainerExtensionValuesVersion
+               : names ? kTrainerExtensionNamesVersion
+               : newer ? 2
+                       : kTrainerExtensionFirstVersion);
     if (info) {
         writer.Key("info");
         writer.StartObject();
@@ -146,8 +161,18 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
             }
             writer.EndArray();
         }
-        if (entry.kind == ExtensionKind::Freeze) {
-            field(writer, "kind", "freeze");
+        if (entry.kind) {
+            field(writer, "kind", *entry.kind == ExtensionKind::Add ? "add" : "freeze");
+        }
+        if (entry.amount) {
+            field(writer, "amount", *entry.amount);
+        }
+        if (entry.valueType == ExtensionValueType::Pointer) {
+            field(writer, "valueType", "pointer");
+        }
+        if (entry.bits) {
+            field(writer, "bitStart", entry.bits->start);
+            field(writer, "bitLength", entry.bits->length);
         }
         if (entry.original) {
             field(writer, "original", formatHexBytes(*entry.original));
@@ -155,6 +180,12 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
         if (entry.injection) {
             writer.Key("injection");
             injection(writer, *entry.injection);
+        }
+        if (entry.patches) {
+            writer.Key("patches");
+            writer.StartObject();
+            sites(writer, *entry.patches);
+            writer.EndObject();
         }
         writer.EndObject();
     }

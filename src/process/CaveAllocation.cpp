@@ -46,6 +46,7 @@ std::variant<AllocatedCave, std::string> allocateCave(ProcessMemory& memory, std
             return std::string("игра не дала памяти для вставки");
         }
         if (allocated > UINT32_MAX - wanted) {
+            (void)memory.deallocate(allocated); // refused: nothing of ours stays in the game
             return std::string("игра дала память выше 4 ГБ");
         }
         return AllocatedCave{allocated, wanted};
@@ -84,9 +85,14 @@ std::variant<AllocatedCave, std::string> allocateCave(ProcessMemory& memory, std
     const uint64_t middle = lowSite + (highSite - lowSite) / 2;
     std::ranges::sort(candidates, [&](uint64_t a, uint64_t b) { return distance(a, middle) < distance(b, middle); });
     for (size_t i = 0; i < candidates.size() && i < static_cast<size_t>(kMaxTries); ++i) {
-        if (memory.allocate(candidates[i], wanted, kExecuteReadWrite, allocated) && allocated == candidates[i]) {
+        if (!memory.allocate(candidates[i], wanted, kExecuteReadWrite, allocated)) {
+            continue;
+        }
+        if (allocated == candidates[i]) {
             return AllocatedCave{allocated, wanted};
         }
+        (void)memory.deallocate(allocated); // elsewhere than asked: maybe out of reach, and not ours to keep
+
     }
     return nothingInReach();
 }

@@ -21,8 +21,10 @@ inline constexpr uint64_t kAllocationGranularity = 0x10000;
 // it (within +-2 GiB): the free regions of the game's address space in that
 // window are looked at, nearest to the sites first, and one is taken. There
 // is no fallback to an address out of reach: when nothing in reach is free,
-// the answer is why. 32-bit code takes any address the system gives. The
-// message is for the player ("нет свободной памяти ...").
+// the answer is why. 32-bit code takes any address the system gives below
+// 4 GiB. Memory it is given and refuses goes back at once. The message is for
+// the player ("нет свободной памяти ..."). It may query thousands of regions:
+// call it outside the model's lock.
 [[nodiscard]] std::variant<AllocatedCave, std::string> allocateCave(ProcessMemory& memory,
                                                                     std::span<const uint64_t> sites, uint64_t size,
                                                                     unsigned bits);

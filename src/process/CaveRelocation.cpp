@@ -221,18 +221,36 @@ OwnPatch matchOwnPatch(const Injection& injection, size_t site, uint64_t siteAdd
     return result;
 }
 
-bool matchesOwnCave(const Injection& injection, std::span<const uint8_t> found) {
+bool matchesOwnCave(const Injection& injection, const CavePlacement& placement, const SymbolLookup& symbols,
+                    std::span<const uint8_t> found) {
     if (found.size() < injection.code.size()) {
         return false;
     }
-    std::vector<bool> fixed = fixedBytes(injection.code.size(), injection.relocations);
-    for (const DataSlot& slot : injection.slots) {
-        for (uint32_t i = 0; i < slot.sizeBytes && slot.offset + i < fixed.size(); ++i) {
-            fixed[slot.offset + i] = false;
+    // A symbol without an address stands in as the cave itself, in reach of
+    // every field; its fields are not compared.
+    std::vector<bool> compared(injection.code.size(), true);
+    for (const Relocation& r : injection.relocations) {
+        if (r.target == RelocationTarget::Symbol && !(symbols && symbols(r.name))) {
+            for (uint32_t i = 0; i < relocationWidth(r.kind) && r.offset + i < compared.size(); ++i) {
+                compared[r.offset + i] = false;
+            }
         }
     }
-    for (size_t i = 0; i < injection.code.size(); ++i) {
-        if (fixed[i] && found[i] != injection.code[i]) {
+    const auto relocated = relocateInjection(injection, placement, [&](std::string_view name) {
+        const auto address = symbols ? symbols(name) : std::nullopt;
+        return address ? address : std::optional<uint64_t>(placement.cave);
+    });
+    const auto* made = std::get_if<RelocatedInjection>(&relocated);
+    if (made == nullptr) {
+        return false;
+    }
+    for (const DataSlot& slot : injection.slots) {
+        for (uint32_t i = 0; i < slot.sizeBytes && slot.offset + i < compared.size(); ++i) {
+            compared[slot.offset + i] = false;
+        }
+    }
+    for (size_t i = 0; i < made->cave.size(); ++i) {
+        if (compared[i] && found[i] != made->cave[i]) {
             return false;
         }
     }

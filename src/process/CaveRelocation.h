@@ -57,6 +57,10 @@ struct OwnPatch {
 [[nodiscard]] OwnPatch matchOwnPatch(const Injection& injection, size_t site, uint64_t siteAddress,
                                      std::span<const uint8_t> found);
 
-// Whether `found`, read at a cave's first byte, holds this injection's code
-// apart from its relocated fields and its slots (which the cave's code writes).
-[[nodiscard]] bool matchesOwnCave(const Injection& injection, std::span<const uint8_t> found);
+// Whether `found`, read at `placement.cave`, holds this injection's code
+// exactly as relocateInjection makes it for `placement`, apart from its slots
+// (which the cave's code writes) and fields that name a symbol `symbols` has
+// no address for yet (another injection, not placed in this game by this
+// trainer). A jump found at a site is ours only when it leads to this.
+[[nodiscard]] bool matchesOwnCave(const Injection& injection, const CavePlacement& placement,
+                                  const SymbolLookup& symbols, std::span<const uint8_t> found);

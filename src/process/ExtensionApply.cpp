@@ -2,6 +2,7 @@
 
 #include "model/DisplayTexts.h"
 #include "model/ExtendedEntries.h"
+#include "model/ExtensionValues.h"
 #include "model/Trainer.h"
 #include "model/TrainerExtension.h"
 #include "process/AddressPlaces.h"
@@ -46,10 +47,14 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
         std::optional<std::string> problem;
         if (entry.injection) {
             problem = needs(EntryKind::Inert, "an injection, which needs an Inert entry");
+        } else if (entry.patches) {
+            problem = needs(EntryKind::Inert, "patches of several places, which need an Inert entry");
         } else if (entry.kind == ExtensionKind::Freeze) {
             problem = needs(EntryKind::Toggle, "a freeze entry, which needs a Toggle entry");
         } else if (entry.original && record.kind() != EntryKind::Swap) {
             problem = name + " has original bytes, but the archive's entry is no Swap";
+        } else if (const char* values = standInProblem(record, entry)) {
+            problem = name + ": " + values;
         }
         if (problem) {
             return problem;
@@ -64,20 +69,30 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
             const auto place = static_cast<uint32_t>(expressions.size());
             ConfirmedAdress& record = trainer.entries.at(key);
             record.place = place;
+            record.bits = entry.bits.value_or(BitField{});
+            record.pointerSized = entry.valueType == ExtensionValueType::Pointer;
             if (ConfirmedAdress* slot = trainer.backupSlotOf(key, record)) {
                 slot->place = place;
+                slot->bits = record.bits;
+                slot->pointerSized = record.pointerSized;
             }
         }
-        if (entry.injection) {
+        if (entry.injection || entry.patches) {
+            // Patches of several places are an injection without a cave: one unit all the same.
+            const Injection& unit = entry.injection ? *entry.injection : *entry.patches;
             ExtendedEntry& added = extended[key];
-            added.kind = ExtendedEntry::Kind::Injection;
-            added.injection = std::make_shared<const Injection>(*entry.injection);
-            for (const InjectionSite& site : entry.injection->sites) {
+            added.kind = entry.injection ? ExtendedEntry::Kind::Injection : ExtendedEntry::Kind::Patches;
+            added.injection = std::make_shared<const Injection>(unit);
+            for (const InjectionSite& site : unit.sites) {
                 expressions.push_back(site.address);
                 added.sitePlaces.push_back(static_cast<uint32_t>(expressions.size()));
             }
         } else if (entry.kind == ExtensionKind::Freeze) {
             extended[key].kind = ExtendedEntry::Kind::Freeze;
+        } else if (entry.kind == ExtensionKind::Add) {
+            ExtendedEntry& added = extended[key];
+            added.kind = ExtendedEntry::Kind::Add;
+            added.amount = *entry.amount;
         } else if (entry.original) {
             ExtendedEntry& added = extended[key];
             added.kind = ExtendedEntry::Kind::Swap;

@@ -15,6 +15,8 @@ constexpr uint32_t kBaseProtection = 0xFF; // without the guard, no-cache and wr
 constexpr auto kRead = static_cast<uint8_t>(PageAccess::Read);
 constexpr auto kWrite = static_cast<uint8_t>(PageAccess::Write);
 constexpr uint64_t kAccessBits = 3;
+constexpr uint64_t kCode = 4;
+constexpr unsigned kPageBitsShift = 3;
 
 // The pages one query or change covers, at most the whole table: beyond that
 // the knowledge cannot hold every page at once anyway.
@@ -31,7 +33,7 @@ bool pageRange(uint64_t address, size_t size, uint64_t& first, uint64_t& last) {
 // Empties `slot` if it holds `page`: another page that took the slot meanwhile stays.
 void clearPage(std::atomic<uint64_t>& slot, uint64_t page) {
     uint64_t held = slot.load(std::memory_order_relaxed);
-    while (held != 0 && held >> 2 == page && !slot.compare_exchange_weak(held, 0, std::memory_order_relaxed)) {
+    while (held != 0 && held >> kPageBitsShift == page && !slot.compare_exchange_weak(held, 0, std::memory_order_relaxed)) {
     }
 }
 
@@ -56,6 +58,18 @@ uint8_t PageKnowledge::accessesOf(uint32_t protection) {
     }
 }
 
+bool PageKnowledge::executes(uint32_t protection) {
+    switch (protection & kBaseProtection) {
+    case 0x10: // PAGE_EXECUTE
+    case kExecuteRead:
+    case kExecuteReadWrite:
+    case kExecuteWriteCopy:
+        return true;
+    default:
+        return false;
+    }
+}
+
 size_t PageKnowledge::slotOf(uint64_t page) {
     // Fibonacci hashing: neighbouring pages land in scattered slots.
     constexpr unsigned kSlotBits = 10;
@@ -68,7 +82,7 @@ void PageKnowledge::learn(uint64_t address, uint32_t previous) {
     const uint8_t accesses = accessesOf(previous);
     std::atomic<uint64_t>& slot = slots_[slotOf(page)];
     if (accesses != 0) {
-        slot.store(page << 2 | accesses, std::memory_order_relaxed);
+        slot.store(page << kPageBitsShift | (executes(previous) ? kCode : 0) | accesses, std::memory_order_relaxed);
         return;
     }
     clearPage(slot, page); // nothing allowed: the page is as good as unknown
@@ -83,7 +97,22 @@ bool PageKnowledge::allows(uint64_t address, size_t size, PageAccess access) con
     const auto wanted = static_cast<uint8_t>(access);
     for (uint64_t page = first; page <= last; ++page) {
         const uint64_t held = slots_[slotOf(page)].load(std::memory_order_relaxed);
-        if (held >> 2 != page || (held & kAccessBits & wanted) == 0) {
+        if (held >> kPageBitsShift != page || (held & kAccessBits & wanted) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PageKnowledge::knownData(uint64_t address, size_t size) const {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    if (!pageRange(address, size, first, last)) {
+        return false;
+    }
+    for (uint64_t page = first; page <= last; ++page) {
+        const uint64_t held = slots_[slotOf(page)].load(std::memory_order_relaxed);
+        if (held >> kPageBitsShift != page || (held & kCode) != 0) {
             return false;
         }
     }

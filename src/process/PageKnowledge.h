@@ -27,16 +27,22 @@ public:
     // True when every page of the `size` bytes at `address` (the page of
     // `address` alone when `size` is 0) is known to allow `access`.
     [[nodiscard]] bool allows(uint64_t address, size_t size, PageAccess access) const;
+    // True when every page of those bytes is known and none of them may be
+    // executed: bytes there are no code that a game thread could be running.
+    [[nodiscard]] bool knownData(uint64_t address, size_t size) const;
     // Forgets the pages of the `size` bytes at `address` (the one page when 0).
     void forget(uint64_t address, size_t size);
 
     // The accesses a protection allows without a change: none for a guard or
     // no-access page, nor for one that may only be executed.
     [[nodiscard]] static uint8_t accessesOf(uint32_t protection);
+    // Whether a protection lets the processor run code from the page.
+    [[nodiscard]] static bool executes(uint32_t protection);
 
 private:
     [[nodiscard]] static size_t slotOf(uint64_t page);
 
-    // (page << 2) | accesses; 0 is an empty slot (a page is stored only with an access).
+    // (page << 3) | kCode when the page may be executed | accesses; 0 is an
+    // empty slot (a page is stored only with an access).
     std::array<std::atomic<uint64_t>, kSlots> slots_{};
 };

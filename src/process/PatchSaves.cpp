@@ -21,7 +21,7 @@ bool PatchSaves::has(uint32_t owner, uint64_t address) const {
 }
 
 bool PatchSaves::add(uint32_t owner, uint64_t address, std::span<const std::byte> original,
-                     std::span<const std::byte> patch) {
+                     std::span<const std::byte> patch, bool known) {
     std::lock_guard lock(mutex_);
     size_t held = 0;
     size_t oldest = saves_.size();
@@ -36,8 +36,18 @@ bool PatchSaves::add(uint32_t owner, uint64_t address, std::span<const std::byte
     if (held >= kMaxPerOwner) {
         saves_.erase(saves_.begin() + static_cast<std::ptrdiff_t>(oldest));
     }
-    saves_.push_back({owner, address, {original.begin(), original.end()}, {patch.begin(), patch.end()}});
+    saves_.push_back({owner, address, {original.begin(), original.end()}, {patch.begin(), patch.end()}, known});
     return true;
+}
+
+std::optional<PatchSaves::Save> PatchSaves::at(uint32_t owner, uint64_t address) const {
+    std::lock_guard lock(mutex_);
+    for (const Save& s : saves_) {
+        if (samePlace(s, owner, address)) {
+            return s;
+        }
+    }
+    return std::nullopt;
 }
 
 void PatchSaves::drop(uint32_t owner, uint64_t address) {

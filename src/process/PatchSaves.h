@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
         uint64_t address = 0;
         std::vector<std::byte> original; // what the place held before the first patch
         std::vector<std::byte> patch;    // what was written there
+        // False for a patch found in already with nothing to tell what it
+        // replaced: `original` is then the patch itself, and nothing can be put back.
+        bool known = true;
     };
 
     // Saves kept per owner at most: a patch on an object the game keeps moving
@@ -30,7 +34,10 @@ public:
 
     [[nodiscard]] bool has(uint32_t owner, uint64_t address) const;
     // Adds a save unless one for the place exists; true when this call added it.
-    bool add(uint32_t owner, uint64_t address, std::span<const std::byte> original, std::span<const std::byte> patch);
+    bool add(uint32_t owner, uint64_t address, std::span<const std::byte> original, std::span<const std::byte> patch,
+             bool known = true);
+    // A copy of the save of one place, or none.
+    [[nodiscard]] std::optional<Save> at(uint32_t owner, uint64_t address) const;
     // Drops the save of one place (a patch that could not be written after all).
     void drop(uint32_t owner, uint64_t address);
     // Removes and returns every save of `owner`, oldest first.

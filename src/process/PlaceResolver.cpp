@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,33 @@ bool readableRegion(const MemoryRegion& region) {
            (PageKnowledge::accessesOf(region.protection) & static_cast<uint8_t>(PageAccess::Read)) != 0;
 }
 
+// Whether `pattern`'s fixed bytes are still at `match`, on readable memory
+// (looked at first: a guard page is never read).
+bool stillMatches(ProcessMemory& memory, uint64_t match, const BytePattern& pattern) {
+    MemoryRegion region;
+    if (!memory.query(match, region) || !readableRegion(region)) {
+        return false;
+    }
+    const uint64_t end = region.base + region.size;
+    if (end > region.base && match + pattern.bytes.size() > end) {
+        MemoryRegion next; // the match runs on into the next region
+        if (!memory.query(end, next) || !readableRegion(next)) {
+            return false;
+        }
+    }
+    std::vector<uint8_t> now(pattern.bytes.size());
+    size_t moved = 0;
+    if (!memory.read(match, std::as_writable_bytes(std::span(now)), moved) || moved != now.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (pattern.fixed[i] != 0 && now[i] != pattern.bytes[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool PlaceResolver::Backoff::due() {
@@ -75,7 +104,11 @@ PlaceResolver::PlaceResolver(std::shared_ptr<const AddressPlaces> places, std::s
       highest_(pointerBytes_ == 4 ? 0xFFFFFFFFu : std::numeric_limits<uint64_t>::max()),
       moduleBases_(zeroedAtomics<uint64_t>(places_->modules().size())),
       patternMatches_(zeroedAtomics<uint64_t>(places_->patterns().size())),
-      moduleSizes_(places_->modules().size(), 0), searches_(places_->patterns().size()) {
+      moduleSizes_(places_->modules().size(), 0), searches_(places_->patterns().size()),
+      searchAfresh_(std::make_unique<std::atomic<bool>[]>(places_->patterns().size())) {
+    for (size_t p = 0; p < places_->patterns().size(); ++p) {
+        searchAfresh_[p].store(false, std::memory_order_relaxed);
+    }
     resolved_ = places_->modules().empty() && places_->patterns().empty();
 }
 
@@ -97,7 +130,28 @@ bool PlaceResolver::refresh(ProcessMemory& memory, const std::stop_token& stop, 
     return refreshLocked(memory, stop);
 }
 
+void PlaceResolver::takeLosses() {
+    for (uint32_t p = 0; p < places_->patterns().size(); ++p) {
+        if (searchAfresh_[p].exchange(false, std::memory_order_acq_rel)) {
+            searches_[p] = PatternSearch{};
+        }
+    }
+    if (modulesLost_.exchange(false, std::memory_order_acq_rel)) {
+        moduleList_.reset();
+    }
+}
+
+void PlaceResolver::publishMatch(uint32_t slot, uint64_t moduleBase, uint64_t match) {
+    std::lock_guard check(checkMutex_);
+    const uint32_t module = places_->patterns()[slot].module;
+    if (module != AddressPlaces::kWholeProcessSlot && this->moduleBase(module) != moduleBase) {
+        return; // the image searched has gone meanwhile: searched again once the module is back
+    }
+    patternMatches_[slot].store(match, std::memory_order_release);
+}
+
 bool PlaceResolver::refreshLocked(ProcessMemory& memory, const std::stop_token& stop) {
+    takeLosses();
     if (resolved() || !modules_) {
         return resolved();
     }
@@ -108,6 +162,8 @@ bool PlaceResolver::refreshLocked(ProcessMemory& memory, const std::stop_token& 
             searchPattern(slot, memory, stop);
         }
     }
+    // Under the check's lock: a module forgotten meanwhile is not called resolved.
+    const std::lock_guard check(checkMutex_);
     bool complete = true;
     for (uint32_t slot = 0; complete && slot < places_->modules().size(); ++slot) {
         complete = moduleBase(slot) != 0;
@@ -150,6 +206,7 @@ void PlaceResolver::findModules() {
             *loaded, [&](const TargetModule& m) { return ownModule(m) && foldModuleName(m.name) == names[slot]; });
         if (match != loaded->end()) {
             moduleSizes_[slot] = match->size;
+            const std::lock_guard check(checkMutex_);
             moduleBases_[slot].store(match->base, std::memory_order_release);
             found = true;
         }
@@ -162,11 +219,13 @@ void PlaceResolver::findModules() {
 }
 
 void PlaceResolver::checkModules(ProcessMemory& memory) {
-    std::unique_lock lock(refreshMutex_, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        return;
-    }
+    const std::lock_guard check(checkMutex_);
     bool lost = false;
+    const auto forgetPattern = [&](uint32_t p) {
+        patternMatches_[p].store(0, std::memory_order_release);
+        searchAfresh_[p].store(true, std::memory_order_release);
+        lost = true;
+    };
     for (uint32_t slot = 0; slot < places_->modules().size(); ++slot) {
         const uint64_t base = moduleBase(slot);
         if (base == 0) {
@@ -183,30 +242,26 @@ void PlaceResolver::checkModules(ProcessMemory& memory) {
         moduleBases_[slot].store(0, std::memory_order_release);
         for (uint32_t p = 0; p < places_->patterns().size(); ++p) {
             if (places_->patterns()[p].module == slot) {
-                patternMatches_[p].store(0, std::memory_order_release);
-                searches_[p] = PatternSearch{};
+                forgetPattern(p);
             }
         }
+        modulesLost_.store(true, std::memory_order_release);
         lost = true;
     }
-    // Code compiled at run time can be freed again: a match whose region has
-    // gone, or may no longer be read, is searched for anew.
+    // Code compiled at run time can be freed and its memory given to
+    // something else, readable all the same: a match whose region has gone,
+    // may no longer be read, or no longer holds the pattern is searched anew.
     for (uint32_t p = 0; p < places_->patterns().size(); ++p) {
         const uint64_t match = patternMatch(p);
         if (places_->patterns()[p].module != AddressPlaces::kWholeProcessSlot || match == 0) {
             continue;
         }
-        MemoryRegion region;
-        if (memory.query(match, region) && readableRegion(region)) {
-            continue;
+        if (!stillMatches(memory, match, places_->patterns()[p].bytes)) {
+            forgetPattern(p);
         }
-        patternMatches_[p].store(0, std::memory_order_release);
-        searches_[p] = PatternSearch{};
-        lost = true;
     }
     if (lost) {
         resolved_.store(false, std::memory_order_release);
-        moduleList_.reset();
     }
 }
 
@@ -229,7 +284,7 @@ void PlaceResolver::searchPattern(uint32_t slot, ProcessMemory& memory, const st
     }
     const ScanResult scan = scanMemory(memory, base, size, pattern.bytes, stop);
     if (scan.match) {
-        patternMatches_[slot].store(*scan.match, std::memory_order_release);
+        publishMatch(slot, base, *scan.match);
         return;
     }
     if (scan.stopped) {
@@ -249,7 +304,7 @@ void PlaceResolver::searchProcess(uint32_t slot, ProcessMemory& memory, const st
     const ScanResult scan =
         scanProcess(memory, kLowestUserAddress, highest, places_->patterns()[slot].bytes, kProcessScanBytes, stop);
     if (scan.match) {
-        patternMatches_[slot].store(*scan.match, std::memory_order_release);
+        publishMatch(slot, 0, *scan.match);
         return;
     }
     if (!scan.stopped) {
@@ -257,7 +312,7 @@ void PlaceResolver::searchProcess(uint32_t slot, ProcessMemory& memory, const st
     }
 }
 
-bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level,
+bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level, bool index,
                                 uint64_t& pointer, PlaceResult& result) const {
     std::array<std::byte, 8> raw{};
     const auto bytes = std::span(raw).first(pointerBytes_);
@@ -302,7 +357,7 @@ bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uin
     for (size_t i = bytes.size(); i-- > 0;) {
         pointer = pointer << 8 | static_cast<uint64_t>(bytes[i]);
     }
-    if (pointer == 0) {
+    if (pointer == 0 && !index) {
         result.failure = PlaceFailure::NullPointer;
         return false;
     }
@@ -368,17 +423,23 @@ PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory, PageKn
             sums[depth].add(step.negative, *address);
             break;
         }
-        case Op::Deref: {
+        case Op::Deref:
+        case Op::Index: {
             const ExactSum inner = sums[depth--];
             ++level;
             if (!inner.fits(highest_)) {
                 return outOfRange();
             }
-            uint64_t pointer = 0;
-            if (!readPointer(memory, pages, inner.low, level, pointer, result)) {
+            const bool index = step.op == Op::Index;
+            uint64_t value = 0;
+            if (!readPointer(memory, pages, inner.low, level, index, value, result)) {
                 return result;
             }
-            sums[depth].add(step.negative, pointer);
+            // An index times its factor is a term like any other: one the game's pointers cannot hold names no place.
+            if (index && value != 0 && step.value > highest_ / value) {
+                return outOfRange();
+            }
+            sums[depth].add(step.negative, index ? value * step.value : value);
             break;
         }
         }

@@ -21,9 +21,9 @@ enum class PlaceFailure : uint8_t {
     ModuleAbsent,      // the module is not loaded (yet, or any more)
     PatternAbsent,     // the pattern was not found in its module's image (yet)
     UnreadablePointer, // a pointer of the chain cannot be read
-    NullPointer,       // a pointer of the chain holds 0
+    NullPointer,       // a pointer of the chain holds 0 (an index may)
     GuardedPointer,    // a pointer of the chain lies on a guard page: reading it would spring the game's trap
-    OutOfRange,        // a number or a sum does not fit the game's pointers (or falls below 0)
+    OutOfRange,        // a number, a sum or an index times its factor does not fit the game's pointers (or falls below 0)
     SymbolAbsent,      // the symbol has no address in this target (yet)
 };
 
@@ -51,10 +51,13 @@ enum class RefreshWait : uint8_t {
 // resolve(), since the objects they reach move.
 //
 // resolve() takes no lock (the cached results are atomics), so it runs under
-// the model's lock on any thread. refresh() and checkModules() read the
-// target's module list, regions and images; they are serialised by a lock of
-// their own, run outside the model's lock, and only the watcher's refresh at
-// attach ever waits for that lock: the passes skip their turn when it is taken.
+// the model's lock on any thread. refresh() reads the target's module list,
+// regions and images; refreshes are serialised by a lock of their own, run
+// outside the model's lock, and only the watcher's refresh at attach ever
+// waits for that lock: the passes skip their turn when it is taken.
+// checkModules() and a refresh's publishing of what it found share a second,
+// short lock (a few region queries and reads), so what a check forgets is
+// never brought back by a scan of the image that has gone.
 class PlaceResolver {
 public:
     // What one search of the whole process reads at most: far more than the
@@ -83,9 +86,12 @@ public:
     bool refresh(ProcessMemory& memory, const std::stop_token& stop = {}, RefreshWait wait = RefreshWait::Wait);
     // Forgets every cached module base whose region no longer holds that
     // module's image, and the patterns found in it, and every match of the
-    // whole process whose region has gone or may no longer be read: one
-    // region query per found module and such match, no module list. Skips
-    // its turn while a refresh runs.
+    // whole process whose region has gone, may no longer be read, or no longer
+    // holds the pattern's fixed bytes (memory freed and allocated again): one
+    // region query per found module, and a query and one small read per such
+    // match, no module list. It has a short lock of its own, which a refresh
+    // takes only to publish what it found, so it never waits behind a scan:
+    // the passes and every row action run it before they write.
     void checkModules(ProcessMemory& memory);
     [[nodiscard]] bool resolved() const { return resolved_.load(std::memory_order_acquire); }
 
@@ -124,8 +130,9 @@ private:
     void searchProcess(uint32_t slot, ProcessMemory& memory, const std::stop_token& stop);
     [[nodiscard]] bool ownModule(const TargetModule& module) const;
     // Reads the pointer at `at`; false (with `result` filled) when it cannot be had.
-    bool readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level, uint64_t& pointer,
-                     PlaceResult& result) const;
+    // An index may be 0; a pointer may not.
+    bool readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level, bool index,
+                     uint64_t& pointer, PlaceResult& result) const;
 
     std::shared_ptr<const AddressPlaces> places_;
     std::shared_ptr<TargetModules> modules_;
@@ -137,8 +144,21 @@ private:
     std::unique_ptr<std::atomic<uint64_t>[]> patternMatches_; // by pattern slot; 0 = not found
     std::atomic<bool> resolved_{false};
 
-    std::mutex refreshMutex_; // serialises refresh() and checkModules() and guards the members below
+    // Publishes `match` for pattern `slot` unless its module has been
+    // forgotten since the search began at `moduleBase` (0: the whole process).
+    void publishMatch(uint32_t slot, uint64_t moduleBase, uint64_t match);
+    // Takes what checkModules() found gone: searches of those patterns start afresh.
+    void takeLosses();
+
+    std::mutex refreshMutex_; // serialises refresh() and guards the members below; held across scans
     std::vector<uint64_t> moduleSizes_;
     std::vector<PatternSearch> searches_;
     Backoff moduleList_;
+
+    // Serialises checkModules() and the publishing of found bases and
+    // matches; held for a few region queries and reads at most, never across
+    // a scan, and no other lock is taken under it.
+    std::mutex checkMutex_;
+    std::unique_ptr<std::atomic<bool>[]> searchAfresh_; // by pattern slot: forgotten by a check
+    std::atomic<bool> modulesLost_{false};              // a check forgot a module: list them again soon
 };

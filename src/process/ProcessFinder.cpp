@@ -35,8 +35,10 @@ bool ProcessFinder::onProcess(std::string_view path, uint32_t processId) {
     }
     // Both references to an earlier match of this walk go here, so its handle closes.
     target_ = opened;
-    std::shared_ptr<TargetModules> modules = opened; // the same object lists the target's modules
+    // The same object lists the target's modules and holds its threads.
+    std::shared_ptr<TargetModules> modules = opened;
+    std::shared_ptr<TargetThreads> threads = opened;
     (void)attachTarget(trainer_, std::move(opened), std::move(modules),
-                       TargetIdentity{processId, std::string(path), std::string(name)});
+                       TargetIdentity{processId, std::string(path), std::string(name)}, std::move(threads));
     return true;
 }

@@ -45,6 +45,11 @@ public:
         static_cast<void>(address), static_cast<void>(size), static_cast<void>(protection), static_cast<void>(allocated);
         return false;
     }
+    // Gives back the whole allocation that allocate() made at `address`.
+    [[nodiscard]] virtual bool deallocate(uint64_t address) {
+        static_cast<void>(address);
+        return false;
+    }
     // Makes the processor see code just written at [address, address + size).
     virtual void flushInstructions(uint64_t address, uint64_t size) {
         static_cast<void>(address), static_cast<void>(size);

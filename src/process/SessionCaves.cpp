@@ -11,6 +11,11 @@ void SessionCaves::setCave(uint32_t key, Cave cave) {
     caves_[key] = cave;
 }
 
+bool SessionCaves::addCave(uint32_t key, Cave cave) {
+    std::lock_guard lock(mutex_);
+    return caves_.try_emplace(key, cave).second;
+}
+
 std::optional<uint64_t> SessionCaves::symbol(std::string_view name) const {
     std::lock_guard lock(mutex_);
     const auto it = symbols_.find(name);

@@ -25,6 +25,9 @@ public:
 
     [[nodiscard]] std::optional<Cave> cave(uint32_t key) const;
     void setCave(uint32_t key, Cave cave);
+    // Takes `cave` for `key` unless the injection has one already (another
+    // thread placed one meanwhile); true when it was taken.
+    bool addCave(uint32_t key, Cave cave);
 
     // A symbol's address in the game, or none while the injection that
     // declares it has no cave here.

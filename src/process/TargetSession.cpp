@@ -4,6 +4,10 @@
 #include "process/PlaceResolver.h"
 #include "process/ProcessMemory.h"
 #include "process/TargetModules.h"
+#include "process/TargetThreads.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -15,10 +19,13 @@ unsigned widthOf(TargetModules* modules) {
 } // namespace
 
 TargetSession::TargetSession(std::shared_ptr<ProcessMemory> memory, std::shared_ptr<TargetModules> modules,
-                             std::shared_ptr<const AddressPlaces> places, TargetIdentity identity)
+                             std::shared_ptr<const AddressPlaces> places, TargetIdentity identity,
+                             std::shared_ptr<TargetThreads> threads)
     : memory_(std::move(memory)), pointerBytes_(widthOf(modules.get())), pages_(std::make_unique<PageKnowledge>()),
       saves_(std::make_unique<PatchSaves>()), caves_(std::make_unique<SessionCaves>()),
-      identity_(std::move(identity)) {
+      identity_(std::move(identity)), threads_(std::move(threads)) {
+    // A thread inside the bytes is usually one instruction from leaving them.
+    patience_.letRun = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
     if (places) {
         resolver_ = std::make_unique<PlaceResolver>(std::move(places), std::move(modules), pointerBytes_, caves_.get());
     }

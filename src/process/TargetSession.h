@@ -1,5 +1,6 @@
 #pragma once
 
+#include "process/HeldThreads.h"
 #include "process/PageKnowledge.h"
 #include "process/PatchSaves.h"
 #include "process/SessionCaves.h"
@@ -13,6 +14,7 @@ class AddressPlaces;
 class PlaceResolver;
 class ProcessMemory;
 class TargetModules;
+class TargetThreads;
 enum class RefreshWait : uint8_t;
 
 // Which process a session is attached to.
@@ -24,8 +26,8 @@ struct TargetIdentity {
 
 // One attached game, from attach to exit: the handle to its memory, its
 // pointer size, its modules, the places the trainer's address expressions
-// resolve to in it, what its pages allowed, and the bytes each patch replaced
-// in it. The watcher makes one when it attaches and drops it when the game
+// resolve to in it, what its pages allowed, the bytes each patch replaced
+// in it, and its threads, held still while its code is rewritten. The watcher makes one when it attaches and drops it when the game
 // exits; a new game (or the same game started again) gets a new one, so
 // nothing learnt of one process is ever used in another.
 //
@@ -39,9 +41,11 @@ struct TargetIdentity {
 class TargetSession {
 public:
     // `modules` may be null (no module or pattern ever resolves), and so may
-    // `places` (the trainer has no address expressions).
+    // `places` (the trainer has no address expressions) and `threads` (the
+    // game's code is written without holding its threads: tests' stand-ins).
     TargetSession(std::shared_ptr<ProcessMemory> memory, std::shared_ptr<TargetModules> modules,
-                  std::shared_ptr<const AddressPlaces> places, TargetIdentity identity);
+                  std::shared_ptr<const AddressPlaces> places, TargetIdentity identity,
+                  std::shared_ptr<TargetThreads> threads = nullptr);
     ~TargetSession();
     TargetSession(const TargetSession&) = delete;
     TargetSession& operator=(const TargetSession&) = delete;
@@ -57,6 +61,12 @@ public:
     // The caves placed in this game and the symbols their slots give.
     [[nodiscard]] SessionCaves& caves() const { return *caves_; }
     [[nodiscard]] const TargetIdentity& identity() const { return identity_; }
+    // The game's threads; null when they cannot be held.
+    [[nodiscard]] TargetThreads* threads() const { return threads_.get(); }
+    // How long a write into code waits for the threads to leave its bytes.
+    // Set before the session is shared, read-only after.
+    [[nodiscard]] HoldPatience& patience() { return patience_; }
+    [[nodiscard]] const HoldPatience& patience() const { return patience_; }
 
     // Looks at what was found (a module may have gone) and looks up what is
     // still missing; true when every place is resolved (or there are none).
@@ -73,4 +83,6 @@ private:
     std::unique_ptr<PatchSaves> saves_;
     std::unique_ptr<SessionCaves> caves_;
     TargetIdentity identity_;
+    std::shared_ptr<TargetThreads> threads_;
+    HoldPatience patience_;
 };

@@ -4,9 +4,10 @@
 #include "process/PlaceResolver.h"
 
 std::shared_ptr<TargetSession> attachTarget(Trainer& trainer, std::shared_ptr<ProcessMemory> memory,
-                                            std::shared_ptr<TargetModules> modules, TargetIdentity identity) {
+                                            std::shared_ptr<TargetModules> modules, TargetIdentity identity,
+                                            std::shared_ptr<TargetThreads> threads) {
     auto session = std::make_shared<TargetSession>(std::move(memory), std::move(modules), trainer.places,
-                                                   std::move(identity));
+                                                   std::move(identity), std::move(threads));
     trainer.setTarget(session);
     return session;
 }

@@ -7,13 +7,15 @@
 
 class ProcessMemory;
 class TargetModules;
+class TargetThreads;
 class Trainer;
 enum class RefreshWait : uint8_t;
 
-// Attaches `trainer` to a game: a new session over `memory` (and `modules`,
-// which may be null) with the trainer's address places; returns it.
+// Attaches `trainer` to a game: a new session over `memory` (and `modules`
+// and `threads`, which may be null) with the trainer's address places; returns it.
 std::shared_ptr<TargetSession> attachTarget(Trainer& trainer, std::shared_ptr<ProcessMemory> memory,
-                                            std::shared_ptr<TargetModules> modules, TargetIdentity identity);
+                                            std::shared_ptr<TargetModules> modules, TargetIdentity identity,
+                                            std::shared_ptr<TargetThreads> threads = nullptr);
 
 // Looks up the module bases and byte patterns that the attached game has not
 // resolved yet (and forgets those that have gone); true when every place is

@@ -4,7 +4,9 @@ set(process_CORE
     CaveAllocation.cpp
     CaveInjection.cpp
     CaveRelocation.cpp
+    CaveSites.cpp
     ExtensionApply.cpp
+    HeldThreads.cpp
     PageKnowledge.cpp
     PatchSaves.cpp
     PatternScan.cpp
@@ -12,7 +14,10 @@ set(process_CORE
     SessionCaves.cpp
     TargetSession.cpp
     TrainerMemory.cpp
+    FieldMemory.cpp
+    TrainerPatches.cpp
     TrainerTarget.cpp
+    UnitWrite.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
     ProcessWatcher.cpp
@@ -34,5 +39,14 @@ set(process_WIN32_ONLY
     win32/Win32SystemQuery.cpp
     win32/Win32TargetModules.cpp
     win32/Win32TargetProcess.cpp
+    win32/Win32TargetThreads.cpp
 )
-set(process_LINUX)
+set(process_LINUX
+    linux/GameMatch.cpp
+    linux/MapsModules.cpp
+    linux/MapsRegions.cpp
+    linux/PeHeader.cpp
+    linux/ProcMaps.cpp
+    linux/ProcNames.cpp
+    linux/ProcStatus.cpp
+)

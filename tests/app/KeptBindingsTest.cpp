@@ -28,17 +28,18 @@ std::vector<std::byte> bytesOf(std::string_view text) {
 }
 
 // One run of a trainer for "игра.exe" titled "Игра +3" (unless told
-// otherwise) whose entries are: 1 "Здоровье" (row 0), 2 "Деньги" (row 1), 3 a
+// otherwise) whose entries are: 1 "Здоровье" (row 0; or another name), 2 "Деньги" (row 1), 3 a
 // group head "Снаряжение" (row 2) and 4 its member "Броня" (no row). The
 // author bound row 0 to LCTRL+F1.
 class TrainerRun {
 public:
-    explicit TrainerRun(FakeFileSystem& files, std::string title = "Игра +3", std::string program = "игра.exe")
+    explicit TrainerRun(FakeFileSystem& files, std::string title = "Игра +3", std::string program = "игра.exe",
+                        std::string firstName = "Здоровье")
         : kept(files, keptBindingsDirectory(files)) {
         ArchiveBuilder a;
         a.info.trainerTitle = codePage->utf8ToAnsi(title);
         a.info.targetProgram = codePage->utf8ToAnsi(program);
-        a.records = {makeRecord(EntryKind::Toggle, GroupRole::Solo, 0, codePage->utf8ToAnsi("Здоровье")),
+        a.records = {makeRecord(EntryKind::Toggle, GroupRole::Solo, 0, codePage->utf8ToAnsi(firstName)),
                      makeRecord(EntryKind::SetValue, GroupRole::Solo, 0, codePage->utf8ToAnsi("Деньги")),
                      makeRecord(EntryKind::SetValue, GroupRole::Head, 1, codePage->utf8ToAnsi("Снаряжение")),
                      makeRecord(EntryKind::SetValue, GroupRole::Member, 1, codePage->utf8ToAnsi("Броня"))};
@@ -260,26 +261,37 @@ TEST_F(KeptBindingsTest, AnUnreadableFileIsPassedOver) {
     EXPECT_EQ(run.trainer.rowHotkeys[0], kCtrlF1);
 }
 
-TEST_F(KeptBindingsTest, BindingsOfRemovedOrRenamedEntriesAreDroppedTheRestKept) {
+// A binding that does not fit now (its entry renamed, without a row, or gone
+// in this version of the trainer) is not applied, and stays in the file: the
+// next version, or the entry renamed back, finds it again.
+TEST_F(KeptBindingsTest, BindingsThatDoNotFitNowAreNotAppliedButStayInTheFile) {
     putFile(R"({"format": "trainer-bindings", "version": 1, "targetProgram": "игра.exe", "trainerTitle": "Игра +3",
         "entries": {
           "1": {"name": "Жизни", "hotkey": [16]},
           "2": {"name": "Деньги", "hotkey": [63]},
           "4": {"name": "Броня", "hotkey": [16]},
           "9": {"name": "Патроны", "hotkey": [16]}}})");
-    TrainerRun run(files);
-    EXPECT_EQ(run.kept.load(run.trainer), KeptBindingsLoad::Applied);
-    // 1 is another entry now, 4 has no row, 9 is gone: only 2 fits.
-    EXPECT_EQ(run.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kCtrlF1, kF5, kNone}));
+    {
+        TrainerRun run(files);
+        EXPECT_EQ(run.kept.load(run.trainer), KeptBindingsLoad::Applied);
+        // 1 is another entry now, 4 has no row, 9 is gone: only 2 fits.
+        EXPECT_EQ(run.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kCtrlF1, kF5, kNone}));
 
-    // The next write keeps what fitted and forgets the rest.
-    ASSERT_TRUE(run.bind(2, kQ));
-    const auto written = readKeptBindings(*readWholeFile(files, file(), kMaxKeptBindingsBytes));
-    ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(written));
-    const auto& document = std::get<KeptBindingsDocument>(written);
-    EXPECT_EQ(document.targetProgram, "игра.exe");
-    EXPECT_EQ(document.trainerTitle, "Игра +3");
-    EXPECT_EQ(document.entries, (std::map<uint32_t, KeptBinding>{{2, {"Деньги", kF5}}, {3, {"Снаряжение", kQ}}}));
+        ASSERT_TRUE(run.bind(2, kQ));
+        const auto written = readKeptBindings(*readWholeFile(files, file(), kMaxKeptBindingsBytes));
+        ASSERT_TRUE(std::holds_alternative<KeptBindingsDocument>(written));
+        const auto& document = std::get<KeptBindingsDocument>(written);
+        EXPECT_EQ(document.targetProgram, "игра.exe");
+        EXPECT_EQ(document.trainerTitle, "Игра +3");
+        EXPECT_EQ(document.entries, (std::map<uint32_t, KeptBinding>{{1, {"Жизни", kQ}},
+                                                                     {2, {"Деньги", kF5}},
+                                                                     {3, {"Снаряжение", kQ}},
+                                                                     {4, {"Броня", kQ}},
+                                                                     {9, {"Патроны", kQ}}}));
+    }
+    TrainerRun renamedBack(files, "Игра +3", "игра.exe", "Жизни");
+    EXPECT_EQ(renamedBack.kept.load(renamedBack.trainer), KeptBindingsLoad::Applied);
+    EXPECT_EQ(renamedBack.trainer.rowHotkeys, (std::vector<HotkeyBinding>{kQ, kF5, kQ})) << "the player's binding is back";
 }
 
 TEST_F(KeptBindingsTest, AnUnwritableFolderOnlyMeansNothingIsKept) {

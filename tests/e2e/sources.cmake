@@ -20,12 +20,14 @@ set(e2e_TESTS
     BrokenPackagesE2eTest.cpp
     DisplayScaleE2eTest.cpp
     ExpressionsE2eTest.cpp
+    ValuesE2eTest.cpp
     GameExitE2eTest.cpp
     HotkeysE2eTest.cpp
     ImportedTableE2eTest.cpp
     ManifestE2eTest.cpp
     OldPackagesE2eTest.cpp
     PlacesE2eTest.cpp
+    SafetyE2eTest.cpp
     CavesE2eTest.cpp
     StartupE2eTest.cpp
     UnreadableMemoryE2eTest.cpp

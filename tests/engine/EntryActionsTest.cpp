@@ -1,5 +1,6 @@
 #include "engine/EngineFixture.h"
 #include "engine/EntryActions.h"
+#include "fakes/FakeStatusLine.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ TEST_F(EntryActions, SwapSavesTheTargetBytesPatchesAndRestores) {
     EXPECT_EQ(list.rows[0].cells[1], "");
 }
 
+// Code: the page is opened once around the look, the save and the patch
+// (with the game's threads held, HeldThreadsTest), and the processor is told.
 TEST_F(EntryActions, SwapOnAnExecuteReadPageOpensThePageOnceForTheSaveAndThePatch) {
     load({patch(GroupRole::Solo, 0x1000, {0x90, 0x90})});
     attach();
@@ -51,12 +54,13 @@ TEST_F(EntryActions, SwapOnAnExecuteReadPageOpensThePageOnceForTheSaveAndThePatc
     const Call close{Op::Protect, 0x1000, 0, 0x20};
 
     applyRowAction(trainer, 0); // on: the save and the patch
-    applyRowAction(trainer, 0); // off: the look at the place and the game's bytes back
+    applyRowAction(trainer, 0); // off: the look at the place, again once held, and the game's bytes back
     applyRowAction(trainer, 0); // on again
     const Call read{Op::Read, 0x1000, 2, 0};
     const Call write{Op::Write, 0x1000, 2, 0};
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{open, read, write, close, open, read, write, close, open, read,
-                                                      write, close}));
+    const Call flush{Op::Flush, 0x1000, 2, 0};
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{open, read, write, flush, close, open, read, read, write, flush,
+                                                      close, open, read, write, flush, close}));
     EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x90, 0x90}));
     EXPECT_EQ(savedBytes(1), (std::vector<std::vector<uint8_t>>{{0x29, 0x05}}));
     EXPECT_EQ(memory->protectionAt(0x1000), 0x20u);
@@ -156,6 +160,57 @@ TEST_F(EntryActions, AHeadFlipsEachMemberFromItsOwnStateAndNeverWritesToggles) {
     EXPECT_EQ(entry(3).active, 1);
     EXPECT_EQ(entry(4).active, 0);
     EXPECT_TRUE(writes().empty());
+}
+
+// A swap group of an older archive keeps its behaviour: each member flips
+// from its own state, whatever happens to the others.
+TEST_F(EntryActions, ASwapGroupFlipsEachMemberByItself) {
+    load({patch(GroupRole::Head, 0x1000, {0x90, 0x90}, 2), patch(GroupRole::Member, 0x1010, {0xEB}, 2)});
+    attach();
+    memory->map(0x1000, {0x29, 0x05});
+    memory->map(0x1010, {0x7E});
+    memory->refuseWritesAt = {0x1010};
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(entry(1).active, 1);
+    EXPECT_EQ(entry(2).active, 0) << "the member whose patch did not go in";
+    EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x90, 0x90}));
+    memory->refuseWritesAt.clear();
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(entry(1).active, 0);
+    EXPECT_EQ(entry(2).active, 1);
+    EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x29, 0x05}));
+    EXPECT_EQ(memory->peek(0x1010, 1), (std::vector<uint8_t>{0xEB}));
+}
+
+// A Swap without its original bytes that finds its patch in already (a
+// trainer that ran before left it) cannot know what the game held there: off
+// says so, and the row stays on, as the patch does.
+TEST_F(EntryActions, ASwapFoundInWithoutKnownBytesIsNotClaimedToBeOff) {
+    load({patch(GroupRole::Solo, 0x1000, {0x90, 0x90})});
+    FakeStatusLine status;
+    trainer.statusLine = &status;
+    attach();
+    memory->map(0x1000, {0x90, 0x90});
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(entry(1).active, 1);
+    trainer.senseEntries();
+    EXPECT_EQ(entry(1).reachable, 1);
+
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(entry(1).active, 1);
+    EXPECT_EQ(list.rows[0].cells[1], kActive);
+    EXPECT_EQ(entry(1).reachable, 0);
+    EXPECT_EQ(status.said, std::vector<std::string>{"не выключено: байты игры не известны"});
+    EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x90, 0x90}));
+
+    // In a new process its own bytes are seen, and it goes in and out as ever.
+    trainer.clearTarget();
+    memory->map(0x1000, {0x29, 0x05});
+    attach();
+    trainer.enforceActiveEntries();
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(entry(1).active, 0);
+    EXPECT_EQ(memory->peek(0x1000, 2), (std::vector<uint8_t>{0x29, 0x05}));
 }
 
 TEST_F(EntryActions, AHeadActsOnMembersInMapOrderEachByItsOwnKind) {

@@ -78,8 +78,10 @@ TEST_F(ExpressionEntriesTest, SetValueWritesThroughATwoLevelChainAboveFourGiB) {
     attachGame();
     valueBox.current = "999";
     applyRowAction(trainer, 0);
-    // Each pointer's page is looked at first (a guard page is never read), once.
-    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Query, kPlayerPointer, 0, 0},
+    // The module is looked at first (it may have gone since the last pass);
+    // each pointer's page is looked at first (a guard page is never read), once.
+    EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Query, kGameBase, 0, 0},
+                                                      {Op::Query, kPlayerPointer, 0, 0},
                                                       {Op::Read, kPlayerPointer, 8, 0},
                                                       {Op::Query, kWorld + 0x10, 0, 0},
                                                       {Op::Read, kWorld + 0x10, 8, 0},
@@ -179,6 +181,18 @@ TEST_F(ExpressionEntriesTest, AnEntryOnAModuleNotLoadedIsRedAndWritesNowhereUnti
     EXPECT_EQ(list.rows[0].image, kGreen);
     trainer.enforceActiveEntries();
     EXPECT_EQ(u32(memory->peek(0x7FF000000010, 4)), 77u);
+}
+
+// A module unloaded and its range given to other memory since the last pass:
+// a row's action looks before it writes, and writes nowhere.
+TEST_F(ExpressionEntriesTest, AnActionWritesNothingThroughTheBaseOfAModuleThatHasGone) {
+    loadWithPlaces({{record(EntryKind::SetValue, GroupRole::Solo, 0), "game.exe+2000"}});
+    attachGame();
+    memory->setRegion({kGameBase, 0x4000, kGameBase, MemoryRegion::kCommit, 0x04, MemoryRegion::kPrivate});
+    valueBox.current = "999";
+    applyRowAction(trainer, 0);
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(u32(memory->peek(kGameBase + 0x2000, 4)), 0u);
 }
 
 TEST_F(ExpressionEntriesTest, AGroupHeadActsForMembersWithExpressions) {

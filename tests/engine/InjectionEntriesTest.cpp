@@ -1,103 +1,7 @@
 // Injections, freeze entries and Swaps with original bytes, switched by the
 // row actions and kept by the passes, against a fake game with one module.
-#include "process/ExtensionApply.h"
-#include "engine/EngineFixture.h"
 #include "engine/EntryActions.h"
-#include "fakes/FakeStatusLine.h"
-#include "fakes/FakeTargetModules.h"
-#include "fakes/InjectionSample.h"
-#include "model/TrainerExtension.h"
-#include "process/PlaceResolver.h"
-#include "process/TrainerTarget.h"
-
-#include <algorithm>
-
-namespace {
-
-using Op = FakeProcessMemory::Op;
-
-constexpr uint64_t kGameBase = 0x140000000;
-constexpr uint64_t kSite = kGameBase + 0x1000;
-constexpr uint64_t kValue = kGameBase + 0x2000;
-constexpr uint64_t kHero = 0x2B000002000;
-const std::vector<uint8_t> kOriginal = {0x29, 0x47, 0x08, 0x8B, 0x47, 0x0C};
-
-int64_t rel32At(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-                                static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
-std::vector<uint8_t> le(uint64_t v, int width) {
-    std::vector<uint8_t> out;
-    for (int i = 0; i < width; ++i) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-    return out;
-}
-
-// The sample cave at game.exe+1000, without the symbol of another injection.
-Injection godMode() {
-    Injection i = sampleInjection();
-    i.relocations.pop_back();
-    i.sites[0].addressText = "game.exe+1000";
-    i.sites[0].address = std::get<AddressExpression>(parseAddressExpression(i.sites[0].addressText));
-    return i;
-}
-
-EntryExtension at(std::string_view text) {
-    EntryExtension e;
-    e.addressText = std::string(text);
-    e.address = std::get<AddressExpression>(parseAddressExpression(text, [](std::string_view n) { return n == "hero"; }));
-    return e;
-}
-
-class InjectionEntriesTest : public EngineFixture {
-protected:
-    InjectionEntriesTest() { trainer.statusLine = &status; }
-
-    // Row 0: the injection; row 1: a Dword through its slot; row 2: a freeze
-    // entry; row 3: a Swap that expects kOriginal's first three bytes.
-    void loadTrainer() {
-        load({record(EntryKind::Inert, GroupRole::Solo, 0), record(EntryKind::SetValue, GroupRole::Solo, 0),
-              record(EntryKind::Toggle, GroupRole::Solo, 0), patch(GroupRole::Solo, 0, {0x90, 0x90, 0x90})});
-        TrainerExtension extension;
-        extension.entries[1].injection = godMode();
-        extension.entries[2] = at("[hero]+8");
-        extension.entries[3] = at("game.exe+2000");
-        extension.entries[3].kind = ExtensionKind::Freeze;
-        extension.entries[4] = at("game.exe+1000");
-        extension.entries[4].original = std::vector<uint8_t>(kOriginal.begin(), kOriginal.begin() + 3);
-        ASSERT_EQ(applyTrainerExtension(trainer, extension), std::nullopt);
-    }
-
-    // A game process: its module with the site's code, and a hero object.
-    void startGame(const std::shared_ptr<FakeProcessMemory>& game, uint32_t processId) {
-        modules->load("game.exe", kGameBase, 0x4000);
-        game->map(kGameBase, std::vector<uint8_t>(0x4000, 0));
-        game->map(kSite, kOriginal);
-        game->mapU32(kValue, 1234);
-        game->map(kHero, std::vector<uint8_t>(0x40, 0));
-        trainer.isNtFamily = 1;
-        attachTarget(trainer, game, modules, {processId, "C:\\game.exe", "game.exe"});
-        ASSERT_TRUE(refreshPlaces(trainer, {}, RefreshWait::Wait));
-    }
-
-    [[nodiscard]] size_t allocations(const std::shared_ptr<FakeProcessMemory>& game) {
-        const auto calls = game->takeCalls();
-        return static_cast<size_t>(std::ranges::count_if(calls, [](const auto& c) { return c.op == Op::Allocate; }));
-    }
-
-    // Where the site's jump leads.
-    [[nodiscard]] uint64_t caveOf(FakeProcessMemory& game) const {
-        const auto site = game.peek(kSite, 6);
-        return kSite + 5 + static_cast<uint64_t>(rel32At(site, 1));
-    }
-
-    FakeStatusLine status;
-    std::shared_ptr<FakeTargetModules> modules = std::make_shared<FakeTargetModules>(8);
-};
-
-} // namespace
+#include "engine/InjectionFixture.h"
 
 // On: the cave holds the code with its fields filled in, the site jumps to
 // it; off: the site holds exactly its original bytes and the cave stays; on
@@ -187,16 +91,16 @@ TEST_F(InjectionEntriesTest, AGameRestartedWithItOnGetsItAgainAndOffRestoresTheN
 }
 
 // What the site holds decides: its original bytes go on, this injection's
-// own jump (a trainer that ran before left it in) is taken as on and put back
-// at off, and other code is refused with a reason and nothing written.
+// own jump leading to its own code (a trainer that ran before left it in) is
+// taken as on and put back at off, and another version's code is refused with
+// a reason and nothing written.
 TEST_F(InjectionEntriesTest, TheSiteIsCheckedBeforeAnythingIsWritten) {
     loadTrainer();
     startGame(memory, 1);
     constexpr uint64_t kLeftCave = 0x13FFE0000;
-    memory->map(kSite, {0xE9});
-    memory->map(kSite + 1, le(kLeftCave - (kSite + 5), 4));
-    memory->map(kSite + 5, {0x90});
+    memory->map(kSite, jumpTo(kLeftCave));
     memory->map(kLeftCave, std::vector<uint8_t>(64, 0));
+    memory->map(kLeftCave, ourCode(kLeftCave));
     memory->map(kLeftCave + 40, le(kHero, 8)); // the hero it captured
     (void)memory->takeCalls();
     applyRowAction(trainer, 0);

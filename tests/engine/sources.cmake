@@ -1,10 +1,13 @@
 set(engine_TESTS
     ExpressionEntriesTest.cpp
     InjectionEntriesTest.cpp
+    InjectionSafetyTest.cpp
     EngineThreadedTest.cpp
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp
     ValueTextEncodingTest.cpp
+    AddToValueTest.cpp
+    ValueEntriesTest.cpp
     HotkeyPollerTest.cpp
     HotkeyCycleTest.cpp
     HotkeyThreadedTest.cpp

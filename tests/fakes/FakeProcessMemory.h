@@ -1,12 +1,15 @@
 #pragma once
 
+#include "fakes/EventLog.h"
 #include "process/ProcessMemory.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,7 +21,7 @@
 // counts as loaded), and the stretch between runs one free region.
 class FakeProcessMemory final : public ProcessMemory {
 public:
-    enum class Op { Protect, Read, Write, Query, Allocate, Flush };
+    enum class Op { Protect, Read, Write, Query, Allocate, Flush, Deallocate };
     struct Call {
         Op op;
         uint64_t address;
@@ -85,6 +88,7 @@ public:
     bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override {
         std::lock_guard lock(mutex_);
         calls_.push_back({Op::Protect, address, 0, newProtection});
+        note("protect", address);
         if (refuseProtect) {
             return false;
         }
@@ -121,6 +125,7 @@ public:
     bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override {
         std::lock_guard lock(mutex_);
         calls_.push_back({Op::Write, address, in.size(), 0});
+        note("write", address);
         moved = 0;
         if (enforceProtection && !writable(protectionLocked(address))) {
             return false;
@@ -179,9 +184,14 @@ public:
     }
 
     // Allocations map zeros of the protection asked for, where free (address
-    // 0: at `nextAnywhere`); `refuseAllocations` refuses them all.
+    // 0: at `nextAnywhere`; with `allocateAt` set, there whatever was asked, as
+    // a system may); `refuseAllocations` refuses them all. A deallocation unmaps
+    // what an allocation mapped and records its address in `released`.
     bool refuseAllocations = false;
     uint64_t nextAnywhere = 0x30000000;
+    uint64_t allocateAt = 0;
+    std::vector<uint64_t> released;
+    EventLog* log = nullptr;
 
     bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) override {
         std::lock_guard lock(mutex_);
@@ -189,7 +199,7 @@ public:
         if (refuseAllocations || size == 0) {
             return false;
         }
-        const uint64_t at = address != 0 ? address : nextAnywhere;
+        const uint64_t at = allocateAt != 0 ? allocateAt : address != 0 ? address : nextAnywhere;
         const auto first = bytes_.lower_bound(at);
         if (first != bytes_.end() && first->first < at + size) {
             return false; // taken
@@ -200,19 +210,41 @@ public:
         for (uint64_t page = at >> kPageShift; page <= (at + size - 1) >> kPageShift; ++page) {
             protections_[page] = protection;
         }
-        if (address == 0) {
+        if (address == 0 && allocateAt == 0) {
             nextAnywhere += (size + 0xFFFF) & ~uint64_t{0xFFFF};
         }
+        allocations_[at] = size;
         allocated = at;
+        return true;
+    }
+    bool deallocate(uint64_t address) override {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({Op::Deallocate, address, 0, 0});
+        const auto it = allocations_.find(address);
+        if (it == allocations_.end()) {
+            return false;
+        }
+        bytes_.erase(bytes_.lower_bound(address), bytes_.lower_bound(address + it->second));
+        allocations_.erase(it);
+        released.push_back(address);
         return true;
     }
     void flushInstructions(uint64_t address, uint64_t size) override {
         std::lock_guard lock(mutex_);
         calls_.push_back({Op::Flush, address, static_cast<size_t>(size), 0});
+        note("flush", address);
     }
 
 private:
     static constexpr unsigned kPageShift = 12;
+
+    void note(const char* what, uint64_t address) {
+        if (log != nullptr) {
+            char hex[17];
+            std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(address));
+            log->add(std::string(what) + " " + hex);
+        }
+    }
 
     bool pageMapped(uint64_t page) const {
         const auto it = bytes_.lower_bound(page << kPageShift);
@@ -240,5 +272,6 @@ private:
     std::map<uint64_t, uint8_t> bytes_;
     std::map<uint64_t, uint32_t> protections_; // by page
     std::vector<MemoryRegion> regions_;        // declared ones
+    std::map<uint64_t, uint64_t> allocations_; // by address: the size allocate() mapped there
     std::vector<Call> calls_;
 };

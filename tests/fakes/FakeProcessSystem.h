@@ -70,6 +70,11 @@ public:
                               0x04, MemoryRegion::kPrivate};
         return true;
     }
+    bool hold(std::vector<uint64_t>& instructionPointers) override {
+        instructionPointers.clear();
+        return true;
+    }
+    void release() override {}
 
 private:
     const uint32_t id_;

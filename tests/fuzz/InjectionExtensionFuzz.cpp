@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    if (bytes->cave.size() != injection.code.size() || !matchesOwnCave(injection, bytes->cave)) {
+    if (bytes->cave.size() != injection.code.size() || !matchesOwnCave(injection, placement, symbols, bytes->cave)) {
         __builtin_trap();
     }
     for (size_t i = 0; i < injection.sites.size(); ++i) {

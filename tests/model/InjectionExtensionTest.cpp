@@ -166,7 +166,7 @@ TEST(InjectionExtensionTest, RefusesADamagedInjectionNamingTheEntryAndTheField) 
         {changed("\"address\": \"[game.exe+10]+8\",", ""), "entry 6: a freeze entry needs an \"address\""},
         {changed("\"original\": \"29 47 08\"", "\"original\": \"29 4\""), "entry 7: \"original\" is not 1 to 4096 bytes"},
         {changed("\"version\": 2", "\"version\": 1"), "entry 2: \"injection\" needs version 2 of the document"},
-        {changed("\"version\": 2", "\"version\": 4"), "version 4 is not one this runtime reads"},
+        {changed("\"version\": 2", "\"version\": 5"), "version 5 is not one this runtime reads"},
         {changed("\"injection\": {", "\"injection\": [], \"x\": {"), "entry 2: \"injection\" is not an object"},
     };
     for (const Case& c : cases) {

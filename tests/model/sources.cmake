@@ -4,9 +4,11 @@ set(model_TESTS
     ArchiveReaderTest.cpp
     ConfirmedAdressTest.cpp
     EntryMapTest.cpp
+    ExtensionValuesTest.cpp
     FileNamePartTest.cpp
     FilePathTest.cpp
     InjectionExtensionTest.cpp
+    PatchesExtensionTest.cpp
     KeptBindingsDocumentTest.cpp
     KeptBindingsFileNameTest.cpp
     TrainerArchiveTest.cpp

@@ -74,3 +74,29 @@ TEST(CaveAllocationTest, ThirtyTwoBitCodeTakesWhatTheSystemGives) {
     memory.refuseAllocations = true;
     EXPECT_TRUE(std::holds_alternative<std::string>(allocateCave(memory, sites, 0x20, 32)));
 }
+
+// Memory the system gives and the cave refuses goes back at once: none of it
+// stays in the game.
+TEST(CaveAllocationTest, MemoryRefusedIsGivenBack) {
+    struct Case {
+        const char* what;
+        unsigned bits;
+        uint64_t given; // where every allocation lands, whatever was asked
+    };
+    for (const Case c : {Case{"32-bit code given memory above 4 GiB", 32, 0x200000000},
+                         Case{"64-bit code given memory elsewhere than asked", 64, 0x7FF000000000}}) {
+        FakeProcessMemory memory;
+        memory.map(kModule, std::vector<uint8_t>(0x3000, 0));
+        memory.allocateAt = c.given;
+        const std::array<uint64_t, 1> sites{c.bits == 32 ? uint64_t{0x401000} : kSite};
+        const auto result = allocateCave(memory, sites, 0x100, c.bits);
+        EXPECT_TRUE(std::holds_alternative<std::string>(result)) << c.what;
+        size_t allocations = 0;
+        for (const auto& call : memory.takeCalls()) {
+            allocations += call.op == FakeProcessMemory::Op::Allocate ? 1 : 0;
+        }
+        ASSERT_GE(allocations, 1u) << c.what;
+        EXPECT_EQ(memory.released, std::vector<uint64_t>(allocations, c.given)) << c.what;
+        EXPECT_EQ(memory.peek(c.given, 1)[0], 0xEE) << c.what << ": nothing left mapped there";
+    }
+}

@@ -199,16 +199,36 @@ TEST_F(OwnPatchTest, A32BitJumpLeadsToA32BitCaveAcrossTheWrap) {
     EXPECT_EQ(found.cave, 0xFFFF0000u);
 }
 
-TEST_F(OwnPatchTest, OurCaveIsOursWhateverItsSlotsAndFieldsHold) {
-    const auto placed =
-        std::get<RelocatedInjection>(relocateInjection(injection, {kCave, {kSite}}, symbolsOf({{"other", kCave + 0x800}})));
+// Our cave is our code as relocated for where it lies, whatever its slots
+// hold; the same code relocated for another place, or other code, is not.
+TEST_F(OwnPatchTest, OurCaveIsOurCodeRelocatedForItsPlaceWhateverItsSlotsHold) {
+    const auto symbols = symbolsOf({{"other", kCave + 0x800}});
+    const CavePlacement placement{kCave, {kSite}};
+    const auto placed = std::get<RelocatedInjection>(relocateInjection(injection, placement, symbols));
     std::vector<uint8_t> cave = placed.cave;
     cave.resize(injection.caveSize, 0);
     cave[40] = 0x78; // the hero pointer the cave captured
-    EXPECT_TRUE(matchesOwnCave(injection, cave));
+    EXPECT_TRUE(matchesOwnCave(injection, placement, symbols, cave));
+    EXPECT_FALSE(matchesOwnCave(injection, {kCave + 0x1000, {kSite}}, symbols, cave)) << "made for another place";
+    EXPECT_FALSE(matchesOwnCave(injection, {kCave, {kSite + 8}}, symbols, cave)) << "returns to another site";
+    EXPECT_FALSE(matchesOwnCave(injection, placement, symbolsOf({{"other", kCave + 0x900}}), cave));
+    std::vector<uint8_t> zeros(injection.caveSize, 0);
+    EXPECT_FALSE(matchesOwnCave(injection, placement, symbols, zeros)) << "another program's empty cave";
     cave[0] = 0x90;
-    EXPECT_FALSE(matchesOwnCave(injection, cave));
-    EXPECT_FALSE(matchesOwnCave(injection, std::span(placed.cave).first(10)));
+    EXPECT_FALSE(matchesOwnCave(injection, placement, symbols, cave));
+    EXPECT_FALSE(matchesOwnCave(injection, placement, symbols, std::span(placed.cave).first(10)));
+}
+
+// Another injection's slot that has no address here yet cannot be told; the rest still must match.
+TEST_F(OwnPatchTest, AFieldOfASymbolWithoutAnAddressIsLeftOut) {
+    const CavePlacement placement{kCave, {kSite}};
+    const auto placed =
+        std::get<RelocatedInjection>(relocateInjection(injection, placement, symbolsOf({{"other", kCave + 0x800}})));
+    const SymbolLookup none = [](std::string_view) { return std::optional<uint64_t>(); };
+    EXPECT_TRUE(matchesOwnCave(injection, placement, none, placed.cave));
+    std::vector<uint8_t> changed = placed.cave;
+    changed[15] ^= 1; // the jump back
+    EXPECT_FALSE(matchesOwnCave(injection, placement, none, changed));
 }
 
 } // namespace

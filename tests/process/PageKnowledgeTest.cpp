@@ -82,3 +82,17 @@ TEST(PageKnowledgeProtection, WhatEachProtectionAllows) {
         EXPECT_EQ(PageKnowledge::accessesOf(c.protection), c.accesses) << std::hex << c.protection;
     }
 }
+
+// Bytes on a page that may be executed may be code a game thread is running:
+// only pages known and not executable count as data.
+TEST_F(PageKnowledgeTest, OnlyKnownPagesThatCannotBeExecutedHoldData) {
+    pages->learn(0x5000, kReadWrite);
+    pages->learn(0x6000, 0x20); // execute-read
+    pages->learn(0x7000, 0x40); // execute-read-write
+    EXPECT_TRUE(pages->knownData(0x5000, 16));
+    EXPECT_FALSE(pages->knownData(0x6000, 16));
+    EXPECT_FALSE(pages->knownData(0x7000, 16));
+    EXPECT_TRUE(pages->allows(0x7000, 16, PageAccess::Write)) << "what it allows is known all the same";
+    EXPECT_FALSE(pages->knownData(0x5FFE, 4)) << "runs on into code";
+    EXPECT_FALSE(pages->knownData(0x9000, 4)) << "an unknown page may hold code";
+}

@@ -49,18 +49,18 @@ protected:
 
 TEST_F(TrainerMemoryPagesTest, TheFirstTouchOfAPageMakesTheFullSequenceAndLaterTransfersThereSkipIt) {
     memory->map(0x1000, std::vector<uint8_t>(0x1000, 0));
-    EXPECT_EQ(trainer.writeMemory(dword(0x1010, 1)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1010, 1)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), fullWrite(0x1010, kRw));
 
-    EXPECT_EQ(trainer.writeMemory(dword(0x1010, 2)), 1);
-    EXPECT_EQ(trainer.writeMemory(dword(0x1FFC, 3)), 1) << "another address on the same page";
-    EXPECT_EQ(trainer.readMemory(dword(0x1010, 0), into), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1010, 2)), MemoryResult::Done);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1FFC, 3)), MemoryResult::Done) << "another address on the same page";
+    EXPECT_EQ(trainer.readMemory(dword(0x1010, 0), into), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), (Calls{{Op::Write, 0x1010, 4, 0}, {Op::Write, 0x1FFC, 4, 0}, {Op::Read, 0x1010, 4, 0}}));
     EXPECT_EQ(memory->peek(0x1010, 4), (std::vector<uint8_t>{2, 0, 0, 0}));
     EXPECT_EQ(memory->peek(0x1FFC, 4), (std::vector<uint8_t>{3, 0, 0, 0}));
     EXPECT_EQ(into.value[0], 2);
 
-    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 4)), 0) << "the next page is a first touch again";
+    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 4)), MemoryResult::Failed) << "the next page is a first touch again";
     EXPECT_EQ(memory->takeCalls(), fullWrite(0x2000, kRw));
 }
 
@@ -83,12 +83,12 @@ TEST_F(TrainerMemoryPagesTest, WhatThePreviousProtectionAllowsDecidesWhichTransf
         attach(); // nothing known of the page from the case before
         memory->map(0x5000, {0, 0, 0, 0});
         memory->setProtection(0x5000, c.protection);
-        ASSERT_EQ(trainer.writeMemory(dword(0x5000, 9)), 1);
+        ASSERT_EQ(trainer.writeMemory(dword(0x5000, 9)), MemoryResult::Done);
         (void)memory->takeCalls();
 
-        EXPECT_EQ(trainer.writeMemory(dword(0x5000, 9)), 1);
+        EXPECT_EQ(trainer.writeMemory(dword(0x5000, 9)), MemoryResult::Done);
         EXPECT_EQ(memory->takeCalls().size(), c.writesSkip ? 1u : 3u) << std::hex << c.protection;
-        EXPECT_EQ(trainer.readMemory(dword(0x5000, 0), into), 1);
+        EXPECT_EQ(trainer.readMemory(dword(0x5000, 0), into), MemoryResult::Done);
         EXPECT_EQ(memory->takeCalls().size(), c.readsSkip ? 1u : 3u) << std::hex << c.protection;
         EXPECT_EQ(memory->protectionAt(0x5000), c.protection) << "always put back";
     }
@@ -99,7 +99,7 @@ TEST_F(TrainerMemoryPagesTest, AReadOnlyPageIsOpenedForEveryWriteAndClosedAgain)
     memory->map(0x3000, {0, 0, 0, 0});
     memory->setProtection(0x3000, kReadOnly);
     for (uint32_t v : {5u, 6u, 7u}) {
-        EXPECT_EQ(trainer.writeMemory(dword(0x3000, v)), 1);
+        EXPECT_EQ(trainer.writeMemory(dword(0x3000, v)), MemoryResult::Done);
         EXPECT_EQ(memory->takeCalls(), fullWrite(0x3000, kReadOnly));
         EXPECT_EQ(memory->peek(0x3000, 1), std::vector<uint8_t>{static_cast<uint8_t>(v)});
         EXPECT_EQ(memory->protectionAt(0x3000), kReadOnly);
@@ -109,11 +109,11 @@ TEST_F(TrainerMemoryPagesTest, AReadOnlyPageIsOpenedForEveryWriteAndClosedAgain)
 TEST_F(TrainerMemoryPagesTest, AFailedShortcutForgetsThePageAndMakesTheFullSequenceInTheSameCall) {
     memory->enforceProtection = true;
     memory->map(0x3000, {0, 0, 0, 0});
-    ASSERT_EQ(trainer.writeMemory(dword(0x3000, 1)), 1);
+    ASSERT_EQ(trainer.writeMemory(dword(0x3000, 1)), MemoryResult::Done);
     (void)memory->takeCalls();
 
     memory->setProtection(0x3000, kReadOnly); // the game closes the page
-    EXPECT_EQ(trainer.writeMemory(dword(0x3000, 2)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x3000, 2)), MemoryResult::Done);
     Calls expected{{Op::Write, 0x3000, 4, 0}};
     for (const Call& c : fullWrite(0x3000, kReadOnly)) {
         expected.push_back(c);
@@ -122,47 +122,47 @@ TEST_F(TrainerMemoryPagesTest, AFailedShortcutForgetsThePageAndMakesTheFullSeque
     EXPECT_EQ(memory->peek(0x3000, 1), std::vector<uint8_t>{2});
     EXPECT_EQ(memory->protectionAt(0x3000), kReadOnly);
 
-    EXPECT_EQ(trainer.writeMemory(dword(0x3000, 3)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x3000, 3)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), fullWrite(0x3000, kReadOnly)) << "the fall-back taught that the page is read-only";
 }
 
 TEST_F(TrainerMemoryPagesTest, AShortShortcutIsMadeAgainInFullAndTeachesNothing) {
     memory->map(0x3000, {0, 0, 0, 0});
-    ASSERT_EQ(trainer.readMemory(dword(0x3000, 0), into), 1);
+    ASSERT_EQ(trainer.readMemory(dword(0x3000, 0), into), MemoryResult::Done);
     (void)memory->takeCalls();
 
     memory->shortenBy = 1;
-    EXPECT_EQ(trainer.readMemory(dword(0x3000, 0), into), -10);
+    EXPECT_EQ(trainer.readMemory(dword(0x3000, 0), into), MemoryResult::ShortTransfer);
     EXPECT_EQ(memory->takeCalls(), (Calls{{Op::Read, 0x3000, 4, 0},
                                           {Op::Protect, 0x3000, 0, kRwx},
                                           {Op::Read, 0x3000, 4, 0},
                                           {Op::Protect, 0x3000, 0, kRw}}));
     memory->shortenBy = 0;
-    EXPECT_EQ(trainer.writeMemory(dword(0x3000, 1)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x3000, 1)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), fullWrite(0x3000, kRw));
 }
 
 TEST_F(TrainerMemoryPagesTest, ANewTargetStartsWithNothingKnown) {
     memory->map(0x1000, {0, 0, 0, 0});
-    ASSERT_EQ(trainer.writeMemory(dword(0x1000, 1)), 1);
-    ASSERT_EQ(trainer.writeMemory(dword(0x1000, 1)), 1);
+    ASSERT_EQ(trainer.writeMemory(dword(0x1000, 1)), MemoryResult::Done);
+    ASSERT_EQ(trainer.writeMemory(dword(0x1000, 1)), MemoryResult::Done);
     ASSERT_EQ(memory->takeCalls().size(), 4u);
 
     trainer.clearTarget();
     attach(); // the same game found again, as after it was restarted
-    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 1)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 1)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), fullWrite(0x1000, kRw));
 }
 
 TEST_F(TrainerMemoryPagesTest, ATransferOverTwoPagesSkipsTheChangeOnlyWhenBothAreKnown) {
     memory->map(0x1FFE, {0, 0, 0, 0, 0, 0});
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(trainer.writeMemory(dword(0x1FFE, 0x04030201)), 1);
+        EXPECT_EQ(trainer.writeMemory(dword(0x1FFE, 0x04030201)), MemoryResult::Done);
         EXPECT_EQ(memory->takeCalls(), fullWrite(0x1FFE, kRw)) << "only the first page is known, pass " << i;
     }
-    ASSERT_EQ(trainer.readMemory(dword(0x2000, 0), into), 1); // teaches the second page
+    ASSERT_EQ(trainer.readMemory(dword(0x2000, 0), into), MemoryResult::Done); // teaches the second page
     (void)memory->takeCalls();
-    EXPECT_EQ(trainer.writeMemory(dword(0x1FFE, 0x08070605)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1FFE, 0x08070605)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), (Calls{{Op::Write, 0x1FFE, 4, 0}}));
     EXPECT_EQ(memory->peek(0x1FFE, 4), (std::vector<uint8_t>{5, 6, 7, 8}));
 }
@@ -174,15 +174,15 @@ TEST_F(TrainerMemoryPagesTest, AnIndirectEntryLearnsThePointersPage) {
                      {Op::Read, 0x2000, 4, 0},
                      {Op::Write, 0xF0000010u, 4, 0},
                      {Op::Protect, 0x2000, 0, kRw}};
-    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 1, true)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 1, true)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), full);
-    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 2, true)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 2, true)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), (Calls{{Op::Read, 0x2000, 4, 0}, {Op::Write, 0xF0000010u, 4, 0}}));
     EXPECT_EQ(memory->peek(0xF0000010u, 4), (std::vector<uint8_t>{2, 0, 0, 0}));
 
     // The pointer is gone: the shortcut fails, and so does the full sequence in the same call.
     memory->mapU32(0x2000, 0x7000);
-    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 3, true)), 0);
+    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 3, true)), MemoryResult::Failed);
     const auto calls = memory->takeCalls();
     ASSERT_EQ(calls.size(), 6u);
     EXPECT_EQ(calls[2], (Call{Op::Protect, 0x2000, 0, kRwx}));
@@ -195,12 +195,12 @@ TEST_F(TrainerMemoryPagesTest, AWriteThroughAPointerOnAReadOnlyPageKeepsTheFullS
     memory->setProtection(0x2000, kReadOnly);
     memory->enforceProtection = true;
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(trainer.writeMemory(dword(0x2000, 7, true)), 1);
+        EXPECT_EQ(trainer.writeMemory(dword(0x2000, 7, true)), MemoryResult::Done);
         EXPECT_EQ(memory->takeCalls().size(), 4u) << i;
     }
     EXPECT_EQ(memory->peek(0x2010, 1), std::vector<uint8_t>{7});
     EXPECT_EQ(memory->protectionAt(0x2000), kReadOnly);
-    EXPECT_EQ(trainer.readMemory(dword(0x2000, 0, true), into), 1);
+    EXPECT_EQ(trainer.readMemory(dword(0x2000, 0, true), into), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), (Calls{{Op::Read, 0x2000, 4, 0}, {Op::Read, 0x2010, 4, 0}}))
         << "reading needs no change on a read-only page";
 }
@@ -209,10 +209,10 @@ TEST_F(TrainerMemoryPagesTest, HighAddressesOnTheOlderFamilyAreNeverProtectedNor
     trainer.isNtFamily = 0;
     memory->map(0x80001000u, {0, 0, 0, 0});
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(trainer.writeMemory(dword(0x80001000u, 1)), 1);
+        EXPECT_EQ(trainer.writeMemory(dword(0x80001000u, 1)), MemoryResult::Done);
     }
     trainer.isNtFamily = 1;
-    EXPECT_EQ(trainer.writeMemory(dword(0x80001000u, 1)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x80001000u, 1)), MemoryResult::Done);
     const auto calls = memory->takeCalls();
     EXPECT_EQ(calls, (Calls{{Op::Write, 0x80001000u, 4, 0}, {Op::Write, 0x80001000u, 4, 0},
                             {Op::Protect, 0x80001000u, 0, kRwx}, {Op::Write, 0x80001000u, 4, 0},

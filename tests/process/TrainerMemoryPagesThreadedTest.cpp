@@ -46,8 +46,8 @@ TEST(TrainerMemoryPagesThreadedTest, WritersReadersAndReattachingShareTheKnowled
                 const uint32_t at = kBase + 0x1000u * static_cast<uint32_t>(i % kPages) + 4 * t;
                 // As the passes and actions do: one entry's memory calls under the model's lock.
                 std::lock_guard lock(trainer.mutex);
-                if (trainer.writeMemory(dword(at, static_cast<uint32_t>(i))) != 1 ||
-                    trainer.readMemory(dword(at, 0), into) != 1 || into.value[0] != static_cast<uint8_t>(i)) {
+                if (trainer.writeMemory(dword(at, static_cast<uint32_t>(i))) != MemoryResult::Done ||
+                    trainer.readMemory(dword(at, 0), into) != MemoryResult::Done || into.value[0] != static_cast<uint8_t>(i)) {
                     ++failures;
                 }
             }

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(TrainerMemoryTest, WriteChangesProtectionAroundTheTransfer) {
     memory->map(0x1000, {0, 0, 0, 0, 0xAA});
-    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 0x11223344)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 0x11223344)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Protect, 0x1000, 0, kRwx},
                                                       {Op::Write, 0x1000, 4, 0},
                                                       {Op::Protect, 0x1000, 0, kRw}}));
@@ -61,7 +61,7 @@ TEST_F(TrainerMemoryTest, HighAddressesChangeProtectionOnlyOnTheNtFamily) {
     memory->map(high, {0, 0, 0, 0});
     for (const uint8_t nt : {uint8_t{0}, uint8_t{1}}) {
         trainer.isNtFamily = nt;
-        EXPECT_EQ(trainer.writeMemory(dword(high, 7)), 1);
+        EXPECT_EQ(trainer.writeMemory(dword(high, 7)), MemoryResult::Done);
         const auto calls = memory->takeCalls();
         EXPECT_EQ(calls.size(), nt != 0 ? 3u : 1u) << int(nt);
         EXPECT_EQ(calls[nt != 0 ? 1 : 0].op, Op::Write);
@@ -71,14 +71,14 @@ TEST_F(TrainerMemoryTest, HighAddressesChangeProtectionOnlyOnTheNtFamily) {
 TEST_F(TrainerMemoryTest, RefusedProtectionStillTransfersButRestoresNothing) {
     memory->map(0x1000, {0, 0, 0, 0});
     memory->refuseProtect = true;
-    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 1)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 1)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Protect, 0x1000, 0, kRwx}, {Op::Write, 0x1000, 4, 0}}));
 }
 
 TEST_F(TrainerMemoryTest, IndirectWritesThroughAZeroExtendedPointerAndProtectsOnlyThePointer) {
     memory->mapU32(0x2000, 0xF0000010u);
     memory->map(0xF0000010u, {0, 0, 0, 0});
-    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 0x01020304, true)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(0x2000, 0x01020304, true)), MemoryResult::Done);
     EXPECT_EQ(memory->takeCalls(), (std::vector<Call>{{Op::Protect, 0x2000, 0, kRwx},
                                                       {Op::Read, 0x2000, 4, 0},
                                                       {Op::Write, 0xF0000010u, 4, 0},
@@ -89,8 +89,8 @@ TEST_F(TrainerMemoryTest, IndirectWritesThroughAZeroExtendedPointerAndProtectsOn
 TEST_F(TrainerMemoryTest, AnUnreadablePointerFailsAndStillRestoresProtection) {
     ConfirmedAdress destination;
     const ConfirmedAdress entry = dword(0x3000, 9, true);
-    EXPECT_EQ(trainer.writeMemory(entry), 0);
-    EXPECT_EQ(trainer.readMemory(entry, destination), 0);
+    EXPECT_EQ(trainer.writeMemory(entry), MemoryResult::Failed);
+    EXPECT_EQ(trainer.readMemory(entry, destination), MemoryResult::Failed);
     const auto calls = memory->takeCalls();
     ASSERT_EQ(calls.size(), 6u);
     for (const size_t restore : {2u, 5u}) {
@@ -117,9 +117,9 @@ TEST_F(TrainerMemoryTest, TransferSizeFollowsTheValueType) {
         if (c.blockSize != 0) {
             std::memset(r.bytes->data(), 0, c.blockSize);
         }
-        EXPECT_EQ(trainer.writeMemory(r), 1) << int(c.valueType);
+        EXPECT_EQ(trainer.writeMemory(r), MemoryResult::Done) << int(c.valueType);
         ConfirmedAdress into = r;
-        EXPECT_EQ(trainer.readMemory(r, into), 1) << int(c.valueType);
+        EXPECT_EQ(trainer.readMemory(r, into), MemoryResult::Done) << int(c.valueType);
         // After the first write the page is known: the later calls are transfers alone.
         std::vector<Call> transfers;
         for (const Call& call : memory->takeCalls()) {
@@ -136,8 +136,8 @@ TEST_F(TrainerMemoryTest, ShortTransfersGiveMinusTen) {
     memory->map(0x1000, {1, 2, 3, 4});
     memory->shortenBy = 1;
     ConfirmedAdress into;
-    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 0)), -10);
-    EXPECT_EQ(trainer.readMemory(dword(0x1000, 0), into), -10);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 0)), MemoryResult::ShortTransfer);
+    EXPECT_EQ(trainer.readMemory(dword(0x1000, 0), into), MemoryResult::ShortTransfer);
     EXPECT_EQ(memory->peek(0x1000, 4), (std::vector<uint8_t>{0, 0, 0, 4})); // the moved bytes stay moved
 }
 
@@ -145,15 +145,15 @@ TEST_F(TrainerMemoryTest, RefusedTransfersGiveZero) {
     memory->refuseWritesAt.insert(0x1000);
     memory->map(0x1000, {0, 0, 0, 0});
     ConfirmedAdress into;
-    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 5)), 0);
-    EXPECT_EQ(trainer.readMemory(dword(0x9000, 0), into), 0);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 5)), MemoryResult::Failed);
+    EXPECT_EQ(trainer.readMemory(dword(0x9000, 0), into), MemoryResult::Failed);
 }
 
 TEST_F(TrainerMemoryTest, NoTargetGivesZeroWithoutAnyCall) {
     trainer.clearTarget();
     ConfirmedAdress into;
-    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 5)), 0);
-    EXPECT_EQ(trainer.readMemory(dword(0x1000, 5), into), 0);
+    EXPECT_EQ(trainer.writeMemory(dword(0x1000, 5)), MemoryResult::Failed);
+    EXPECT_EQ(trainer.readMemory(dword(0x1000, 5), into), MemoryResult::Failed);
     EXPECT_TRUE(memory->takeCalls().empty());
 }
 
@@ -162,7 +162,7 @@ TEST_F(TrainerMemoryTest, ReadingIntoASharedBlockGivesTheDestinationAPrivateOne)
     const ConfirmedAdress third = byteString(0x1000, {1, 2, 3});
     ConfirmedAdress destination = third;
     ASSERT_EQ(destination.bytes.use_count(), 2);
-    EXPECT_EQ(trainer.readMemory(third, destination), 1);
+    EXPECT_EQ(trainer.readMemory(third, destination), MemoryResult::Done);
     EXPECT_EQ(blockOf(third), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(blockOf(destination), (std::vector<uint8_t>{7, 8, 9}));
     EXPECT_EQ(destination.bytes.use_count(), 1);
@@ -172,7 +172,7 @@ TEST_F(TrainerMemoryTest, ASlotReadIntoItselfKeepsItsSizeAndTakesTheTargetBytes)
     memory->map(0x1000, {0xC3, 0x90});
     ConfirmedAdress slot = byteString(0x1000, {0xEB, 0xFE});
     const ConfirmedAdress entry = slot; // the entry shares the slot's block, as after loading
-    EXPECT_EQ(trainer.readMemory(slot, slot), 1);
+    EXPECT_EQ(trainer.readMemory(slot, slot), MemoryResult::Done);
     EXPECT_EQ(blockOf(slot), (std::vector<uint8_t>{0xC3, 0x90}));
     EXPECT_EQ(blockOf(entry), (std::vector<uint8_t>{0xEB, 0xFE}));
 }
@@ -183,6 +183,6 @@ TEST_F(TrainerMemoryTest, ANumericReadFillsOnlyItsWidth) {
     word.valueType = static_cast<uint8_t>(ValueType::Word);
     ConfirmedAdress into;
     into.value = {9, 9, 9, 9, 9, 9, 9, 9};
-    EXPECT_EQ(trainer.readMemory(word, into), 1);
+    EXPECT_EQ(trainer.readMemory(word, into), MemoryResult::Done);
     EXPECT_EQ(into.value, (std::array<uint8_t, 8>{0x34, 0x12, 9, 9, 9, 9, 9, 9}));
 }

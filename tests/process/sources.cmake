@@ -2,6 +2,7 @@ set(process_TESTS
     AddressPlacesTest.cpp
     CaveAllocationTest.cpp
     CaveRelocationTest.cpp
+    HeldThreadsTest.cpp
     PlaceResolverTest.cpp
     PlaceResolverThreadedTest.cpp
     PatchSavesTest.cpp
@@ -22,4 +23,13 @@ set(process_WIN32_TESTS
     win32/DemoGameProcess.cpp
     win32/Win32ProcessMemoryTest.cpp
     win32/TrainerMemoryGameTest.cpp
+    win32/Win32TargetThreadsTest.cpp
+)
+set(process_LINUX_TESTS
+    linux/GameMatchTest.cpp
+    linux/MapsModulesTest.cpp
+    linux/MapsRegionsTest.cpp
+    linux/PeHeaderTest.cpp
+    linux/ProcMapsTest.cpp
+    linux/ProcNamesTest.cpp
 )

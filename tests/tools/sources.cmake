@@ -7,6 +7,7 @@ if(TARGET trainer_pack_lib)
         assembly/InjectionAssemblerTest.cpp
         description/InjectionDescriptionTest.cpp
         description/TrainerDescriptionTest.cpp
+        description/ValueFieldsTest.cpp
         inspect/PlaceReportTest.cpp
         table/CheatTableTest.cpp
         table/TableAddressTest.cpp

@@ -34,12 +34,14 @@ trainer_warnings(trainer_e2e)
 # Each group is one Wine start of the driver; the groups press real keys and
 # take the focus, so they never run beside each other or other Wine tests.
 foreach(group Startup Actions Hotkeys Bindings GameExit BrokenPackages Window DisplayScale Manifest Expressions
-      OldPackages UnreadableMemory Places Caves ImportedTable)
+      OldPackages UnreadableMemory Places Caves ImportedTable Safety Values)
     add_test(NAME e2e_${group} COMMAND trainer_e2e --gtest_filter=${group}Test.*)
     set_tests_properties(e2e_${group} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endforeach()
 # Forty taps a second and more apart, and a held binding.
 set_tests_properties(e2e_Hotkeys PROPERTIES TIMEOUT 300)
+# Four hundred switches of god mode.
+set_tests_properties(e2e_Safety PROPERTIES TIMEOUT 600)
 
 # Whole-program figures under Wine (scripts/bench-whole-program.sh); not a test.
 add_executable(trainer_whole_program ${CMAKE_CURRENT_SOURCE_DIR}/e2e/WholeProgramBench.cpp)

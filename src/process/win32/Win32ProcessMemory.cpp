@@ -90,6 +90,11 @@ bool Win32ProcessMemory::allocate(uint64_t address, uint64_t size, uint32_t prot
     return true;
 }
 
+bool Win32ProcessMemory::deallocate(uint64_t address) {
+    void* place = nullptr;
+    return toPointer(address, place) && VirtualFreeEx(process_.get(), place, 0, MEM_RELEASE) != FALSE;
+}
+
 void Win32ProcessMemory::flushInstructions(uint64_t address, uint64_t size) {
     void* place = nullptr;
     if (toPointer(address, place) && size <= SIZE_MAX) {

@@ -19,6 +19,7 @@ public:
     [[nodiscard]] bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override;
     [[nodiscard]] bool query(uint64_t address, MemoryRegion& region) override;
     [[nodiscard]] bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) override;
+    [[nodiscard]] bool deallocate(uint64_t address) override;
     void flushInstructions(uint64_t address, uint64_t size) override;
 
     // The process handle, still owned here (to wait on the process, for one).

@@ -3,7 +3,8 @@
 #include <utility>
 
 Win32TargetProcess::Win32TargetProcess(ProcessHandle process, uint32_t processId) noexcept
-    : memory_(std::move(process)), modules_(memory_.handle(), processId) {}
+    : memory_(std::move(process)), modules_(memory_.handle(), processId),
+      threads_(memory_.handle(), processId, sizeof(void*) == 8 && modules_.pointerBytes() == 4) {}
 
 bool Win32TargetProcess::protect(uint64_t address, uint32_t newProtection, uint32_t& previous) {
     return memory_.protect(address, newProtection, previous);

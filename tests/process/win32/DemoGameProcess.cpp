@@ -32,8 +32,8 @@ DemoGameProcess::~DemoGameProcess() {
     }
 }
 
-bool DemoGameProcess::start(std::string& error) {
-    std::wstring commandLine = L"\"" + gameNextToThisProgram() + L"\" --frozen";
+bool DemoGameProcess::start(std::string& error, const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + gameNextToThisProgram() + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};

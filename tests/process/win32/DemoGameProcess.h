@@ -15,9 +15,10 @@ public:
     DemoGameProcess(const DemoGameProcess&) = delete;
     DemoGameProcess& operator=(const DemoGameProcess&) = delete;
 
-    // Starts the game (with --frozen: nothing changes by itself) and waits
-    // until its layout is ready. On failure, `error` says what went wrong.
-    [[nodiscard]] bool start(std::string& error);
+    // Starts the game (with --frozen: nothing changes by itself; or with
+    // `arguments`) and waits until its layout is ready. On failure, `error`
+    // says what went wrong.
+    [[nodiscard]] bool start(std::string& error, const std::wstring& arguments = L"--frozen");
 
     // A new handle with every access right, as the trainer opens its target.
     [[nodiscard]] ProcessHandle open() const;

@@ -181,7 +181,7 @@ TEST(WatcherGameTest, FollowsTheGameThroughItsExitAndRestart) {
     ConfirmedAdress ready;
     ready.address = demogame::kReady;
     ConfirmedAdress read;
-    EXPECT_NE(trainer.readMemory(ready, read), 0);
+    EXPECT_NE(trainer.readMemory(ready, read), MemoryResult::Failed);
     uint32_t marker = 0;
     std::memcpy(&marker, read.value.data(), sizeof marker);
     EXPECT_EQ(marker, demogame::kReadyMagic);

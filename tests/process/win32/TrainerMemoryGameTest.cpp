@@ -97,26 +97,26 @@ protected:
 };
 
 TEST_F(TrainerMemoryGameTest, DwordEntryIsWrittenAndReadBack) {
-    EXPECT_EQ(trainer.writeMemory(dword(kMoney, 999999)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(kMoney, 999999)), MemoryResult::Done);
     EXPECT_EQ(game.dwordAt(kMoney), 999999u);
 
     ConfirmedAdress seen = dword(kMoney, 0);
-    EXPECT_EQ(trainer.readMemory(seen, seen), 1);
+    EXPECT_EQ(trainer.readMemory(seen, seen), MemoryResult::Done);
     EXPECT_EQ(dwordValue(seen), 999999u);
 }
 
 TEST_F(TrainerMemoryGameTest, IndirectEntryWritesThroughTheGamesPointer) {
-    EXPECT_EQ(trainer.writeMemory(dword(kPlayerPointer, 77, true)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(kPlayerPointer, 77, true)), MemoryResult::Done);
     EXPECT_EQ(game.dwordAt(kPlayerLives), 77u);
     EXPECT_EQ(game.dwordAt(kPlayerPointer), kPlayer);
 
     ConfirmedAdress seen = dword(kPlayerPointer, 0, true);
-    EXPECT_EQ(trainer.readMemory(seen, seen), 1);
+    EXPECT_EQ(trainer.readMemory(seen, seen), MemoryResult::Done);
     EXPECT_EQ(dwordValue(seen), 77u);
 }
 
 TEST_F(TrainerMemoryGameTest, WriteToTheReadOnlyPageOpensItForTheWriteAndClosesItAgain) {
-    EXPECT_EQ(trainer.writeMemory(dword(kReadOnlyPage, 0x0BADCAFE)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(kReadOnlyPage, 0x0BADCAFE)), MemoryResult::Done);
     EXPECT_EQ(game.dwordAt(kReadOnlyPage), 0x0BADCAFEu);
     EXPECT_EQ(witness->protectionsDuringWrites, std::vector<uint32_t>{kExecuteReadWrite});
     EXPECT_EQ(game.protectionAt(kReadOnlyPage), kReadOnly);
@@ -125,10 +125,10 @@ TEST_F(TrainerMemoryGameTest, WriteToTheReadOnlyPageOpensItForTheWriteAndClosesI
 TEST_F(TrainerMemoryGameTest, TheReadOnlyPageIsOpenedForEveryWriteAndAWritablePageOnlyAtItsFirstTouch) {
     const uint32_t dataProtection = game.protectionAt(kMoney);
     for (const uint32_t value : {1u, 2u, 3u}) {
-        EXPECT_EQ(trainer.writeMemory(dword(kReadOnlyPage, value)), 1);
+        EXPECT_EQ(trainer.writeMemory(dword(kReadOnlyPage, value)), MemoryResult::Done);
         EXPECT_EQ(game.dwordAt(kReadOnlyPage), value);
         EXPECT_EQ(game.protectionAt(kReadOnlyPage), kReadOnly);
-        EXPECT_EQ(trainer.writeMemory(dword(kMoney, value)), 1);
+        EXPECT_EQ(trainer.writeMemory(dword(kMoney, value)), MemoryResult::Done);
         EXPECT_EQ(game.dwordAt(kMoney), value);
     }
     EXPECT_EQ(witness->protectionsDuringWrites,
@@ -139,37 +139,37 @@ TEST_F(TrainerMemoryGameTest, TheReadOnlyPageIsOpenedForEveryWriteAndAWritablePa
 
     // Found again: the first write makes the full sequence once more.
     attachTarget(trainer, witness, nullptr, {game.id(), "Z:\\demogame.exe", "demogame.exe"});
-    EXPECT_EQ(trainer.writeMemory(dword(kMoney, 4)), 1);
+    EXPECT_EQ(trainer.writeMemory(dword(kMoney, 4)), MemoryResult::Done);
     EXPECT_EQ(witness->protectCalls, 3 * 2 + 4);
     EXPECT_EQ(witness->protectionsDuringWrites.back(), kExecuteReadWrite);
 }
 
 TEST_F(TrainerMemoryGameTest, PatchIsSwappedInAndTheSavedBytesGoBack) {
     ConfirmedAdress slot = byteString(kDrainCode, {0, 0, 0, 0});
-    EXPECT_EQ(trainer.readMemory(slot, slot), 1);
+    EXPECT_EQ(trainer.readMemory(slot, slot), MemoryResult::Done);
     const std::vector<uint8_t> original(std::begin(kDrainCodeStart), std::end(kDrainCodeStart));
     EXPECT_EQ(blockOf(slot), original);
 
-    EXPECT_EQ(trainer.writeMemory(byteString(kDrainCode, {kNop, kNop, kNop, kNop})), 1);
+    EXPECT_EQ(trainer.writeMemory(byteString(kDrainCode, {kNop, kNop, kNop, kNop})), MemoryResult::Done);
     EXPECT_EQ(game.dwordAt(kDrainCode), 0x90909090u);
-    EXPECT_EQ(trainer.writeMemory(slot), 1);
+    EXPECT_EQ(trainer.writeMemory(slot), MemoryResult::Done);
     ConfirmedAdress back = byteString(kDrainCode, {0, 0, 0, 0});
-    EXPECT_EQ(trainer.readMemory(back, back), 1);
+    EXPECT_EQ(trainer.readMemory(back, back), MemoryResult::Done);
     EXPECT_EQ(blockOf(back), original);
 }
 
 TEST_F(TrainerMemoryGameTest, UnreachablePlacesGiveZero) {
-    EXPECT_EQ(trainer.writeMemory(dword(kUnmapped, 1)), 0);
+    EXPECT_EQ(trainer.writeMemory(dword(kUnmapped, 1)), MemoryResult::Failed);
     ConfirmedAdress seen = dword(kUnmapped, 0);
-    EXPECT_EQ(trainer.readMemory(seen, seen), 0);
+    EXPECT_EQ(trainer.readMemory(seen, seen), MemoryResult::Failed);
 
     // A pointer that cannot be read, and one that leads nowhere.
-    EXPECT_EQ(trainer.writeMemory(dword(kUnmapped, 5, true)), 0);
-    ASSERT_EQ(trainer.writeMemory(dword(kScratch, kUnmapped)), 1);
-    EXPECT_EQ(trainer.writeMemory(dword(kScratch, 5, true)), 0);
+    EXPECT_EQ(trainer.writeMemory(dword(kUnmapped, 5, true)), MemoryResult::Failed);
+    ASSERT_EQ(trainer.writeMemory(dword(kScratch, kUnmapped)), MemoryResult::Done);
+    EXPECT_EQ(trainer.writeMemory(dword(kScratch, 5, true)), MemoryResult::Failed);
     // A transfer that runs past mapped memory fails as a call (Windows: a
     // partial copy; Wine: nothing moved), so the result is 0 rather than -10.
-    EXPECT_EQ(trainer.writeMemory(dword(kEdgeEnd - 2, 5)), 0);
+    EXPECT_EQ(trainer.writeMemory(dword(kEdgeEnd - 2, 5)), MemoryResult::Failed);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "trainer-pack/description/DescriptionFields.h"
 #include "trainer-pack/description/TrainerDescription.h"
+#include "trainer-pack/description/ValueFields.h"
 #include "model/ConfirmedAdress.h"
 #include "model/Injection.h"
 
@@ -24,6 +25,7 @@ struct EntryExtras {
     bool freeze = false;
     std::optional<std::vector<uint8_t>> original;
     std::optional<Injection> injection;
+    ValueExtras values;
 };
 
 // A field that must be present: reports it missing otherwise.

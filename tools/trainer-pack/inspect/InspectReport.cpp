@@ -4,6 +4,7 @@
 #include "trainer-pack/inspect/ExpressionJson.h"
 #include "trainer-pack/description/InfoFields.h"
 #include "trainer-pack/inspect/InjectionReport.h"
+#include "trainer-pack/inspect/ValueReport.h"
 #include "input/HotkeyText.h"
 
 #include <nlohmann/json.hpp>
@@ -93,6 +94,15 @@ std::string extensionLine(const ExtensionInspection& x) {
     if (x.originals > 0) {
         parts += (parts.empty() ? "" : ", ") + plural(x.originals, "Swap's original bytes", "Swaps' original bytes");
     }
+    if (x.bitFields > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.bitFields, "bit field", "bit fields");
+    }
+    if (x.adds > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.adds, "add", "adds");
+    }
+    if (x.pointers > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.pointers, "pointer", "pointers");
+    }
     return "extension: " + (parts.empty() ? std::string("nothing for any entry") : parts);
 }
 
@@ -127,7 +137,10 @@ Json extensionJson(const InspectedFile& file) {
             {"hotkeys", x.hotkeys},
             {"injections", x.injections},
             {"freezes", x.freezes},
-            {"originals", x.originals}};
+            {"originals", x.originals},
+            {"bitFields", x.bitFields},
+            {"adds", x.adds},
+            {"pointers", x.pointers}};
 }
 
 } // namespace
@@ -226,6 +239,7 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
         if (e.original) {
             out << "  original bytes expected at its place: " << hexBytes(*e.original) << "\n";
         }
+        printValueKinds(e, out);
         if (e.injection) {
             printInjection(*e.injection, out);
         }
@@ -280,6 +294,7 @@ void printInspectionJson(const InspectedFile& file, std::ostream& out) {
         j["freeze"] = e.freeze;
         j["original"] = e.original ? Json(hexBytes(*e.original)) : Json(nullptr);
         j["injection"] = e.injection ? injectionJson(*e.injection) : Json(nullptr);
+        addValueKindsJson(e, j);
         entries.push_back(std::move(j));
     }
     root["entries"] = std::move(entries);
