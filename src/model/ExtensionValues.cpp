@@ -21,6 +21,14 @@ bool hasIndex(const std::vector<AddressTerm>& terms) {
     });
 }
 
+bool halfBytes(const std::vector<AddressTerm>& terms) {
+    return std::ranges::any_of(terms, [](const AddressTerm& t) {
+        return (t.kind == AddressTerm::Kind::Pattern &&
+                std::ranges::any_of(t.pattern.fixed, [](uint8_t mask) { return mask != 0 && mask != kFixedByte; })) ||
+               halfBytes(t.inner);
+    });
+}
+
 } // namespace
 
 bool isAmountText(std::string_view text) {
@@ -63,19 +71,27 @@ bool isRealAmount(std::string_view text) { return text.find_first_of(".eE") != s
 
 bool hasIndexTerm(const AddressExpression& expression) { return hasIndex(expression.terms); }
 
+bool hasHalfBytes(const AddressExpression& expression) { return halfBytes(expression.terms); }
+
+const char* addressNeedsVersion(const AddressExpression& expression) {
+    return hasIndexTerm(expression) ? kIndexNeedsVersion : hasHalfBytes(expression) ? kHalfByteNeedsVersion : nullptr;
+}
+
 const char* valuesField(const EntryExtension& entry) {
     return entry.bits                                    ? "bitStart"
            : entry.kind == ExtensionKind::Add            ? "kind"
            : entry.amount                                ? "amount"
            : entry.valueType                             ? "valueType"
-           : entry.address && hasIndexTerm(*entry.address) ? "address"
+           : entry.address && addressNeedsVersion(*entry.address) ? "address"
                                                          : nullptr;
 }
 
 // The messages are whole texts: the 32-bit runtime keeps every one it links.
 const char* valuesProblem(const EntryExtension& entry, int64_t version) {
-    if (entry.address && hasIndexTerm(*entry.address) && version < kTrainerExtensionValuesVersion) {
-        return kIndexNeedsVersion;
+    if (entry.address && version < kTrainerExtensionValuesVersion) {
+        if (const char* problem = addressNeedsVersion(*entry.address)) {
+            return problem;
+        }
     }
     const bool add = entry.kind == ExtensionKind::Add;
     if (add != entry.amount.has_value()) {

@@ -21,8 +21,14 @@
 
 // Whether an expression holds an index term anywhere in it.
 [[nodiscard]] bool hasIndexTerm(const AddressExpression& expression);
+// Whether an expression holds a pattern with half a byte fixed (4?), which a runtime before version 4 cannot read.
+[[nodiscard]] bool hasHalfBytes(const AddressExpression& expression);
+// What of version 4 an address holds (an index term, a half byte), its problem in an older document; null for none.
+[[nodiscard]] const char* addressNeedsVersion(const AddressExpression& expression);
 
 inline constexpr const char* kIndexNeedsVersion = "\"address\" holds an index term (n*[ ]), which needs version 4 of the document";
+inline constexpr const char* kHalfByteNeedsVersion =
+    "\"address\" holds a pattern with half a byte fixed (4?), which needs version 4 of the document";
 
 // Why `record`, the archive's entry, cannot stand in for what `entry` makes
 // of it, or null: such an entry lies at address 0, where an older runtime

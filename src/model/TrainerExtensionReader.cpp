@@ -641,8 +641,9 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
             if (auto problem = parseAddress(siteAt, site.addressText, symbols, site.address)) {
                 return problem;
             }
-            if (hasIndexTerm(site.address) && version < kTrainerExtensionValuesVersion) {
-                return joinedText({siteAt, kIndexNeedsVersion});
+            if (const char* problem = addressNeedsVersion(site.address);
+                problem != nullptr && version < kTrainerExtensionValuesVersion) {
+                return joinedText({siteAt, problem});
             }
         }
     }

@@ -119,7 +119,7 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
         names = names || entry.name;
         values = values || entry.patches || valuesField(entry) != nullptr ||
                  (entry.injection && std::ranges::any_of(entry.injection->sites, [](const InjectionSite& site) {
-                      return hasIndexTerm(site.address);
+                      return addressNeedsVersion(site.address) != nullptr;
                   }));
     }
     rapidjson::StringBuffer buffer;

@@ -44,6 +44,7 @@ TEST(ExtensionValuesTest, BitFieldsAddsPointersAndIndexesAreVersionFourAndReadBa
     pointer.kind = ExtensionKind::Freeze;
     extension.entries[3] = pointer;
     extension.entries[4] = at("game.exe+3000+1C*[game.exe+2FF8]");
+    extension.entries[5] = at("aob(game.exe, 4? 8B ?5 C3)+1"); // an older runtime cannot read half a byte
 
     const std::string json = writeTrainerExtension(extension);
     EXPECT_NE(json.find("\"version\": 4"), std::string::npos) << json;
@@ -53,11 +54,11 @@ TEST(ExtensionValuesTest, BitFieldsAddsPointersAndIndexesAreVersionFourAndReadBa
     EXPECT_EQ(std::get<TrainerExtension>(read), extension);
 
     // Each of them alone takes the document to version 4; none of them leaves it where it was.
-    for (uint32_t key = 1; key <= 4; ++key) {
+    for (uint32_t key = 1; key <= 5; ++key) {
         const TrainerExtension one{{{key, extension.entries[key]}}, {}};
         EXPECT_NE(writeTrainerExtension(one).find("\"version\": 4"), std::string::npos) << "entry " << key;
     }
-    const TrainerExtension plain{{{1, at("[game.exe+10]+4")}}, {}};
+    const TrainerExtension plain{{{1, at("[game.exe+10]+4")}, {2, at("aob(game.exe, 48 ?" "? C3)")}}, {}};
     EXPECT_NE(writeTrainerExtension(plain).find("\"version\": 1"), std::string::npos);
 }
 
@@ -70,6 +71,7 @@ TEST(ExtensionValuesTest, RefusesWhatIsDamagedOrDoesNotGoTogether) {
         {document(R"("address": "1000", "valueType": "pointer")", 3), "\"valueType\" needs version 4"},
         {document(R"("address": "1000", "kind": "add", "amount": "1")", 3), "\"kind\" needs version 4"},
         {document(R"("address": "1000+4*[1000]")", 3), "index term (n*[ ]), which needs version 4"},
+        {document(R"x("address": "aob(a.dll, 4? 90)")x", 3), "half a byte fixed (4?), which needs version 4"},
         {document(R"("address": "1000", "bitStart": 64, "bitLength": 1)"), "\"bitStart\" is not a whole number from 0 to 63"},
         {document(R"("address": "1000", "bitStart": -1, "bitLength": 1)"), "\"bitStart\" is not a whole number"},
         {document(R"("address": "1000", "bitStart": "3", "bitLength": 1)"), "\"bitStart\" is not a whole number"},
@@ -126,6 +128,13 @@ TEST(ExtensionValuesTest, AnInjectionTakesNoneOfThemButItsSitesMayIndex) {
     EXPECT_EQ(problemOf(json), "(accepted)");
     json.replace(version, std::string_view("\"version\": 4").size(), "\"version\": 3");
     EXPECT_NE(problemOf(json).find("sites[0]: \"address\" holds an index term"), std::string::npos) << problemOf(json);
+    site.addressText = "aob(game.exe, 4? 8B 0D 10 20 30 40)";
+    site.address = std::get<AddressExpression>(parseAddressExpression(site.addressText));
+    json = writeTrainerExtension(extension);
+    ASSERT_NE(json.find("\"version\": 4"), std::string::npos) << json;
+    json.replace(json.find("\"version\": 4"), std::string_view("\"version\": 4").size(), "\"version\": 3");
+    EXPECT_NE(problemOf(json).find("sites[0]: \"address\" holds a pattern with half a byte"), std::string::npos)
+        << problemOf(json);
 
     extension.entries[1].bits = BitField{0, 8};
     EXPECT_NE(problemOf(writeTrainerExtension(extension)).find("an injection has no \"bitStart\""), std::string::npos)
