@@ -137,13 +137,14 @@ TEST_F(TableImportTest, HotkeysBecomeKindAndBinding) {
         {"name": "Allow increase", "address": "0x0040100C", "valueType": "Byte", "kind": "Freeze", "hotkey": "A"},
         {"name": "Two hotkeys", "address": "0x00401010", "valueType": "Dword", "value": "50", "kind": "SetValue",
          "hotkey": "LCTRL+2"},
+        {"name": "Two hotkeys: +10", "address": "0x00401010", "valueType": "Dword", "kind": "Add", "amount": "10",
+         "hotkey": "LCTRL+1"},
         {"name": "Mouse", "address": "0x00401014", "valueType": "Dword", "value": "1", "kind": "SetValue"},
         {"name": "Toggle without a value", "address": "0x00401018", "valueType": "Dword", "kind": "Freeze",
          "hotkey": "PAUSE"},
         {"name": "Bad set value", "address": "0x0040101C", "valueType": "Byte", "kind": "SetValue", "hotkey": "F9"}
     ])"));
     EXPECT_EQ(imported.notes, (std::vector<std::string>{
-        R"(entry "Two hotkeys" (ID 5): hotkey 1 (Increase Value, key codes 17+49) left out: the action "Increase Value" is not one a trainer has)",
         R"(entry "Two hotkeys" (ID 5): hotkey 3 (Toggle Activation, key codes 17+51) left out: a trainer's row has one hotkey, and it takes the first)",
         R"(entry "Mouse" (ID 6): hotkey 1 (Toggle Activation, key codes 2) left out: key code 2 is a mouse button)",
         R"(entry "Bad set value" (ID 8): the value "300" of its Set Value hotkey is not a Byte that a trainer writes: it sets what the player types)",
@@ -185,28 +186,29 @@ TEST_F(TableImportTest, WhatCannotBeCarriedIsLeftOutWithOneLineEach) {
         R"(entry "God mode" (ID 1): left out: it registers hpBase, which it never places)",
         R"(entry "Health through the script" (ID 2): left out: it uses the symbol "hpBase", which entry "God mode" (ID 1) registers, and that entry is left out: it registers hpBase, which it never places)",
         R"(entry "Custom" (ID 3): left out: its custom type "2 Byte Big Endian" is defined by a script)",
-        R"(entry "Bits" (ID 4): left out: it is a bit field (Binary), which a trainer cannot write)",
         R"(entry "No base" (ID 5): left out: it is a pointer without a base address)",
         R"(entry "Stack" (ID 6): left out: it uses the symbol "THREADSTACK0", which the table does not define among its symbols (a script registers it, or the scanner does))",
-        R"(entry "Decrease" (ID 7): hotkey 1 (Decrease Value, key codes 109) left out: the action "Decrease Value" is not one a trainer has)",
         R"(entry "Unknown type" (ID 8): left out: its variable type "Grouped" is not one a trainer has)",
         R"(info: target program "game.exe" guessed: the table's addresses and scans name it 6 times, more than any other program)",
-        "summary: 2 rows written, 7 entries left out",
-        "summary: 2 of 8 value entries carried, 0 of 1 scripts carried",
-        "summary: 3 left out: a type a trainer does not have (custom types, bit fields, ...)",
+        "summary: 4 rows written, 6 entries left out",
+        "summary: 3 of 8 value entries carried, 0 of 1 scripts carried",
+        "summary: 2 left out: a type a trainer does not have (custom types, ...)",
         "summary: 1 left out: a script that registers a name it never places",
         "summary: 1 left out: a symbol of a script that is left out",
         "summary: 1 left out: a symbol the table does not define (the scanner's own, or a script's)",
         "summary: 1 left out: no address",
     }));
-    // The rest is still written, and build takes it.
+    // The rest is still written, and build takes it: a bit field, and a Decrease hotkey's row of its own.
     EXPECT_EQ(imported.description["entries"], Json::parse(R"([
+        {"name": "Bits", "address": "game.exe+14", "valueType": "Byte", "bitStart": 0, "bitLength": 3, "kind": "SetValue"},
         {"name": "Decrease", "address": "game.exe+18", "valueType": "Dword", "value": "3", "kind": "SetValue"},
+        {"name": "Decrease: -1", "address": "game.exe+18", "valueType": "Dword", "kind": "Add", "amount": "-1",
+         "hotkey": "NUM-"},
         {"name": "Kept", "address": "game.exe+20", "valueType": "Dword", "kind": "SetValue"}
     ])"));
     EXPECT_EQ(imported.description["info"]["targetProgram"], "game.exe");
-    EXPECT_NE(imported.out.find("out.json: trainer description, 2 entries from "), std::string::npos) << imported.out;
-    EXPECT_NE(imported.out.find("; 8 things left out or to fill in, one line each on standard error"),
+    EXPECT_NE(imported.out.find("out.json: trainer description, 4 entries from "), std::string::npos) << imported.out;
+    EXPECT_NE(imported.out.find("; 6 things left out or to fill in, one line each on standard error"),
               std::string::npos)
         << imported.out;
     std::ostringstream out;
@@ -306,6 +308,35 @@ TEST_F(TableImportTest, TheConstructsOfRealTablesAreCarried) {
     EXPECT_EQ(err.str(), "");
 }
 
+TEST_F(TableImportTest, BitFieldsPointersAddsAndIndexesOfRealTables) {
+    const Imported imported = import(tablePath("values.CT"));
+    EXPECT_EQ(imported.description["entries"], Json::parse(R"json([
+      {"name": "Door key", "address": "game.exe+2A40", "valueType": "Byte", "bitStart": 3, "bitLength": 1,
+       "kind": "Freeze", "hotkey": "F1"},
+      {"name": "Lives (bits 4-13)", "address": "game.exe+2A41", "valueType": "Word", "bitStart": 4, "bitLength": 10,
+       "kind": "SetValue"},
+      {"name": "Marker", "address": "game.exe+2A50", "valueType": "Pointer", "value": "7FF6A0001000", "kind": "SetValue"},
+      {"name": "Energy", "address": "game.exe+2A58", "valueType": "Float", "value": "7.5", "kind": "SetValue"},
+      {"name": "Energy: +0.5", "address": "game.exe+2A58", "valueType": "Float", "kind": "Add", "amount": "0.5",
+       "hotkey": "NUM+"},
+      {"name": "Energy: -2.5", "address": "game.exe+2A58", "valueType": "Float", "kind": "Add", "amount": "-2.5",
+       "hotkey": "NUM-"},
+      {"name": "Gems", "address": "game.exe+2A5C", "valueType": "Word", "kind": "SetValue"},
+      {"name": "Gems: -16", "address": "game.exe+2A5C", "valueType": "Word", "kind": "Add", "amount": "-16", "hotkey": "NUM-"},
+      {"name": "Held item", "address": "game.exe+3018+DC*[game.exe+2FF8]", "valueType": "Dword", "kind": "SetValue"}
+    ])json"));
+    // 2000 does not fit ten bits: the field's row starts without a value.
+    EXPECT_EQ(std::vector<std::string>(imported.notes.begin(), imported.notes.begin() + 2), (std::vector<std::string>{
+        R"(entry "Bad bits" (ID 3): left out: it is a bit field (Binary) whose <BitStart> "60" and <BitLength> "8" are no bits of 64)",
+        R"(entry "Gems" (ID 6): its Increase Value hotkey is left out: "0" is no amount a trainer adds to a Word)",
+    }));
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> build = {"build", utf8Of(dir / "out.json"), "-o", utf8Of(dir / "out.pkg")};
+    EXPECT_EQ(runTrainerPack(build, out, err), ExitCode::Ok) << err.str();
+    EXPECT_NE(out.str().find("2 bit fields, 3 adds, 1 pointer"), std::string::npos) << out.str();
+}
+
 TEST_F(TableImportTest, AScriptOutsideTheSubsetIsLeftOutWithItsConstructAndSoIsWhatHangsOnIt) {
     const Imported imported = import(tablePath("scripts-left-out.CT"));
     EXPECT_EQ(imported.code, ExitCode::LeftOut);
@@ -377,13 +408,13 @@ TEST_F(TableImportTest, DropdownOptionsFrozenEntriesAndControllerKeys) {
       {"name": "Difficulty next time: Hard", "address": "game.exe+108", "valueType": "Dword", "value": "2", "kind": "SetValue"},
       {"name": "Health", "address": "game.exe+10C", "valueType": "Dword", "kind": "Freeze", "hotkey": "PAD_UP+PAD_A"},
       {"name": "Coins", "address": "game.exe+110", "valueType": "Dword", "value": "9999", "kind": "SetValue",
-       "hotkey": "PAD_LB+PAD_UP"}
+       "hotkey": "PAD_LB+PAD_UP"},
+      {"name": "Coins: +10", "address": "game.exe+110", "valueType": "Dword", "kind": "Add", "amount": "10", "hotkey": "NUM+"},
+      {"name": "Coins: -10", "address": "game.exe+110", "valueType": "Dword", "kind": "Add", "amount": "-10", "hotkey": "NUM-"}
     ])json"));
     EXPECT_EQ(imported.notes, (std::vector<std::string>{
         R"(entry "Difficulty" (ID 1): its dropdown option "x:Broken" is no value a trainer writes: left out)",
         R"(entry "Difficulty next time" (ID 3): its dropdown option "x:Broken" is no value a trainer writes: left out)",
-        R"(entry "Coins" (ID 5): hotkey 1 (Increase Value, key codes 107) left out: the action "Increase Value" is not one a trainer has)",
-        R"(entry "Coins" (ID 5): hotkey 2 (Decrease Value, key codes 109) left out: the action "Decrease Value" is not one a trainer has)",
         R"(info: target program "game.exe" guessed: the table's addresses and scans name it 5 times, more than any other program)",
     }));
 }
@@ -391,7 +422,7 @@ TEST_F(TableImportTest, DropdownOptionsFrozenEntriesAndControllerKeys) {
 TEST_F(TableImportTest, ManyHotkeysLeftOutAreSaidInAFewLines) {
     std::string hotkeys;
     for (int i = 0; i < 7; ++i) {
-        hotkeys.append("<Hotkey><Action>Increase Value</Action><Keys><Key>")
+        hotkeys.append("<Hotkey><Action>Activate</Action><Keys><Key>")
             .append(std::to_string(112 + i))
             .append("</Key></Keys></Hotkey>");
     }
@@ -400,8 +431,8 @@ TEST_F(TableImportTest, ManyHotkeysLeftOutAreSaidInAFewLines) {
                                    << hotkeys << "</Hotkeys></CheatEntry></CheatEntries></CheatTable>";
     const Imported imported = import(utf8Of(dir / "many.CT"));
     ASSERT_EQ(imported.notes.size(), 6u); // and the program it guessed
-    EXPECT_EQ(imported.notes[3], R"(entry "Many" (ID 1): hotkey 4 (Increase Value, key codes 115) left out: )"
-                                 R"(the action "Increase Value" is not one a trainer has)");
+    EXPECT_EQ(imported.notes[3], R"(entry "Many" (ID 1): hotkey 4 (Activate, key codes 115) left out: )"
+                                 R"(the action "Activate" is not one a trainer has)");
     EXPECT_EQ(imported.notes[4], R"(entry "Many" (ID 1): 3 more hotkeys left out)");
     EXPECT_EQ(imported.description["entries"][0]["kind"], "SetValue");
     EXPECT_FALSE(imported.description["entries"][0].contains("hotkey"));

@@ -72,6 +72,10 @@ TEST(TableAddressTest, AddressesInTheTrainersNotation) {
         {"GameAssembly.dll+10", {}, "GameAssembly.dll+10"},
         // A symbol of the trainer stays one, spelt as the trainer spells it.
         {"HEROPTR", {"28"}, "[heroPtr]+28"},
+        // A number times a value read from the game is an index, on either side.
+        {"game.exe+3000+DC*[game.exe+2FF8]+18", {}, "game.exe+3018+DC*[game.exe+2FF8]"},
+        {"[game.exe+10] * 4 + [game.exe+20]*(2*8)", {}, "4*[game.exe+10]+10*[game.exe+20]"},
+        {"10-[game.exe+10]*4", {}, "10-4*[game.exe+10]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(converted(c.address, c.offsets), c.expected) << c.address;
@@ -112,6 +116,8 @@ TEST(TableAddressTest, WhatCannotBeCarriedSaysWhy) {
         {"loop", {}, "the symbol \"loop\" is defined through more than 8 other symbols, or through itself"},
         {"wide+wide+wide+wide+wide+wide+wide+wide+wide+wide", {}, "the address grows beyond 256 terms once its symbols are replaced"},
         {"game.exe*4", {}, "the address \"game.exe*4\" is not one a trainer reads (column 10: only numbers multiply"},
+        {"[game.exe+10]*[game.exe+20]", {}, "only numbers multiply"},
+        {"game.exe+4*(game.exe+10)", {}, "only numbers multiply"},
         {"game.exe+10/2", {}, "a division has no place in an address"},
         {"game.exe+(10", {}, "expected ')'"},
         {"game.exe+10", {""}, "one of its offsets is empty"},

@@ -3,9 +3,23 @@
 #include "trainer-pack/description/EntryNames.h"
 #include "trainer-pack/table/TableText.h"
 
+#include <algorithm>
+
 namespace {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// A decimal number below 100, as a table writes a bit's place and count.
+std::optional<unsigned> smallNumber(std::string_view text) {
+    if (text.empty() || text.size() > 2 || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    unsigned value = 0;
+    for (const char c : text) {
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value;
+}
 
 } // namespace
 
@@ -14,31 +28,46 @@ namespace table_import {
 std::optional<TypeMapping> mappedType(const TableEntry& entry) {
     const std::string type = lowered(entry.variableType.value_or(""));
     if (type == "byte") {
-        return TypeMapping{ValueType::Byte, std::nullopt};
+        return TypeMapping{ValueType::Byte, std::nullopt, std::nullopt, false};
     }
     if (type == "2 bytes") {
-        return TypeMapping{ValueType::Word, std::nullopt};
+        return TypeMapping{ValueType::Word, std::nullopt, std::nullopt, false};
     }
     if (type == "4 bytes") {
-        return TypeMapping{ValueType::Dword, std::nullopt};
+        return TypeMapping{ValueType::Dword, std::nullopt, std::nullopt, false};
     }
     if (type == "8 bytes") {
-        return TypeMapping{ValueType::Qword, std::nullopt};
+        return TypeMapping{ValueType::Qword, std::nullopt, std::nullopt, false};
     }
     if (type == "float") {
-        return TypeMapping{ValueType::Float, std::nullopt};
+        return TypeMapping{ValueType::Float, std::nullopt, std::nullopt, false};
     }
     if (type == "double") {
-        return TypeMapping{ValueType::Double, std::nullopt};
+        return TypeMapping{ValueType::Double, std::nullopt, std::nullopt, false};
     }
     if (type == "string") {
-        return TypeMapping{ValueType::Text, entry.unicode ? TextEncoding::Utf16 : TextEncoding::Ansi};
+        return TypeMapping{ValueType::Text, entry.unicode ? TextEncoding::Utf16 : TextEncoding::Ansi, std::nullopt, false};
     }
     if (type == "unicode string") {
-        return TypeMapping{ValueType::Text, TextEncoding::Utf16};
+        return TypeMapping{ValueType::Text, TextEncoding::Utf16, std::nullopt, false};
     }
     if (type == "array of byte") {
-        return TypeMapping{ValueType::ByteString, std::nullopt};
+        return TypeMapping{ValueType::ByteString, std::nullopt, std::nullopt, false};
+    }
+    if (type == "pointer") {
+        return TypeMapping{ValueType::Qword, std::nullopt, std::nullopt, true};
+    }
+    if (type == "binary") {
+        const auto start = smallNumber(entry.bitStart.value_or(""));
+        const auto length = smallNumber(entry.bitLength.value_or(""));
+        if (!start || !length || *length == 0 || *start + *length > 64) {
+            return std::nullopt;
+        }
+        // The smallest of the game's integers that holds the field, from the entry's address.
+        const unsigned end = *start + *length;
+        const ValueType holder = end <= 8 ? ValueType::Byte : end <= 16 ? ValueType::Word : end <= 32 ? ValueType::Dword
+                                                                                                       : ValueType::Qword;
+        return TypeMapping{holder, std::nullopt, BitRange{*start, *length}, false};
     }
     return std::nullopt;
 }
@@ -54,7 +83,8 @@ std::string unmappedType(const TableEntry& entry) {
         return "its custom type \"" + oneLine(entry.customType) + "\" is defined by a script";
     }
     if (type == "binary") {
-        return "it is a bit field (Binary), which a trainer cannot write";
+        return "it is a bit field (Binary) whose <BitStart> \"" + oneLine(entry.bitStart.value_or(""), 8) +
+               "\" and <BitLength> \"" + oneLine(entry.bitLength.value_or(""), 8) + "\" are no bits of 64";
     }
     return "its variable type \"" + oneLine(*entry.variableType) + "\" is not one a trainer has";
 }

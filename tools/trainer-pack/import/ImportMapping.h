@@ -12,9 +12,16 @@
 
 namespace table_import {
 
+struct BitRange {
+    unsigned start = 0;
+    unsigned length = 0;
+};
+
 struct TypeMapping {
     ValueType valueType;
     std::optional<TextEncoding> encoding;
+    std::optional<BitRange> bits; // a bit field in the integer of `valueType` that holds it
+    bool pointer = false;         // as wide as the game's pointers (`valueType` Qword in the archive)
 };
 
 // The description's type of the entry, or none for a type a trainer lacks.

@@ -8,6 +8,7 @@
 #include "trainer-pack/import/TableImport.h"
 #include "trainer-pack/import/TableScripts.h"
 #include "trainer-pack/table/CheatTable.h"
+#include "trainer-pack/table/TableHotkeys.h"
 #include "model/AddressExpression.h"
 #include "model/CodePage.h"
 
@@ -61,6 +62,10 @@ private:
 
     // A SetValue row per option of the entry's dropdown list, named "entry: option".
     Json optionRows(size_t i, const Json& row, uint8_t typeCode);
+    // An Add row per Increase Value and Decrease Value hotkey, named "entry: +10", "entry: -10".
+    Json addRows(size_t i, const Json& row, const TypeMapping& type, const std::vector<ChosenHotkey>& adds);
+    // A table's value text as the row's value of its type, or none.
+    std::optional<std::string> typedValue(const TypeMapping& type, std::string_view text, bool hex) const;
     void script(size_t i);
 
     // The rows that stay, by index: a heading only with a row of an entry nested in it.

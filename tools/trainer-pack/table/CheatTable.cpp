@@ -95,6 +95,8 @@ TableEntry readEntry(const XMLElement& element, size_t depth, std::optional<size
     }
     entry.unicode = childFlag(element, "Unicode");
     entry.showAsHex = childFlag(element, "ShowAsHex");
+    entry.bitStart = childText(element, "BitStart");
+    entry.bitLength = childText(element, "BitLength");
     if (const XMLElement* state = element.FirstChildElement("LastState")) {
         if (const char* value = state->Attribute("Value")) {
             entry.lastValue = trimmed(value);

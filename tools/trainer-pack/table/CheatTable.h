@@ -55,6 +55,8 @@ struct TableEntry {
     bool unicode = false;               // a String of UTF-16 characters
     bool showAsHex = false;             // numbers in its texts are hexadecimal
     std::optional<std::string> lastValue; // the value the table showed when it was saved
+    std::optional<std::string> bitStart;  // of a Binary entry: its first bit and how many
+    std::optional<std::string> bitLength;
     std::vector<TableHotkey> hotkeys;
     std::optional<std::string> script;  // <AssemblerScript>: its text (XML text or CDATA), untrimmed
     std::string dropDownList;           // "value:text" lines, as written

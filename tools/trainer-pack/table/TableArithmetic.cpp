@@ -108,6 +108,18 @@ std::string format(const Value& value) {
     return out.empty() ? "0" : out;
 }
 
+// A value read from the game, alone: what a number may multiply (an index, DC*[game.exe+2FF8]).
+bool isPointer(const Value& value) {
+    return value.terms.size() == 1 && !value.hasConstant && !value.terms[0].negative &&
+           value.terms[0].text.starts_with('[');
+}
+
+Value indexed(const Value& pointer, uint64_t scale) {
+    Value out;
+    out.terms.push_back({false, hexText(scale) + "*" + pointer.terms[0].text});
+    return out;
+}
+
 class Folder {
 public:
     explicit Folder(std::string_view text) : s_(text) {}
@@ -173,6 +185,10 @@ private:
                 value.hasConstant = value.hasConstant || other.hasConstant;
             } else if (value.isConstant() && value.constant == 1) {
                 value = std::move(other);
+            } else if (value.isConstant() && isPointer(other)) {
+                value = indexed(other, value.constant);
+            } else if (other.isConstant() && isPointer(value)) {
+                value = indexed(value, other.constant);
             } else if (!(other.isConstant() && other.constant == 1)) {
                 i_ = at;
                 fail("only numbers multiply: a place times a number is no place");

@@ -13,9 +13,10 @@
 //     Tales of Zestiria.exe+10 -> "Tales of Zestiria.exe"+10
 //   $process, the process's own module, as the quoted name "$process" (kProcessModule), which the
 //     caller replaces with the target program once it knows it.
-// aob( ) terms are copied as they are. A product with anything but numbers in
-// it (game.exe*2, [x]*4) has no meaning as a place, and is refused; so is a
-// division. The text that comes out still needs parseAddressExpression.
+// aob( ) terms are copied as they are. A number times a value read from the
+// game is an index: DC*[game.exe+2FF8], and [x]*4 -> 4*[x]; a product with
+// anything else in it (game.exe*2) has no meaning as a place, and is refused;
+// so is a division. The text that comes out still needs parseAddressExpression.
 inline constexpr std::string_view kProcessModule = "$process";
 
 struct ArithmeticError {

@@ -20,6 +20,12 @@ std::optional<HotkeyAction> actionOf(std::string_view action) {
     if (lower == "set value") {
         return HotkeyAction::SetValue;
     }
+    if (lower == "increase value") {
+        return HotkeyAction::Increase;
+    }
+    if (lower == "decrease value") {
+        return HotkeyAction::Decrease;
+    }
     return std::nullopt;
 }
 
@@ -62,7 +68,8 @@ std::string hotkeyLabel(const TableHotkey& hotkey, size_t index) {
 
 } // namespace
 
-std::optional<ChosenHotkey> chooseHotkey(std::span<const TableHotkey> hotkeys, std::vector<std::string>& leftOut) {
+std::optional<ChosenHotkey> chooseHotkey(std::span<const TableHotkey> hotkeys, std::vector<std::string>& leftOut,
+                                         std::vector<ChosenHotkey>* adds) {
     std::optional<ChosenHotkey> chosen;
     size_t said = 0;
     size_t unsaid = 0;
@@ -77,13 +84,18 @@ std::optional<ChosenHotkey> chooseHotkey(std::span<const TableHotkey> hotkeys, s
     for (size_t i = 0; i < hotkeys.size(); ++i) {
         const TableHotkey& hotkey = hotkeys[i];
         const auto action = actionOf(hotkey.action);
-        if (!action) {
+        const bool add = action == HotkeyAction::Increase || action == HotkeyAction::Decrease;
+        if (!action || (add && adds == nullptr)) {
             leaveOut(i, "the action \"" + oneLine(hotkey.action, 40) + "\" is not one a trainer has");
             continue;
         }
         auto binding = bindingOf(hotkey);
         if (const auto* why = std::get_if<std::string>(&binding)) {
             leaveOut(i, *why);
+            continue;
+        }
+        if (add) {
+            adds->push_back(ChosenHotkey{*action, std::get<HotkeyBinding>(binding), hotkey.value});
             continue;
         }
         if (chosen) {

@@ -12,6 +12,8 @@
 enum class HotkeyAction {
     Toggle,   // Toggle Activation, and its (Allow Increase) and (Allow Decrease) forms
     SetValue, // Set Value, with the hotkey's value
+    Increase, // Increase Value and Decrease Value: a row of its own that adds the hotkey's value
+    Decrease,
 };
 
 struct ChosenHotkey {
@@ -24,5 +26,8 @@ struct ChosenHotkey {
 // has one hotkey). Every other goes into `leftOut` as a phrase that says why
 // ("hotkey 2 (Increase Value, key codes 17+49) left out: ..."): a few one by
 // one, then how many more.
+// With `adds`, each Increase Value and Decrease Value hotkey goes there
+// instead, for a row of its own; without, such a hotkey is left out too.
 [[nodiscard]] std::optional<ChosenHotkey> chooseHotkey(std::span<const TableHotkey> hotkeys,
-                                                       std::vector<std::string>& leftOut);
+                                                       std::vector<std::string>& leftOut,
+                                                       std::vector<ChosenHotkey>* adds = nullptr);
