@@ -166,6 +166,12 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
         {"half-byte wildcards stay in the pattern, and tell no original byte",
          "[ENABLE]\naobscanmodule(p,game.exe,4? 8B 0? 11 22 33 44 55)\np+1:\n db 90 90\n[DISABLE]\np+1:\n db 8B 05\n",
          "| patch aob(game.exe, 4? ?? ?? 11 22 33 44 55)+1 90 90 [8B 05]"},
+        {"@f and @b name the next and the last label of any kind",
+         "[ENABLE]\nalloc(m,$40,base)\nlabel(end)\nlabel(other)\nm:\n test eax,eax\n jz @f\n dec eax\nend:\n jmp return\n"
+         "other:\n jmp @b\n"
+         "base:\n jmp m\nreturn:\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "m:; test eax,eax; jz end; dec eax; end:; jmp return; other:; jmp other; "
+         "| site game.exe+1000 [01 02 03 04 05] jmp m return return"},
         {"anonymous labels: @f the next @@, @b the last one, each a name no line uses",
          "[ENABLE]\nalloc(m,$40,base)\nlabel(anon_1)\nm:\n test eax,eax\n je short @f\n@@: dec eax\n jne @B\n@@:\n jmp @F\n"
          "@@:\n jmp return\nbase:\n jmp m\nreturn:\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
@@ -244,8 +250,8 @@ TEST(ScriptTranslatorTest, WhatIsLeftOutSaysWhy) {
          " reassemble(q)\np:\n jmp m\n",
          "reassemble( ) of q (line 6) goes to a place of the game apart from the script's patches"},
         {"[ENABLE]\nloadbinary(x,y)\n", "it uses loadbinary( ) (line 2), which a trainer does not carry"},
-        {"[ENABLE]\nalloc(m,8)\nm:\n jmp @f\nbase:\n jmp m\n", "its @f on line 4 has no @@ after it"},
-        {"[ENABLE]\nalloc(m,8)\nm:\n jmp @b\n@@:\n", "its @b on line 4 has no @@ before it"},
+        {"[ENABLE]\nalloc(m,8)\nm:\n jmp @f\nbase:\n jmp m\n", "its @f on line 4 has no label after it"},
+        {"[ENABLE]\nalloc(m,8)\n jmp @b\nm:\n", "its @b on line 3 has no label before it"},
         {"[ENABLE]\naobscanmodule(p,game.exe,4? 8B 0? 11 22 33 44 55)\np+2:\n db 90\n",
          "the 1 bytes it patches at p+2 (line 3) are not known"},
         {"[ENABLE]\nalloc(m,8)\nm:\n mov eax,[other.dll+10]\nbase:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",

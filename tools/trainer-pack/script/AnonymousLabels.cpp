@@ -59,11 +59,21 @@ std::string withReferences(const std::string& text, Name name) {
 
 std::variant<std::vector<ScriptLine>, std::string> nameAnonymousLabels(std::vector<ScriptLine> lines) {
     const std::set<std::string> taken = wordsOf(lines);
-    std::vector<std::string> names; // of every @@, in order
+    // The script's labels: what label( ) and the allocations declare (a place of the game is none).
+    std::set<std::string> declared;
+    for (const ScriptLine& line : lines) {
+        if (const auto c = scriptCommand(line.text); c && (c->name == "label" || c->name == "alloc" || c->name == "globalalloc")) {
+            for (size_t i = 0; i < c->args.size() && (i == 0 || c->name == "label"); ++i) {
+                declared.insert(lowered(c->args[i]));
+            }
+        }
+    }
+    std::vector<std::string> names; // of every label, in order
     std::vector<size_t> placedOn;   // the index of the line that places each
     size_t number = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (const auto place = scriptPlace(lines[i].text); place && place->place == "@@") {
+        const auto place = scriptPlace(lines[i].text);
+        if (place && place->place == "@@") {
             std::string name;
             while (name.empty() || taken.contains(name)) {
                 name = "anon_" + std::to_string(++number);
@@ -71,6 +81,9 @@ std::variant<std::vector<ScriptLine>, std::string> nameAnonymousLabels(std::vect
             names.push_back(name);
             placedOn.push_back(i);
             lines[i].text = name + ":" + (place->rest.empty() ? "" : " " + place->rest);
+        } else if (place && declared.contains(lowered(place->place))) {
+            names.push_back(place->place);
+            placedOn.push_back(i);
         }
     }
     std::string problem;
@@ -82,7 +95,7 @@ std::variant<std::vector<ScriptLine>, std::string> nameAnonymousLabels(std::vect
         const auto name = [&](bool forward) -> std::string {
             if (forward ? next == names.size() : next == 0) {
                 problem = std::string("its ") + (forward ? "@f" : "@b") + " on line " + std::to_string(lines[i].line) +
-                          " has no @@ " + (forward ? "after" : "before") + " it";
+                          " has no label " + (forward ? "after" : "before") + " it";
                 return {};
             }
             return names[forward ? next : next - 1];
