@@ -297,7 +297,9 @@ TEST_F(TableImportTest, TheConstructsOfRealTablesAreCarried) {
         "sites": [{"address": "game.exe+7000", "original": "8B 41 08 90 90", "jumpTo": "newmem", "return": "return"}],
         "code": ["newmem:", "cmp dword ptr [rcx+0x10],0x6F726548", "jne anon_1", "mov [base],rcx", "mov r9b,10",
                  "anon_1:", "mov eax,[rcx+0x08]", "jmp return", "slot base:"], "caveSize": 4112}},
-      {"name": "Level", "address": "[base]+14", "valueType": "Dword", "value": "3", "kind": "SetValue"}
+      {"name": "Level", "address": "[base]+14", "valueType": "Dword", "value": "3", "kind": "SetValue"},
+      {"name": "Kept copy", "address": "aob(game.exe, 72 ?? 8B 45 10 89 46 14)", "valueType": "ByteString",
+       "value": "9090", "kind": "Swap"}
     ])json"));
     EXPECT_EQ(imported.notes.front(),
               R"(entry "Left out, but its scan stays" (ID 6): left out: it uses createthread( ) (line 4), which a trainer does not carry)");

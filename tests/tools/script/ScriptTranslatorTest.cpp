@@ -217,6 +217,10 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
          "base:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
          "m:; cmp dword ptr [rax],0x79616C50; mov dword ptr [rax],100; mov r8b,0x1; ret; "
          "| site game.exe+1000 [01 02 03 04 05] jmp m return return"},
+        {"a patch whose script keeps a copy of the bytes and writes it back: the runtime keeps them itself",
+         "[ENABLE]\naobscanmodule(p,game.exe,72 ?? 8B 45 10 89 46)\nalloc(saved,8,p)\nregistersymbol(saved)\nsaved:\n"
+         " readmem(p,2)\np:\n db 90 90\n[DISABLE]\np:\n readmem(saved,2)\n",
+         "| patch aob(game.exe, 72 ?? 8B 45 10 89 46) 90 90 []"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "
@@ -250,6 +254,9 @@ TEST(ScriptTranslatorTest, WhatIsLeftOutSaysWhy) {
          " reassemble(q)\np:\n jmp m\n",
          "reassemble( ) of q (line 6) goes to a place of the game apart from the script's patches"},
         {"[ENABLE]\nloadbinary(x,y)\n", "it uses loadbinary( ) (line 2), which a trainer does not carry"},
+        {"[ENABLE]\naobscanmodule(p,game.exe,72 ?? 8B 45 10 89 46)\nalloc(saved,8,p)\nsaved:\n readmem(p,2)\n ret\n"
+         "p:\n db 90 90\n[DISABLE]\np:\n readmem(saved,2)\n",
+         "the 2 bytes it patches at p (line 7) are not known: it writes back a copy it takes of them in the game"},
         {"[ENABLE]\nalloc(m,8)\nm:\n jmp @f\nbase:\n jmp m\n", "its @f on line 4 has no label after it"},
         {"[ENABLE]\nalloc(m,8)\n jmp @b\nm:\n", "its @b on line 3 has no label before it"},
         {"[ENABLE]\naobscanmodule(p,game.exe,4? 8B 0? 11 22 33 44 55)\np+2:\n db 90\n",

@@ -78,7 +78,9 @@ std::variant<std::vector<Json>, std::string> scriptRows(const std::string& name,
         row["valueType"] = "ByteString";
         row["value"] = valueText(patch.bytes);
         row["kind"] = "Swap";
-        row["original"] = formatHexBytes(patch.original);
+        if (!patch.original.empty()) {
+            row["original"] = formatHexBytes(patch.original);
+        }
         if (group) {
             row["groupRole"] = i == 0 ? "Head" : "Member";
             row["groupId"] = groupId;

@@ -42,7 +42,10 @@ void keepPatternsFindable(TranslatedScript& out) {
         cover(site.address, site.original.size());
     }
     for (const ScriptPatch& patch : out.patches) {
-        cover(patch.address, patch.bytes.size());
+        // Without its original, a patch found again while it is in would be taken for the game's bytes.
+        if (!patch.original.empty()) {
+            cover(patch.address, patch.bytes.size());
+        }
     }
     for (const auto& entry : widened) {
         const BytePattern& pattern = entry.second;

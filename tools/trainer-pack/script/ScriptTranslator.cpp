@@ -44,7 +44,7 @@ TranslatedScript Translator::run(const ScriptSections& sections) {
     TranslatedScript out;
     measureSites();
     classifyRegistered(out);
-    if (allocations_.empty()) {
+    if (allocations_.empty() || savesOnly()) {
         patches(out);
     } else {
         injection(out);

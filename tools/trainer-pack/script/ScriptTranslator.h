@@ -61,7 +61,7 @@ struct ScriptSite {
 struct ScriptPatch {
     AddressExpression address;
     std::vector<uint8_t> bytes;
-    std::vector<uint8_t> original;
+    std::vector<uint8_t> original; // none when the script writes back a copy it kept of what it found
 };
 
 struct TranslatedScript {

@@ -99,6 +99,10 @@ private:
     std::string unknownName(const std::string& word) const;
     // The bytes of each patch that holds labels, and each label's offset in it.
     void measureSites();
+    // Whether the allocations only keep copies of the game's bytes (readmem( )) that
+    // [DISABLE] writes back: byte patches then, whose original the runtime keeps too.
+    bool savesOnly() const;
+    bool isSave(const Allocation& a) const;
     void patches(TranslatedScript& out);
     void injection(TranslatedScript& out);
     std::optional<ScriptSite> injectionSite(size_t index);
@@ -152,6 +156,8 @@ private:
     bool restoreAssembled_ = false; // the bytes written back are instructions we assembled, not db
     std::vector<std::pair<AddressExpression, std::vector<uint8_t>>> assembledRestores_;
     AddressExpression restoreAt_;
+    // The places [DISABLE] writes back from a copy an allocation keeps.
+    std::vector<AddressExpression> restoredFromCopies_;
     std::vector<uint8_t> restoreBytes_;
     mutable std::string lastPlaceProblem_;
 };

@@ -251,6 +251,13 @@ void Translator::disableLine(const ScriptLine& line) {
     if (!restoring_ || statementText.empty()) {
         return;
     }
+    // Written back from a copy of the game's bytes that an allocation keeps: the runtime keeps its own.
+    if (const auto c = scriptCommand(statementText); c && c->name == "readmem" && !c->args.empty() &&
+                                                     allocationOf(lowered(c->args[0])) != nullptr) {
+        restoredFromCopies_.push_back(restoreAt_);
+        restoreGood_ = false;
+        return;
+    }
     // What is written back: db bytes, or the original instructions as text.
     auto bytes = standaloneBytes(statementText, context_.bits);
     if (!bytes) {

@@ -14,6 +14,9 @@ void Translator::classifyRegistered(TranslatedScript& out) {
             continue;
         }
         if (const Allocation* allocation = allocationOf(lower)) {
+            if (savesOnly()) {
+                continue; // a copy of the game's bytes, which byte patches do not keep in the game
+            }
             out.slots[lower] = allocation->name;
         } else if (const auto label = siteLabels_.find(lower); label != siteLabels_.end()) {
             out.places[lower] = siteLabelPlace(label->second); // a place of the game

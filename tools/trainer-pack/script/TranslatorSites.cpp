@@ -72,6 +72,17 @@ AddressExpression Translator::siteLabelPlace(const SiteLabel& label) const {
     return advanced(sites_[label.site].address, label.offset);
 }
 
+bool Translator::isSave(const Allocation& a) const {
+    return !a.items.empty() && std::ranges::all_of(a.items, [](const Item& item) {
+        const auto c = item.label ? std::nullopt : scriptCommand(item.text);
+        return item.label || (c && c->name == "readmem");
+    });
+}
+
+bool Translator::savesOnly() const {
+    return !restoredFromCopies_.empty() && std::ranges::all_of(allocations_, [&](const Allocation& a) { return isSave(a); });
+}
+
 void Translator::patches(TranslatedScript& out) {
     for (const SiteCode& site : sites_) {
         std::vector<std::string> code;
@@ -89,7 +100,13 @@ void Translator::patches(TranslatedScript& out) {
                  ") is not one a trainer writes: " + *problem);
         }
         auto& patch = std::get<std::vector<uint8_t>>(bytes);
-        if (!patch.empty()) { // nop 0 writes nothing
+        if (patch.empty()) {
+            continue; // nop 0 writes nothing
+        }
+        const bool copied = std::ranges::find(restoredFromCopies_, site.address) != restoredFromCopies_.end();
+        if (copied && !known_.get(site.address, patch.size())) {
+            out.patches.push_back({site.address, patch, {}}); // the runtime keeps what it finds, as the script does
+        } else {
             out.patches.push_back({site.address, patch, original(site, patch.size())});
         }
     }
@@ -244,6 +261,11 @@ std::vector<uint8_t> Translator::original(const SiteCode& site, size_t length) c
              ") are not the ones its scan or assert( ) finds there");
     }
     auto bytes = known_.get(site.address, length);
+    if (!bytes && std::ranges::find(restoredFromCopies_, site.address) != restoredFromCopies_.end()) {
+        fail("the " + std::to_string(length) + " bytes it patches at " + oneLine(site.placeText, 60) + " (" +
+             atLine(site.line) + ") are not known: it writes back a copy it takes of them in the game, which a "
+                                 "cave of code cannot carry");
+    }
     if (!bytes) {
         fail("the " + std::to_string(length) + " bytes it patches at " + oneLine(site.placeText, 60) + " (" +
              atLine(site.line) +
