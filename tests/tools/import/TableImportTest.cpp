@@ -557,4 +557,28 @@ OpenProcess("Game-Win64-Shipping.exe")</AssemblerScript></CheatEntry>)",
     }
 }
 
+// A stray 64-bit register in one script of a 32-bit game's table (fild [rsp]
+// where esp is meant) does not make the others' push eax 64-bit code.
+TEST(TableImportBuildTest, MostScriptsTellTheArchitecture) {
+    const auto script = [](int id, const std::string& code) {
+        return "<CheatEntry><ID>" + std::to_string(id) + "</ID><Description>\"S" + std::to_string(id) +
+               "\"</Description><VariableType>Auto Assembler Script</VariableType><AssemblerScript>[ENABLE]\n"
+               "alloc(m" + std::to_string(id) + ",$40)\nlabel(r" + std::to_string(id) + ")\nm" + std::to_string(id) +
+               ":\n" + code + "\n jmp r" + std::to_string(id) + "\ngame.exe+" + std::to_string(id) + "000:\n jmp m" +
+               std::to_string(id) + "\nr" + std::to_string(id) + ":\n[DISABLE]\ngame.exe+" + std::to_string(id) +
+               "000:\n db 8B 41 08 90 90\n</AssemblerScript></CheatEntry>";
+    };
+    const auto table = readCheatTable("<CheatTable><CheatEntries>" + script(1, " push eax\n pop eax") +
+                                      script(2, " pushfd\n popfd") + script(3, " fild dword ptr [rsp]") +
+                                      "</CheatEntries></CheatTable>");
+    ASSERT_TRUE(std::holds_alternative<CheatTable>(table));
+    const TableImport imported = importCheatTable(std::get<CheatTable>(table), "");
+    EXPECT_EQ(imported.description["architecture"], "x86");
+    EXPECT_NE(std::ranges::find(imported.infos, "info: the scripts' code is assembled for x86, since 2 scripts push or "
+                                                "pop 32-bit registers and only 1 name a 64-bit one; for a 64-bit game "
+                                                "write \"x64\" into \"architecture\""),
+              imported.infos.end());
+    EXPECT_EQ(imported.description["entries"].size(), 2u) << "rsp is no 32-bit register";
+}
+
 } // namespace

@@ -156,9 +156,10 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
          "base:\n db 1 2 3 4 5\n",
          "m:; mov dword ptr [sharedFlag],0x1; ret; | site game.exe+1000 [01 02 03 04 05] jmp m return return| uses sharedFlag"},
         {"a memory operand of unsaid size that a number goes into is four bytes",
-         "[ENABLE]\nalloc(m,8)\nm:\n mov [ebx+4AC],#1000\n cmp [ebx],0\n mov [ebx],eax\n inc [ebx]\n ret\n"
-         "base:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
-         "m:; mov dword ptr [ebx+0x4AC],1000; cmp dword ptr [ebx],0x0; mov [ebx],eax; inc [ebx]; ret; "
+         "[ENABLE]\nalloc(m,8)\nm:\n mov [ebx+4AC],#1000\n cmp [ebx],0\n mov [ebx],eax\n inc [ebx]\n fld [rcx+14]\n"
+         " push [rbx+8]\n mov [rax],#-1\n mov rsi,[rsi+3*8]\n ret\nbase:\n jmp m\n[DISABLE]\nbase:\n db 1 2 3 4 5\n",
+         "m:; mov dword ptr [ebx+0x4AC],1000; cmp dword ptr [ebx],0x0; mov [ebx],eax; inc dword ptr [ebx]; "
+         "fld dword ptr [rcx+0x14]; push qword ptr [rbx+0x8]; mov dword ptr [rax],-1; mov rsi,[rsi+0x18]; ret; "
          "| site game.exe+1000 [01 02 03 04 05] jmp m return return"},
         {"original instructions as text fill only what the scan does not tell: the game may encode them otherwise",
          "[ENABLE]\naobscanmodule(p,game.exe,48 8B C3 90 90 C3)\np:\n db 90 90 90\n[DISABLE]\np:\n mov rax,rbx\n",

@@ -62,10 +62,19 @@ void Importer::run(std::string_view title) {
     out_.description["info"] = std::move(info);
     if (injections_) {
         out_.description["architecture"] = scripts_.bits == 64 ? "x64" : "x86";
-        out_.infos.push_back(scripts_.wideRegisters
-                                 ? "info: the scripts' code is assembled for x64, since a script names a 64-bit register"
-                                 : "info: the scripts' code is assembled for x86, since no script names a 64-bit "
-                                   "register; for a 64-bit game write \"x64\" into \"architecture\"");
+        const auto scripts = [](size_t n) { return n == 1 ? std::string("a script") : std::to_string(n) + " scripts"; };
+        out_.infos.push_back(
+            scripts_.wideRegisters && scripts_.narrowScripts == 0
+                ? "info: the scripts' code is assembled for x64, since a script names a 64-bit register"
+            : scripts_.wideRegisters ? "info: the scripts' code is assembled for x64, since " +
+                                           scripts(scripts_.wideScripts) + " name a 64-bit register and only " +
+                                           std::to_string(scripts_.narrowScripts) + " push or pop 32-bit ones"
+            : scripts_.wideScripts == 0
+                ? std::string("info: the scripts' code is assembled for x86, since no script names a 64-bit "
+                              "register; for a 64-bit game write \"x64\" into \"architecture\"")
+                : "info: the scripts' code is assembled for x86, since " + scripts(scripts_.narrowScripts) +
+                      " push or pop 32-bit registers and only " + std::to_string(scripts_.wideScripts) +
+                      " name a 64-bit one; for a 64-bit game write \"x64\" into \"architecture\"");
     }
     // What is written builds: each row build refuses goes, with the rows of its
     // entry, and so then does what named it, until build takes the rest.

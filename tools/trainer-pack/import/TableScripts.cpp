@@ -116,10 +116,14 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
     for (size_t i = 0; i < table.entries.size(); ++i) {
         if (isScript(table.entries[i])) {
             scripts.push_back(i);
-            out.wideRegisters = out.wideRegisters || namesWideRegisters(statementsOf(*table.entries[i].script));
+            const std::string statements = statementsOf(*table.entries[i].script);
+            out.wideScripts += namesWideRegisters(statements) ? 1 : 0;
+            out.narrowScripts += holdsNarrowCode(statements) ? 1 : 0;
             scanModules(*table.entries[i].script, out.modules);
         }
     }
+    // A stray rsp in a 32-bit table's script is no sign against a whole table of push eax.
+    out.wideRegisters = out.wideScripts > out.narrowScripts;
     out.bits = out.wideRegisters ? 64 : 32;
 
     // First without the others' slots, to learn them; then with them.

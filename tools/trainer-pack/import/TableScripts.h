@@ -28,6 +28,8 @@ struct ScriptOutcome {
 struct TableScripts {
     uint8_t bits = 32;                           // the game's architecture, as guessed
     bool wideRegisters = false;                  // guessed from a 64-bit register a script names
+    size_t wideScripts = 0;                      // scripts that name a 64-bit register
+    size_t narrowScripts = 0;                    // scripts whose code only 32-bit code has (push eax, pushad)
     std::map<size_t, ScriptOutcome> outcomes;    // by entry index, every script entry
     std::map<std::string, std::string> slots;    // the carried scripts' slots: lower-case name -> spelling
     std::map<std::string, std::string> places;   // their places: lower-case name -> address text

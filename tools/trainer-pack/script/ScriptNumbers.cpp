@@ -106,6 +106,14 @@ ConvertedOperands convertOperands(std::string_view s, const ScriptNames& names) 
                 continue;
             }
         }
+        if (c == '#' && i + 2 < s.size() && s[i + 1] == '-' && isDigit(s[i + 2])) { // #-1: a negative decimal
+            text += '-';
+            i += 2;
+            while (i < s.size() && isDigit(s[i])) {
+                text += s[i++];
+            }
+            continue;
+        }
         if (c == '#' && i + 1 < s.size() && isDigit(s[i + 1])) { // decimal, which the assembly text takes as it is
             ++i;
             while (i < s.size() && isDigit(s[i])) {
@@ -171,6 +179,34 @@ bool namesWideRegisters(std::string_view script) {
             return true;
         }
         i = end;
+    }
+    return false;
+}
+
+bool holdsNarrowCode(std::string_view script) {
+    constexpr std::string_view kNarrow[] = {"pushad", "popad", "pushfd", "popfd"};
+    for (size_t start = 0; start < script.size();) {
+        const size_t end = std::min(script.find('\n', start), script.size());
+        std::string line = lowered(script.substr(start, end - start));
+        start = end + 1;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) {
+            continue;
+        }
+        line.erase(0, first);
+        const size_t space = line.find_first_of(" \t");
+        const std::string word = line.substr(0, space);
+        if (std::ranges::find(kNarrow, word) != std::end(kNarrow)) {
+            return true;
+        }
+        if ((word == "push" || word == "pop") && space != std::string::npos) {
+            std::string operand = line.substr(space);
+            std::erase_if(operand, [](char c) { return c == ' ' || c == '\t'; });
+            const auto reg = registerNamed(operand, asmjit::Arch::kX86);
+            if (reg && reg->isGpd()) {
+                return true;
+            }
+        }
     }
     return false;
 }

@@ -38,3 +38,7 @@ struct ConvertedOperands {
 // Whether the script names a register that only 64-bit code has (rax, r8d,
 // rip, ...): the one sign of the game's architecture that a table carries.
 [[nodiscard]] bool namesWideRegisters(std::string_view script);
+
+// Whether the script holds code that only 32-bit code has: a push or pop of a
+// 32-bit register, pushad, popad, pushfd, popfd.
+[[nodiscard]] bool holdsNarrowCode(std::string_view script);

@@ -9,12 +9,53 @@
 #include "trainer-pack/table/TableText.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
 constexpr std::string_view kPrefixes[] = {"lock", "rep", "repe", "repz", "repne", "repnz"};
 // The instructions of a memory operand and an immediate, whose memory's size the script may leave unsaid.
 constexpr std::string_view kSizedByDefault[] = {"mov", "add", "sub", "cmp", "and", "or", "xor", "test", "adc", "sbb"};
+// The instructions of one memory operand whose size the script may leave unsaid: four bytes, a single
+// real for the FPU's (fld [rcx+14]); push and pop take the stack's width.
+constexpr std::string_view kOneSizedByDefault[] = {
+    "inc",  "dec",  "neg",  "not",  "mul",  "imul", "div",   "idiv",  "fld",   "fst",   "fstp",  "fadd",  "fsub",
+    "fsubr", "fmul", "fdiv", "fdivr", "fcom", "fcomp", "fild", "fist", "fistp", "fiadd", "fisub", "fimul", "fidiv"};
+
+// Numbers multiplied in an operand, folded: [rsi+0x3*0x8] -> [rsi+0x18] (a register times a number stays).
+std::string foldedProducts(std::string operands) {
+    const auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    // The number the assembly text reads in [from, to): 0x and hexadecimal digits, or decimal digits.
+    const auto number = [&](size_t from, size_t to) -> std::optional<uint64_t> {
+        const std::string_view word = std::string_view(operands).substr(from, to - from);
+        return word.size() > 2 && word.starts_with("0x") ? scriptNumber(word) : scriptNumber(word, true);
+    };
+    for (size_t star = operands.find('*'); star != std::string::npos; star = operands.find('*', star + 1)) {
+        size_t start = star;
+        while (start > 0 && isWord(operands[start - 1])) {
+            --start;
+        }
+        size_t end = star + 1;
+        while (end < operands.size() && isWord(operands[end])) {
+            ++end;
+        }
+        const auto left = number(start, star);
+        const auto right = number(star + 1, end);
+        if (!left || !right) {
+            continue;
+        }
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        uint64_t product = *left * *right;
+        std::string hex;
+        do {
+            hex.insert(hex.begin(), kDigits[product & 0xF]);
+            product >>= 4;
+        } while (product != 0);
+        operands.replace(start, end - start, "0x" + hex);
+        star = start;
+    }
+    return operands;
+}
 
 // An immediate as convertOperands writes it: a number or a typed constant.
 bool isImmediate(std::string_view operand) {
@@ -144,7 +185,7 @@ std::string translateStatement(const std::string& statement, size_t line, const 
             return prefixes + *copy;
         }
     }
-    std::string operands = converted(words.rest, line, context);
+    std::string operands = foldedProducts(converted(words.rest, line, context));
     // The script's assembler takes a memory operand of unsaid size that a
     // number or a (float) goes into as four bytes (mov [eax+18],00 is C7 40 18
     // and four zeros); the assembly text wants the size said.
@@ -154,6 +195,13 @@ std::string translateStatement(const std::string& statement, size_t line, const 
         comma != std::string::npos && operands.find("ptr") == std::string::npos &&
         operands.substr(0, open).find_first_not_of(" \t") == std::string::npos && isImmediate(operands.substr(comma + 1))) {
         operands.insert(open, "dword ptr ");
+    } else if (open != std::string::npos && comma == std::string::npos && operands.find("ptr") == std::string::npos &&
+               operands.substr(0, open).find_first_not_of(" \t") == std::string::npos) {
+        if (words.first == "push" || words.first == "pop") {
+            operands.insert(open, context.bits == 64 ? "qword ptr " : "dword ptr ");
+        } else if (std::ranges::find(kOneSizedByDefault, words.first) != std::end(kOneSizedByDefault)) {
+            operands.insert(open, "dword ptr ");
+        }
     }
     return prefixes + words.first + (operands.empty() ? "" : " " + operands);
 }
