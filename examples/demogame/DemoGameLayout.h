@@ -124,6 +124,7 @@ inline constexpr uint32_t kSlotWeightOffset = 0x08; // Float: 0.5, 1.0, ... 4.0
 inline constexpr uint32_t kHeroHealthOffset = 0x08; // Dword: drains by 1 every tick (the drain code), 0 -> kHeroHealthStart
 inline constexpr uint32_t kHeroGoldOffset = 0x0C;   // Dword: constant unless written
 inline constexpr uint32_t kHeroEnergyOffset = 0x10; // Float: constant unless written
+inline constexpr uint32_t kHeroPotionsOffset = 0x14; // Dword: one fewer at every blow (the potion code), down to 0
 inline constexpr uint32_t kHeroBagOffset = 0x18;    // pointer to the bag object
 inline constexpr uint32_t kHeroSize = 0x20;          // the part a move copies
 // Dword: the object's serial, set when the object is made and never copied,
@@ -137,6 +138,7 @@ inline constexpr uint32_t kBagGemsOffset = 0x00; // Dword: constant unless writt
 inline constexpr uint32_t kHeroHealthStart = 250;
 inline constexpr uint32_t kHeroGoldStart = 1200;
 inline constexpr float kHeroEnergyStart = 7.5f;
+inline constexpr uint32_t kHeroPotionsStart = 900;
 inline constexpr uint32_t kBagGemsStart = 12;
 
 // The hero's drain code: a function in the executable's code section that
@@ -165,6 +167,16 @@ inline constexpr uint32_t kHurtSiteOffset = 5; // the site: the pattern's match 
 inline constexpr uint32_t kHurtSiteSize = 7;
 inline constexpr uint8_t kHurtSite[kHurtSiteSize] = {0x83, 0x69, 0x08, 0x02, 0x8B, 0x41, 0x08};
 inline constexpr uint32_t kHurtPoints = 2;
+
+// The hero's potion code, beside the hurt code, which the game calls after it
+// at every blow: a tag, `mov eax, 0x4E544F50` ("POTN"), then
+// `cmp dword ptr [rcx+14], 0` and `je +3` (6 bytes, the site of an injection:
+// a jump and a nop fit, and its cave copies the relative jump), then
+// `dec dword ptr [rcx+14]` and `ret`.
+inline constexpr char kDrinkPattern[] = "B8 50 4F 54 4E ?? ?? ?? ?? ?? ?? FF 49 14 C3";
+inline constexpr uint32_t kDrinkSiteOffset = 5;
+inline constexpr uint32_t kDrinkSiteSize = 6;
+inline constexpr uint8_t kDrinkSite[kDrinkSiteSize] = {0x83, 0x79, 0x14, 0x00, 0x74, 0x03};
 
 // demobank.dll, the game's own module, next to the executable. The game
 // first reserves the module's preferred base, so that it always loads
@@ -213,5 +225,6 @@ inline constexpr uint32_t kFighting = 0x10000450;         // Dword: 1 while the 
 inline constexpr uint32_t kHurtCalls = 0x10000454;        // Dword: how often the hurt code has run
 inline constexpr uint32_t kHammerCalls = 0x10000458;      // Dword: how often the second thread has run it
 inline constexpr uint32_t kDummyAddress = 0x10000460;     // the sparring dummy, an object like the hero
+inline constexpr uint32_t kDrinkCodeAddress = 0x10000468; // the potion code's tag: where kDrinkPattern matches
 
 } // namespace demogame

@@ -59,6 +59,7 @@ bool HeroObjects::create(std::string& problem) {
     field<uint32_t>(hero(), kHeroSerialOffset) = serial();
     field<uint32_t>(hero(), kHeroGoldOffset) = kHeroGoldStart;
     field<float>(hero(), kHeroEnergyOffset) = kHeroEnergyStart;
+    field<uint32_t>(hero(), kHeroPotionsOffset) = kHeroPotionsStart;
     storePointer(hero(), kHeroBagOffset, bag());
     storePointer(world(), kWorldHeroOffset, hero());
     field<uint8_t>(world(), kWorldFlagsOffset) = kWorldFlagsStart;
@@ -83,6 +84,13 @@ bool HeroObjects::create(std::string& problem) {
             return false;
         }
     }
+    for (uint32_t i = 0; i < kDrinkSiteSize; ++i) {
+        if (demoDrinkTag[kDrinkSiteOffset + i] != kDrinkSite[i]) {
+            problem = "the potion code does not hold the bytes of the layout";
+            return false;
+        }
+    }
+    at<uint64_t>(kDrinkCodeAddress) = reinterpret_cast<uintptr_t>(demoDrinkTag);
     at<uint64_t>(kDrainCodeAddress) = reinterpret_cast<uintptr_t>(demoDrainTag);
     at<uint64_t>(kHurtCodeAddress) = reinterpret_cast<uintptr_t>(demoHurtTag);
     at<uint64_t>(kGameBase) = base;
@@ -125,6 +133,8 @@ void HeroObjects::hurt() {
     }
     at<uint32_t>(kHurtCalls) = at<uint32_t>(kHurtCalls) + 1;
 }
+
+void HeroObjects::drink() { demoDrinkPotion(hero()); }
 
 void HeroObjects::beat() {
     unsigned flags = field<uint8_t>(world(), kWorldFlagsOffset);

@@ -28,6 +28,8 @@ public:
     // One tick of a fight: the hurt code takes two points (or the health
     // starts over when fewer are left), and the calls are counted.
     void hurt();
+    // The potion code, at every blow after the hurt code: one potion fewer, down to none.
+    void drink();
     // One tick of the world: the heartbeat bit flips, and every kShieldTicks the shield loses a point.
     void beat();
     // The hero holds the next inventory slot.

@@ -96,6 +96,7 @@ UINT moveEveryMs = 0; // 0: only when R is pressed
 void tick() {
     if (at<uint32_t>(kFighting) != 0) {
         hero.hurt();
+        hero.drink();
     }
     hero.drain();
     hero.beat();
@@ -135,11 +136,12 @@ std::vector<std::wstring> heroText() {
     std::swprintf(line[0], 128, L"World at 0x%llX, hero at 0x%llX, moved %u times (R)",
                   static_cast<unsigned long long>(hero.world()), static_cast<unsigned long long>(hero.hero()),
                   hero.moves());
-    std::swprintf(line[1], 128, L"Hero: health %u, gold %u, energy %.2f, gems %u",
+    std::swprintf(line[1], 128, L"Hero: health %u, gold %u, energy %.2f, gems %u, potions %u",
                   static_cast<unsigned>(at<uint32_t>(hero.hero() + kHeroHealthOffset)),
                   static_cast<unsigned>(at<uint32_t>(hero.hero() + kHeroGoldOffset)),
                   static_cast<double>(at<float>(hero.hero() + kHeroEnergyOffset)),
-                  static_cast<unsigned>(at<uint32_t>(hero.bag() + kBagGemsOffset)));
+                  static_cast<unsigned>(at<uint32_t>(hero.bag() + kBagGemsOffset)),
+                  static_cast<unsigned>(at<uint32_t>(hero.hero() + kHeroPotionsOffset)));
     // The game's own symbol, not the published copy a trainer could overwrite.
     const uint64_t code = reinterpret_cast<uintptr_t>(demoDrainTag);
     bool patched = true;

@@ -1,7 +1,9 @@
 // The demo game's cheat table with assembler scripts (examples/demo-cave-table.CT),
 // imported and built as an author does, against the game: the god-mode cave
-// its script became, the rows read through the hero pointer the cave captures,
-// the frozen row on it, and the byte patch of the drain code.
+// its script became (over an anonymous label), the rows read through the hero
+// pointer the cave captures, the frozen row on it, the byte patch of the drain
+// code, the cave whose copy of the potion code's relative jump goes where the
+// game's went, and the door key, a bit of the world's flags.
 #include "demogame/DemoGameLayout.h"
 #include "e2e/E2ePaths.h"
 #include "e2e/HeroSession.h"
@@ -10,6 +12,8 @@
 #include "trainer-pack/import/TableImport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -19,7 +23,16 @@ namespace {
 using namespace demogame;
 
 // The rows the table gives, in its order.
-enum TableRow : int { kTableGodMode, kTableGold, kTableEnergy, kTableNoDrain, kTableRowCount };
+enum TableRow : int {
+    kTableGodMode,
+    kTableGold,
+    kTablePotions,
+    kTableEnergy,
+    kTableNoDrain,
+    kTableEndlessPotions,
+    kTableDoorKey,
+    kTableRowCount
+};
 
 const std::wstring kFight = L"--fight";
 
@@ -42,7 +55,8 @@ protected:
         imported.description["info"]["trainerTitle"] = std::string(kTitle); // as the author fills it in
         ASSERT_NO_FATAL_FAILURE(
             openTrainerFor(descriptionFileText(imported, "demo-cave-table.CT"), kTableRowCount, kFight));
-        ASSERT_TRUE(waitImages({kTableGodMode, kTableNoDrain}, kGreenTick)) << "both scripts' places are found";
+        ASSERT_TRUE(waitImages({kTableGodMode, kTableNoDrain, kTableEndlessPotions}, kGreenTick))
+            << "the scripts' places are found";
     }
     void switchRow(int row, std::string_view state) {
         ASSERT_NO_FATAL_FAILURE(clickRow(row));
@@ -51,6 +65,9 @@ protected:
     [[nodiscard]] static bool full(uint32_t health) { return health + 1 >= kHeroHealthStart; }
     [[nodiscard]] uint64_t hurtSite() const { return gameQword(kHurtCodeAddress) + kHurtSiteOffset; }
     [[nodiscard]] uint64_t drainSite() const { return gameQword(kDrainCodeAddress) + kDrainSubOffset; }
+    [[nodiscard]] uint64_t drinkSite() const { return gameQword(kDrinkCodeAddress) + kDrinkSiteOffset; }
+    [[nodiscard]] uint32_t potions() const { return gameDword(hero() + kHeroPotionsOffset); }
+    [[nodiscard]] uint8_t flags() const { return gameBytes(gameQword(kWorldAddress) + kWorldFlagsOffset, 1)[0]; }
 };
 
 } // namespace
@@ -87,6 +104,53 @@ TEST_F(ImportedTableTest, TheBytePatchTakesTheDrainOutAndPutsItBack) {
     ASSERT_NO_FATAL_FAILURE(switchRow(kTableNoDrain, ""));
     EXPECT_EQ(gameBytes(drainSite(), kDrainSubSize), original);
     EXPECT_TRUE(game_.running());
+}
+
+TEST_F(ImportedTableTest, TheCopiedJumpGoesWhereTheGamesWentAndThePotionsLast) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const uint32_t before = potions();
+    EXPECT_LE(waitGameDword(hero() + kHeroPotionsOffset, [&](uint32_t v) { return v + 3 <= before; }) + 3, before)
+        << "the hero drinks at every blow";
+    // The potions' row reads through the hero pointer that god mode's cave fills.
+    ASSERT_NO_FATAL_FAILURE(switchRow(kTableGodMode, kActive));
+    ASSERT_TRUE(waitImages({kTablePotions}, kGreenTick));
+    ASSERT_NO_FATAL_FAILURE(switchRow(kTableEndlessPotions, kActive));
+    EXPECT_EQ(gameBytes(drinkSite(), 1)[0], 0xE9) << "a jump to the cave";
+    const uint32_t kept = potions();
+    std::this_thread::sleep_for(800ms); // some eight blows
+    EXPECT_EQ(potions(), kept) << "the cave goes past the drink";
+    // No potions at all: the copied jump is taken, to the game's own ret.
+    ASSERT_NO_FATAL_FAILURE(setRow(kTablePotions, "0"));
+    EXPECT_EQ(waitGameDword(hero() + kHeroPotionsOffset, [](uint32_t v) { return v == 0; }), 0u);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(potions(), 0u);
+    EXPECT_TRUE(game_.running());
+
+    ASSERT_NO_FATAL_FAILURE(switchRow(kTableEndlessPotions, ""));
+    EXPECT_EQ(gameBytes(drinkSite(), kDrinkSiteSize), std::vector<uint8_t>(std::begin(kDrinkSite), std::end(kDrinkSite)));
+    ASSERT_NO_FATAL_FAILURE(setRow(kTablePotions, "100"));
+    EXPECT_LT(waitGameDword(hero() + kHeroPotionsOffset, [](uint32_t v) { return v < 100; }), 100u)
+        << "the game drinks again";
+}
+
+TEST_F(ImportedTableTest, TheDoorKeyIsOneBitOfTheWorldsFlags) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_EQ(flags() >> kFlagKeyBit & 1, 0);
+    ASSERT_NO_FATAL_FAILURE(setRow(kTableDoorKey, "1"));
+    const auto keyed = [&] { return (flags() >> kFlagKeyBit & 1) != 0; };
+    for (int i = 0; i < 50 && !keyed(); ++i) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(keyed());
+    EXPECT_EQ(flags() >> kFlagMapBit & 1, 1) << "the other bits stay as the game has them";
+    const uint8_t first = flags();
+    bool flipped = false;
+    for (int i = 0; i < 20 && !flipped; ++i) {
+        std::this_thread::sleep_for(30ms);
+        flipped = ((flags() ^ first) >> kHeartbeatBit & 1) != 0;
+    }
+    EXPECT_TRUE(flipped) << "the game still flips its heartbeat";
+    EXPECT_TRUE(keyed());
 }
 
 } // namespace e2e

@@ -150,7 +150,7 @@ TEST_F(ImportRoundTripTest, TheCaveTableBecomesInjectionsAndEntriesOnItsSymbol) 
     EXPECT_EQ(report["info"]["targetProgram"], "demogame.exe");
     EXPECT_EQ(report["extension"]["applied"], true);
     const Json& entries = report["entries"];
-    ASSERT_EQ(entries.size(), 4u);
+    ASSERT_EQ(entries.size(), 7u);
 
     const Json& god = entries[0];
     EXPECT_EQ(god["name"], "God mode");
@@ -161,9 +161,11 @@ TEST_F(ImportRoundTripTest, TheCaveTableBecomesInjectionsAndEntriesOnItsSymbol) 
     EXPECT_EQ(injection["sites"][0]["address"], "aob(demogame.exe, B8 48 55 52 54 ?? ?? ?? ?? ?? ?? ?\?)+5");
     EXPECT_EQ(injection["sites"][0]["original"], "83 69 08 02 8B 41 08"); // sub [rcx+8], 2; mov eax, [rcx+8]
     EXPECT_EQ(injection["sites"][0]["patch"], "E9 00 00 00 00 90 90");
-    EXPECT_EQ(injection["slots"], Json::parse(R"([{"name": "heroptr", "offset": 22, "size": 8}])"));
-    // mov [heroptr], rcx; mov dword ptr [rcx+8], 250; mov eax, [rcx+8]; jmp return; heroptr: dq 0
-    EXPECT_EQ(injection["code"], "48 89 0D 0F 00 00 00 C7 41 08 FA 00 00 00 8B 41 08 E9 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(injection["slots"], Json::parse(R"([{"name": "heroptr", "offset": 35, "size": 8}])"));
+    // mov [heroptr], rcx; cmp dword ptr [rcx+8], 250; je @f; mov dword ptr [rcx+8], 250; @@: mov eax, [rcx+8];
+    // jmp return; heroptr: dq 0
+    EXPECT_EQ(injection["code"], "48 89 0D 1C 00 00 00 81 79 08 FA 00 00 00 0F 84 07 00 00 00 C7 41 08 FA 00 00 00 "
+                                 "8B 41 08 E9 00 00 00 00 00 00 00 00 00 00 00 00");
 
     const struct {
         const char* name;
@@ -172,6 +174,7 @@ TEST_F(ImportRoundTripTest, TheCaveTableBecomesInjectionsAndEntriesOnItsSymbol) 
         const char* hotkey;
     } values[] = {
         {"Gold", "SetValue", "[heroptr]+C", "LCTRL+F10"},
+        {"Potions", "SetValue", "[heroptr]+14", nullptr},
         {"Energy", "Toggle", "[heroptr]+10", "F11"},
         {"No health drain", "Swap", "aob(demogame.exe, B8 44 52 4E 21 ?? ?? ?\? C3)+5", "F12"},
     };
@@ -181,12 +184,25 @@ TEST_F(ImportRoundTripTest, TheCaveTableBecomesInjectionsAndEntriesOnItsSymbol) 
         EXPECT_EQ(e["name"], values[i].name);
         EXPECT_EQ(e["kind"], values[i].kind);
         EXPECT_EQ(e["expression"]["text"], values[i].expression);
-        EXPECT_EQ(e["hotkey"], values[i].hotkey);
+        EXPECT_EQ(e["hotkey"], values[i].hotkey == nullptr ? Json(nullptr) : Json(values[i].hotkey));
     }
     EXPECT_EQ(entries[1]["bytes"], "9F 86 01 00"); // 99999
-    EXPECT_EQ(entries[2]["freeze"], true);
-    EXPECT_EQ(entries[3]["bytes"], "90 90 90");
-    EXPECT_EQ(entries[3]["original"], "83 29 01");
+    EXPECT_EQ(entries[3]["freeze"], true);
+    EXPECT_EQ(entries[4]["bytes"], "90 90 90");
+    EXPECT_EQ(entries[4]["original"], "83 29 01");
+
+    // The potion code's relative jump, copied: je to the return point and 3 past it, where the game's ret lies.
+    const Json& potions = entries[5]["injection"];
+    EXPECT_EQ(entries[5]["name"], "Endless potions");
+    EXPECT_EQ(potions["code"], "83 79 14 00 0F 84 00 00 00 00 E9 00 00 00 00");
+    EXPECT_EQ(potions["relocations"], Json::parse(R"([
+        {"kind": "rel32", "offset": 6, "next": 10, "target": "return", "name": null, "site": 0, "addend": 3},
+        {"kind": "rel32", "offset": 11, "next": 15, "target": "return", "name": null, "site": 0, "addend": 3}])"));
+    EXPECT_EQ(potions["sites"][0]["original"], "83 79 14 00 74 03");
+    EXPECT_EQ(entries[6]["name"], "Door key");
+    EXPECT_EQ(entries[6]["expression"]["text"], "[demogame.exe+1000]+18");
+    EXPECT_EQ(entries[6]["bits"], Json::parse(R"({"start": 0, "length": 1})"));
+    EXPECT_EQ(entries[6]["bytes"], "01");
 }
 
 // Module names that only quotes keep whole: the description quotes them, and
