@@ -3,7 +3,8 @@
 # (called by scripts/demo.sh through scripts/with-wine.sh).
 #   demo-run.sh DIR interactive   # wait until the user closes the trainer
 #   demo-run.sh DIR screenshots   # take screenshots of the info box, the main window, the
-#                                 # hero's rows while the game moves its hero object, and god mode on
+#                                 # hero's rows while the game moves its hero object, god mode on,
+#                                 # and the trainer from the cheat table of scripts with its cheats on
 set -euo pipefail
 dir=$(cd "$1" && pwd)
 mode=$2
@@ -74,5 +75,39 @@ shoot "$dir/hero-moved.png"
 xdotool key ctrl+F6 >/dev/null 2>&1 || true
 sleep 3
 shoot "$dir/god-mode.png"
-echo "screenshots: $dir/info-box.png $dir/main-window.png $dir/hero-moved.png $dir/god-mode.png"
+
+# The trainer from the cheat table of scripts, in the demo trainer's place:
+# god mode (F9, its test over an anonymous label), endless potions (F7, a cave
+# that copies the potion code's relative jump) and the door key (F8, a bit of
+# the world's flags). The game's window then shows the potions standing still
+# while the hero fights, and the key.
+# God mode off again first: the next trainer takes a site that another's cave holds for another program's.
+xdotool key ctrl+F6 >/dev/null 2>&1 || true
+sleep 2
+kill "$trainer" 2>/dev/null || true
+wait "$trainer" 2>/dev/null || true
+"$wine" from-cave-table.exe &
+trainer=$!
+for _ in $(seq 1 60); do
+    xdotool search --name " About$" >/dev/null 2>&1 && break
+    sleep 0.5
+done
+sleep 1
+box=$(xdotool search --name " About$" | head -n 1)
+xdotool windowfocus --sync "$box" key Return >/dev/null 2>&1 || true
+for _ in $(seq 1 40); do
+    xdotool search --name " - OK; Sys = " >/dev/null 2>&1 && break
+    sleep 0.5
+done
+sleep 1
+for key in F9 F7 F8; do
+    xdotool key "$key" >/dev/null 2>&1 || true
+    sleep 1
+done
+sleep 3
+shoot "$dir/table-scripts.png"
+sleep 3
+shoot "$dir/table-scripts-later.png" # the same potions, three seconds of blows later
+echo "screenshots: $dir/info-box.png $dir/main-window.png $dir/hero-moved.png $dir/god-mode.png" \
+    "$dir/table-scripts.png $dir/table-scripts-later.png"
 wineserver -k

@@ -38,7 +38,7 @@ build/bench/tools/trainer-pack build "$out/from-table.json" --runtime build/win6
     -o "$out/from-table.exe"
 build/bench/tools/trainer-pack inspect "$out/from-table.exe"
 
-step "a trainer from a cheat table of scripts: the god-mode cave and the byte patch become injections and Swaps"
+step "a trainer from a cheat table of scripts: the god-mode cave (over an anonymous label), the byte patch, the cave that copies a relative jump and a bit field"
 status=0
 build/bench/tools/trainer-pack import examples/demo-cave-table.CT -o "$out/from-cave-table.json" || status=$?
 ((status == 0 || status == 5)) || exit "$status"

@@ -303,7 +303,10 @@ private:
             }
             if (token.size() % 2 != 0) {
                 pos_ = start;
-                fail("\"" + std::string(token) + "\" is not a whole number of bytes (two digits each)");
+                // Appended, not "..." + std::string: GCC 12 at -O3 warns of an overlap there that cannot be.
+                std::string message(1, '"');
+                message.append(token).append("\" is not a whole number of bytes (two digits each)");
+                fail(std::move(message));
             }
             for (size_t i = 0; i < token.size(); i += 2) {
                 const char hi = token[i];

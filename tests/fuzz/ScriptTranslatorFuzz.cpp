@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view script(reinterpret_cast<const char*>(data + 1), size - 1);
     static const std::map<std::string, std::string> symbols = {{"base", "game.exe+1000"}, {"self", "self"}};
     static const std::map<std::string, std::string> others = {{"other", "other"}};
+    static const std::map<std::string, std::string> places = {{"otherplace", "aob(game.exe, 90 90 C3)+1"}};
     (void)registeredNames(script);
-    const auto result = translateScript(script, {bits, &symbols, &others});
+    const auto result = translateScript(script, {bits, &symbols, &others, &places});
     if (const auto* why = std::get_if<std::string>(&result)) {
         if (why->empty()) {
             __builtin_trap(); // a script left out always says why
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const TranslatedScript& translated = std::get<TranslatedScript>(result);
     for (const ScriptPatch& patch : translated.patches) {
-        if (patch.bytes.empty() || patch.bytes.size() != patch.original.size()) {
+        // Its original bytes, as many as it writes, or none when the script writes back a copy it keeps.
+        if (patch.bytes.empty() || (!patch.original.empty() && patch.bytes.size() != patch.original.size())) {
             __builtin_trap();
         }
     }
