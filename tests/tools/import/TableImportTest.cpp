@@ -581,4 +581,16 @@ TEST(TableImportBuildTest, MostScriptsTellTheArchitecture) {
     EXPECT_EQ(imported.description["entries"].size(), 2u) << "rsp is no 32-bit register";
 }
 
+// A table's text that is no UTF-8 (a name saved in a code page) is checked as the file is written: with
+// the replacement character, and no exception from the JSON writer.
+TEST(TableImportBuildTest, ATextThatIsNoUtf8IsCheckedAsWritten) {
+    const auto table = readCheatTable("<CheatTable><CheatEntries><CheatEntry><ID>1</ID><Description>\"\xC7\xE4\xEE\xF0\""
+                                      "</Description><VariableType>4 Bytes</VariableType><Address>00401000</Address>"
+                                      "</CheatEntry></CheatEntries></CheatTable>");
+    ASSERT_TRUE(std::holds_alternative<CheatTable>(table));
+    const TableImport imported = importCheatTable(std::get<CheatTable>(table), "");
+    EXPECT_EQ(imported.entries, 1u);
+    EXPECT_NE(descriptionFileText(imported, "t.CT").find("\"name\": \"\xEF\xBF\xBD"), std::string::npos);
+}
+
 } // namespace

@@ -117,8 +117,26 @@ std::string addressReason(std::string_view why) {
 }
 
 std::string scriptReason(std::string_view why) {
-    if (contains(why, "Lua") || contains(why, "another language")) {
+    if (contains(why, "Lua") || contains(why, "another language") || contains(why, "luacall")) {
         return "a script with Lua or code of another language";
+    }
+    if (contains(why, "only registers places")) {
+        return "a script that only registers places of the game, which its entries carry";
+    }
+    if (contains(why, "allocates memory but patches no place")) {
+        return "a script that only allocates memory (for other scripts or entries)";
+    }
+    if (contains(why, "writes nothing into the game")) {
+        return "a script that writes nothing into the game";
+    }
+    if (contains(why, "is not one a trainer finds") || contains(why, "before any place")) {
+        return "a script whose place a trainer does not find";
+    }
+    if (contains(why, "registers too")) {
+        return "a script that registers a name another script registers";
+    }
+    if (contains(why, "apart from the script's patches")) {
+        return "a script whose code names a place of the game, or a script that is left out";
     }
     if (contains(why, "which a trainer does not carry")) {
         return "a script with a command a trainer does not carry";

@@ -107,7 +107,9 @@ void Importer::run(std::string_view title) {
 
 std::vector<std::pair<size_t, std::string>> Importer::buildProblems() {
     const auto codePage = codePageFor(kBuildCodePage);
-    const DescriptionResult built = parseDescription(out_.description.dump(), kBuildCodePage, *codePage);
+    // As the file is written: a table's text that is no UTF-8 gets the replacement character.
+    const DescriptionResult built = parseDescription(
+        out_.description.dump(-1, ' ', false, Json::error_handler_t::replace), kBuildCodePage, *codePage);
     std::vector<std::pair<size_t, std::string>> problems;
     for (const std::string& error : built.errors) {
         const size_t field = error.find(": field \"");
