@@ -40,4 +40,12 @@ set(process_WIN32_ONLY
     win32/Win32TargetProcess.cpp
     win32/Win32TargetThreads.cpp
 )
-set(process_LINUX)
+set(process_LINUX
+    linux/GameMatch.cpp
+    linux/MapsModules.cpp
+    linux/MapsRegions.cpp
+    linux/PeHeader.cpp
+    linux/ProcMaps.cpp
+    linux/ProcNames.cpp
+    linux/ProcStatus.cpp
+)
