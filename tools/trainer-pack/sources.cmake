@@ -17,12 +17,14 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/assembly/CodeAssembler.cpp
     ${TRAINER_PACK_DIR}/assembly/CodeAssemblerData.cpp
     ${TRAINER_PACK_DIR}/assembly/InjectionAssembler.cpp
+    ${TRAINER_PACK_DIR}/assembly/InstructionWalk.cpp
     ${TRAINER_PACK_DIR}/assembly/MovableInstruction.cpp
     ${TRAINER_PACK_DIR}/description/ArchiveAssembly.cpp
     ${TRAINER_PACK_DIR}/description/DescriptionEntry.cpp
     ${TRAINER_PACK_DIR}/description/DescriptionFields.cpp
     ${TRAINER_PACK_DIR}/description/EntryNames.cpp
     ${TRAINER_PACK_DIR}/description/InjectionDescription.cpp
+    ${TRAINER_PACK_DIR}/description/PatchesDescription.cpp
     ${TRAINER_PACK_DIR}/description/TrainerDescription.cpp
     ${TRAINER_PACK_DIR}/description/TrainerPackaging.cpp
     ${TRAINER_PACK_DIR}/description/ValueTextCheck.cpp

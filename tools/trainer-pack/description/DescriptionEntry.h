@@ -24,6 +24,7 @@ struct EntryExtras {
     bool freeze = false;
     std::optional<std::vector<uint8_t>> original;
     std::optional<Injection> injection;
+    std::optional<Injection> patches; // several places patched as one: an injection without a cave
 };
 
 // A field that must be present: reports it missing otherwise.

@@ -66,10 +66,21 @@ void Importer::run(std::string_view title) {
     out_.description["info"] = std::move(info);
     if (injections_) {
         out_.description["architecture"] = scripts_.bits == 64 ? "x64" : "x86";
-        out_.infos.push_back(scripts_.wideRegisters
-                                 ? "info: the scripts' code is assembled for x64, since a script names a 64-bit register"
-                                 : "info: the scripts' code is assembled for x86, since no script names a 64-bit "
-                                   "register; for a 64-bit game write \"x64\" into \"architecture\"");
+        switch (scripts_.source) {
+        case ArchitectureSource::Given:
+            break;
+        case ArchitectureSource::WideRegister:
+            out_.infos.push_back("info: the scripts' code is assembled for x64, since a script names a 64-bit register");
+            break;
+        case ArchitectureSource::HighAddress:
+            out_.infos.push_back("info: the scripts' code is assembled for x64, since the table names an address above 4 GiB");
+            break;
+        case ArchitectureSource::Guessed:
+            out_.infos.push_back("info: the scripts' code is assembled for x86, a guess: no script names a 64-bit register "
+                                 "and nothing else in the table tells; for a 64-bit game import again with "
+                                 "--architecture x64 (or write \"x64\" into \"architecture\")");
+            break;
+        }
     }
     out_.description["entries"] = std::move(entries);
     finishNotes();
@@ -85,7 +96,7 @@ void Importer::symbols() {
             texts[name] = text;
         }
     }
-    scripts_ = translateTableScripts(table_, texts);
+    scripts_ = translateTableScripts(table_, texts, bits_);
     symbols_ = std::move(texts);
     for (const auto& [name, why] : scripts_.missing) {
         missing_[name] = why;
@@ -188,9 +199,9 @@ void Importer::finishNotes() {
 
 } // namespace table_import
 
-TableImport importCheatTable(const CheatTable& table, std::string_view title) {
+TableImport importCheatTable(const CheatTable& table, std::string_view title, std::optional<uint8_t> bits) {
     TableImport imported;
-    table_import::Importer(table, imported).run(title);
+    table_import::Importer(table, imported, bits).run(title);
     return imported;
 }
 

@@ -25,8 +25,7 @@ std::string valueText(const std::vector<uint8_t>& bytes) {
 } // namespace
 
 std::variant<std::vector<Json>, std::string> scriptRows(const std::string& name, const TranslatedScript& script,
-                                                        const std::optional<std::string>& hotkey, uint32_t& nextGroupId,
-                                                        const PlaceText& place) {
+                                                        const std::optional<std::string>& hotkey, const PlaceText& place) {
     std::vector<Json> rows;
     if (!script.sites.empty()) {
         Json sites = Json::array();
@@ -61,29 +60,43 @@ std::variant<std::vector<Json>, std::string> scriptRows(const std::string& name,
         return "it only registers places of the game (" + joinedNames(script.places) +
                "), which the entries that use them carry";
     }
-    const bool group = script.patches.size() > 1;
-    const uint32_t groupId = group ? nextGroupId++ : 0;
-    for (size_t i = 0; i < script.patches.size(); ++i) {
-        const ScriptPatch& patch = script.patches[i];
+    // One place is a Swap with its original bytes, as before; several are one
+    // entry that patches them as one, all in or none.
+    if (script.patches.size() == 1) {
+        const ScriptPatch& patch = script.patches[0];
         const auto address = place(patch.address);
         if (!address) {
             return std::string(kNoProgram);
         }
         Json row;
-        row["name"] = i == 0 ? name : name + " (" + std::to_string(i + 1) + ")";
+        row["name"] = name;
         row["address"] = *address;
         row["valueType"] = "ByteString";
         row["value"] = valueText(patch.bytes);
         row["kind"] = "Swap";
         row["original"] = formatHexBytes(patch.original);
-        if (group) {
-            row["groupRole"] = i == 0 ? "Head" : "Member";
-            row["groupId"] = groupId;
-        }
-        if (i == 0 && hotkey) {
+        if (hotkey) {
             row["hotkey"] = *hotkey;
         }
         rows.push_back(std::move(row));
+        return rows;
     }
+    Json places = Json::array();
+    for (const ScriptPatch& patch : script.patches) {
+        const auto address = place(patch.address);
+        if (!address) {
+            return std::string(kNoProgram);
+        }
+        places.push_back({{"address", *address}, {"original", formatHexBytes(patch.original)},
+                          {"patch", formatHexBytes(patch.bytes)}});
+    }
+    Json row;
+    row["name"] = name;
+    row["kind"] = "Patches";
+    if (hotkey) {
+        row["hotkey"] = *hotkey;
+    }
+    row["patches"] = std::move(places);
+    rows.push_back(std::move(row));
     return rows;
 }

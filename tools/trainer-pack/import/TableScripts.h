@@ -25,9 +25,17 @@ struct ScriptOutcome {
     std::string why;                        // or why not (a phrase that follows "left out: ")
 };
 
+// How the importer knows the game's architecture.
+enum class ArchitectureSource : uint8_t {
+    Given,        // --architecture
+    WideRegister, // a script names a 64-bit register
+    HighAddress,  // the table names an address above 4 GiB
+    Guessed,      // nothing tells: 32-bit, for the scripts' code assembles so
+};
+
 struct TableScripts {
-    uint8_t bits = 32;                           // the game's architecture, as guessed
-    bool wideRegisters = false;                  // guessed from a 64-bit register a script names
+    uint8_t bits = 32;                           // the game's architecture
+    ArchitectureSource source = ArchitectureSource::Guessed;
     std::map<size_t, ScriptOutcome> outcomes;    // by entry index, every script entry
     std::map<std::string, std::string> slots;    // the carried scripts' slots: lower-case name -> spelling
     std::map<std::string, std::string> places;   // their places: lower-case name -> address text
@@ -35,9 +43,12 @@ struct TableScripts {
     std::vector<std::string> modules;            // the modules every script's scans and patches name, once each time
 };
 
-// `symbols`: the table's user-defined symbols that scripts may use (lower-case name -> address text).
+// `symbols`: the table's user-defined symbols that scripts may use (lower-case
+// name -> address text). `bits`, when given, is the game's architecture;
+// otherwise it is told by the scripts' registers or the table's addresses, or guessed.
 [[nodiscard]] TableScripts translateTableScripts(const CheatTable& table,
-                                                 const std::map<std::string, std::string>& symbols);
+                                                 const std::map<std::string, std::string>& symbols,
+                                                 std::optional<uint8_t> bits = std::nullopt);
 
 // What build's assembler takes for a translated script: its cave's text and
 // each site, the site's address written as an expression.

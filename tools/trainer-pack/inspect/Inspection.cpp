@@ -119,6 +119,7 @@ std::optional<TrainerExtension> applyExtension(Trainer& trainer, std::string_vie
         out.injections += entry.injection ? 1 : 0;
         out.freezes += entry.kind == ExtensionKind::Freeze ? 1 : 0;
         out.originals += entry.original ? 1 : 0;
+        out.patches += entry.patches ? 1 : 0;
     }
     return std::move(extension);
 }
@@ -200,6 +201,7 @@ Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> e
             e.freeze = more->kind == ExtensionKind::Freeze;
             e.original = more->original;
             e.injection = more->injection;
+            e.patches = more->patches;
         }
         result.entries.push_back(std::move(e));
     }

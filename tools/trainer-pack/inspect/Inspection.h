@@ -52,6 +52,7 @@ struct InspectedEntry {
     bool freeze = false;                        // kind Freeze: keeps the value the game holds
     std::optional<std::vector<uint8_t>> original; // a Swap's expected bytes at its place
     std::optional<Injection> injection;         // a code cave
+    std::optional<Injection> patches;           // several places patched as one (no cave)
 };
 
 // What the runtime makes of a package's trainer extension.
@@ -63,6 +64,7 @@ struct ExtensionInspection {
     size_t injections = 0;
     size_t freezes = 0;
     size_t originals = 0; // Swap entries with their expected bytes
+    size_t patches = 0;   // entries of several patched places
 };
 
 struct Inspection {
