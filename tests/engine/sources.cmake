@@ -2,6 +2,7 @@ set(engine_TESTS
     ExpressionEntriesTest.cpp
     InjectionEntriesTest.cpp
     InjectionSafetyTest.cpp
+    InjectionThreadedTest.cpp
     EngineThreadedTest.cpp
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp
