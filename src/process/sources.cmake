@@ -10,6 +10,7 @@ set(process_CORE
     PageKnowledge.cpp
     PatchSaves.cpp
     PatternScan.cpp
+    PlaceChecks.cpp
     PlaceResolver.cpp
     SessionCaves.cpp
     TargetSession.cpp
