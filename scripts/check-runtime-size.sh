@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Checks that a built runtime stays small: at most 424 KB for x86_64 and
-# 464 KB for i686 (350 KB before address expressions and the trainer
+# Checks that a built runtime stays small: at most 434 KB for x86_64 and
+# 474 KB for i686 (350 KB before address expressions and the trainer
 # extension's reader, which cost about 65 KB on i686, whose code and unwind
 # tables are larger; the kept bindings, the protection worker and the page
 # knowledge about 25 KB more; 24 KB more on both for writes into code that
 # cannot hurt the game: the game's threads held clear of the bytes, the
 # places of one entry checked and written as one unit and undone together,
 # the check that a jump at a site leads to our own code, and the reader of an
-# entry's several patches), and, by the link map beside it (trainer.map),
+# entry's several patches; 10 KB more on both for bit fields, adds, the
+# pointer type and index terms, with the extension's checks of them), and, by
+# the link map beside it (trainer.map),
 # - without the C++ locale and stream machinery, std::filesystem's path
 #   conversions or the demangler, which together made it five times larger;
 # - without the library's failure helpers (std::__throw_*) and the exception
@@ -31,8 +33,8 @@ status=0
 for exe in "$@"; do
     format=$(x86_64-w64-mingw32-objdump -f "$exe" 2>/dev/null | sed -n 's/.*file format //p')
     case "$format" in
-        pei-x86-64) limit=$((424 * 1024)) ;;
-        pei-i386) limit=$((464 * 1024)) ;;
+        pei-x86-64) limit=$((434 * 1024)) ;;
+        pei-i386) limit=$((474 * 1024)) ;;
         *) echo "check-runtime-size: $exe: not a Windows executable ($format)" >&2; status=1; continue ;;
     esac
     size=$(stat -c %s "$exe")

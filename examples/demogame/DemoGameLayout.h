@@ -90,6 +90,34 @@ inline constexpr uint32_t kWorldPointerOffset = 0x1000;
 
 // The world object, allocated once at start-up.
 inline constexpr uint32_t kWorldHeroOffset = 0x10; // pointer to the hero object
+// Byte: the world's flags, bits the game packs together. Bit 0 the door key,
+// bit 1 the map, bits 4-6 the shield (0 to 7, down by one every second, and
+// at 0 back to 7), bit 7 a heartbeat the game flips every tick: a trainer
+// that writes the shield must leave the others as the game has them.
+inline constexpr uint32_t kWorldFlagsOffset = 0x18;
+inline constexpr uint8_t kFlagKeyBit = 0;
+inline constexpr uint8_t kFlagMapBit = 1;
+inline constexpr uint8_t kShieldBit = 4;
+inline constexpr uint8_t kShieldBits = 3;
+inline constexpr uint8_t kHeartbeatBit = 7;
+inline constexpr uint8_t kShieldStart = 5;
+inline constexpr uint8_t kWorldFlagsStart = 1u << kFlagMapBit | kShieldStart << kShieldBit;
+inline constexpr uint32_t kShieldTicks = 10; // ticks per point of shield
+// Pointer-sized: the inventory slot the hero holds, 0 to kSlotCount - 1 (S
+// selects the next). As wide as a pointer, so that an index term reads it whole.
+inline constexpr uint32_t kWorldSlotOffset = 0x20;
+inline constexpr uint32_t kSlotStart = 2;
+// Pointer-sized: a marker on the map, an address the window shows in hexadecimal (0 at start).
+inline constexpr uint32_t kWorldMarkerOffset = 0x30;
+// The inventory: kSlotCount slots of kSlotBytes from world + 40, each a Dword
+// count, a Dword item number and a Float weight. So the held slot's count is
+// [demogame.exe+1000]+40+C*[[demogame.exe+1000]+20].
+inline constexpr uint32_t kWorldSlotsOffset = 0x40;
+inline constexpr uint32_t kSlotBytes = 0x0C;
+inline constexpr uint32_t kSlotCount = 8;
+inline constexpr uint32_t kSlotCountOffset = 0x00;  // Dword: 10, 20, ... 80 at start
+inline constexpr uint32_t kSlotItemOffset = 0x04;   // Dword: 100, 101, ... 107
+inline constexpr uint32_t kSlotWeightOffset = 0x08; // Float: 0.5, 1.0, ... 4.0
 
 // The hero object. kKeyMoveHero frees it and allocates it anew elsewhere,
 // with the same values, so a pointer chain must be followed again.
@@ -160,6 +188,8 @@ inline constexpr uint32_t kKeyTakeLoose = 'M'; // the loose region is allocated 
 inline constexpr uint32_t kKeyUnloadBank = 'K';
 // The hero starts or stops fighting: while fighting, the hurt code runs every tick.
 inline constexpr uint32_t kKeyFight = 'F';
+// The hero holds the next inventory slot (after the last, the first).
+inline constexpr uint32_t kKeyNextSlot = 'S';
 // A second thread starts or stops hitting a sparring dummy in a tight loop
 // through the hurt code (or --hammer from the start): a thread is inside or
 // about to enter the code at almost every moment, as in a game's busy loop.

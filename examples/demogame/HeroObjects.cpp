@@ -61,6 +61,14 @@ bool HeroObjects::create(std::string& problem) {
     field<float>(hero(), kHeroEnergyOffset) = kHeroEnergyStart;
     storePointer(hero(), kHeroBagOffset, bag());
     storePointer(world(), kWorldHeroOffset, hero());
+    field<uint8_t>(world(), kWorldFlagsOffset) = kWorldFlagsStart;
+    storePointer(world(), kWorldSlotOffset, kSlotStart);
+    for (uint32_t i = 0; i < kSlotCount; ++i) {
+        const uint32_t slot = kWorldSlotsOffset + i * kSlotBytes;
+        field<uint32_t>(world(), slot + kSlotCountOffset) = 10 * (i + 1);
+        field<uint32_t>(world(), slot + kSlotItemOffset) = 100 + i;
+        field<float>(world(), slot + kSlotWeightOffset) = 0.5f * static_cast<float>(i + 1);
+    }
     demoWorldPointer = static_cast<uintptr_t>(world());
 
     for (uint32_t i = 0; i < kDrainSubSize; ++i) {
@@ -116,6 +124,24 @@ void HeroObjects::hurt() {
         demoHurtHero(hero());
     }
     at<uint32_t>(kHurtCalls) = at<uint32_t>(kHurtCalls) + 1;
+}
+
+void HeroObjects::beat() {
+    unsigned flags = field<uint8_t>(world(), kWorldFlagsOffset);
+    flags ^= 1u << kHeartbeatBit;
+    if (++beats_ % kShieldTicks == 0) {
+        constexpr unsigned kLargest = (1u << kShieldBits) - 1;
+        const unsigned shield = flags >> kShieldBit & kLargest;
+        const unsigned next = shield == 0 ? kLargest : shield - 1;
+        flags = (flags & ~(kLargest << kShieldBit)) | next << kShieldBit;
+    }
+    field<uint8_t>(world(), kWorldFlagsOffset) = static_cast<uint8_t>(flags);
+}
+
+void HeroObjects::nextSlot() {
+    // A trainer may have written any index: the game takes it modulo its slots.
+    const uintptr_t slot = field<uintptr_t>(world(), kWorldSlotOffset);
+    storePointer(world(), kWorldSlotOffset, (slot + 1) % kSlotCount);
 }
 
 uint32_t HeroObjects::serial() const { return static_cast<uint32_t>(GetCurrentProcessId()) << 12 | (moves_ + 1); }

@@ -28,6 +28,10 @@ public:
     // One tick of a fight: the hurt code takes two points (or the health
     // starts over when fewer are left), and the calls are counted.
     void hurt();
+    // One tick of the world: the heartbeat bit flips, and every kShieldTicks the shield loses a point.
+    void beat();
+    // The hero holds the next inventory slot.
+    void nextSlot();
 
     [[nodiscard]] uint64_t world() const { return address(world_); }
     [[nodiscard]] uint64_t hero() const { return address(hero_); }
@@ -50,6 +54,7 @@ private:
     Block hero_;
     Block bag_;
     uint32_t moves_ = 0;
+    uint32_t beats_ = 0;
 };
 
 } // namespace demogame

@@ -98,6 +98,7 @@ void tick() {
         hero.hurt();
     }
     hero.drain();
+    hero.beat();
     if (drainPatchedOut()) {
         return;
     }
@@ -130,7 +131,7 @@ std::wstring nameText() {
 
 // The hero's lines: where the objects are now and what they hold.
 std::vector<std::wstring> heroText() {
-    wchar_t line[5][128];
+    wchar_t line[6][128];
     std::swprintf(line[0], 128, L"World at 0x%llX, hero at 0x%llX, moved %u times (R)",
                   static_cast<unsigned long long>(hero.world()), static_cast<unsigned long long>(hero.hero()),
                   hero.moves());
@@ -159,6 +160,14 @@ std::vector<std::wstring> heroText() {
                   at<uint32_t>(kFighting) != 0 ? L"fighting" : L"not fighting", static_cast<unsigned long long>(site),
                   at<uint8_t>(site), at<uint8_t>(site + 1), at<uint8_t>(site + 2), at<uint8_t>(site + 3),
                   at<uint8_t>(site + 4), original ? L"" : L" (injected)", static_cast<unsigned>(at<uint32_t>(kHammerCalls)));
+    const uint64_t world = hero.world();
+    const uint8_t flags = at<uint8_t>(world + kWorldFlagsOffset);
+    const uintptr_t slot = at<uintptr_t>(world + kWorldSlotOffset);
+    const uint32_t count = slot < kSlotCount ? at<uint32_t>(world + kWorldSlotsOffset + slot * kSlotBytes) : 0;
+    std::swprintf(line[5], 128, L"World flags %02X: key %u, map %u, shield %u; slot %llu (S): %u; marker 0x%llX",
+                  flags, (flags >> kFlagKeyBit) & 1u, (flags >> kFlagMapBit) & 1u,
+                  (flags >> kShieldBit) & ((1u << kShieldBits) - 1), static_cast<unsigned long long>(slot), count,
+                  static_cast<unsigned long long>(at<uintptr_t>(world + kWorldMarkerOffset)));
     if (bank.loaded()) {
         std::swprintf(line[3], 128, L"Bank: %u (demobank.dll at 0x%llX)", static_cast<unsigned>(bank.balance()),
                       static_cast<unsigned long long>(bank.base()));
@@ -221,6 +230,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             bank.unloadAndTrap();
         } else if (wParam == kKeyDropLoose) {
             loose.reset();
+        } else if (wParam == kKeyNextSlot) {
+            hero.nextSlot();
         } else if (wParam == kKeyFight) {
             at<uint32_t>(kFighting) = at<uint32_t>(kFighting) != 0 ? 0 : 1;
         } else if (wParam == kKeyHammer) {

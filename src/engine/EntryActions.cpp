@@ -1,6 +1,7 @@
 // applyRowAction: what the set-value button and a row hotkey do.
 #include "engine/EntryActions.h"
 
+#include "engine/AddToValue.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
@@ -157,6 +158,11 @@ void applyRowAction(Trainer& trainer, int row) {
             const ExtendedEntry* extended = trainer.extendedOf(k);
             if (extended != nullptr && extended->writesUnit()) {
                 switchUnit(session.get(), nt, k, *extended, std::move(notPrepared[i]), entry, problem);
+                trainer.entries.at(k) = std::move(entry);
+                continue;
+            }
+            if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Add) {
+                addToEntry(trainer, *extended, entry);
                 trainer.entries.at(k) = std::move(entry);
                 continue;
             }

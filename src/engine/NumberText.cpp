@@ -73,7 +73,10 @@ uint64_t readDecimal64(std::string_view text) {
     return readDecimal<uint64_t>(text);
 }
 
-std::optional<uint32_t> scanHex32(std::string_view text) {
+namespace {
+
+template <typename U>
+std::optional<U> scanHex(std::string_view text) {
     size_t i = skipSpace(text, 0);
     const bool negative = readSign(text, i);
     // "0x" counts as a prefix only when a digit follows; otherwise the 0 is the number.
@@ -82,14 +85,24 @@ std::optional<uint32_t> scanHex32(std::string_view text) {
         i += 2;
     }
     const size_t first = i;
-    uint32_t v = 0;
+    U v = 0;
     for (int d = 0; i < text.size() && (d = hexDigitValue(text[i])) >= 0; ++i) {
-        v = (v << 4) | static_cast<uint32_t>(d);
+        v = static_cast<U>(v << 4) | static_cast<U>(d);
     }
     if (i == first) {
         return std::nullopt;
     }
-    return negative ? 0u - v : v;
+    return negative ? static_cast<U>(U{0} - v) : v;
+}
+
+} // namespace
+
+std::optional<uint32_t> scanHex32(std::string_view text) {
+    return scanHex<uint32_t>(text);
+}
+
+std::optional<uint64_t> scanHex64(std::string_view text) {
+    return scanHex<uint64_t>(text);
 }
 
 double readReal(std::string_view text) {

@@ -23,6 +23,8 @@
 // eight digits keep the low 32 bits (the last eight digits); a minus sign
 // negates modulo 2^32.
 [[nodiscard]] std::optional<uint32_t> scanHex32(std::string_view text);
+// The same in 64 bits: more than sixteen digits keep the last sixteen.
+[[nodiscard]] std::optional<uint64_t> scanHex64(std::string_view text);
 
 // atof: optional white space and sign, digits with an optional fraction, an
 // optional exponent (e or E, optional sign, digits). No digits give 0; no

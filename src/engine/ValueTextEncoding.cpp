@@ -126,6 +126,14 @@ int ConfirmedAdress::setValueFromText(std::string text, const CodePage& codePage
     text = codePage.toUpper(text);
     const std::string_view upper = text;
     const bool hexPrefix = !upper.empty() && upper.front() == 'H';
+    if (pointerSized) {
+        // An address is read and shown in hexadecimal, with or without the H.
+        if (const auto number = scanHex64(hexPrefix ? upper.substr(1) : upper)) {
+            storeLittleEndian(value, *number, 8);
+        }
+        emptyBytes(*this);
+        return 0;
+    }
     switch (type) {
     case ValueType::Byte:
     case ValueType::Word:
@@ -162,6 +170,10 @@ int ConfirmedAdress::setValueFromText(std::string text, const CodePage& codePage
         return 0;
     case ValueType::Text:
         return 0;
+    }
+    if (bits.any() && type <= ValueType::Qword) {
+        // The field's number: what lies above its bits is dropped, as a Byte drops what is above 255.
+        storeLittleEndian(value, littleEndian(value) & bits.largest(), 8);
     }
     emptyBytes(*this);
     return 0;

@@ -1,4 +1,5 @@
 set(engine_CORE
+    AddToValue.cpp
     EntryActions.cpp
     PeriodicPasses.cpp
     RowPresentation.cpp

@@ -119,6 +119,10 @@ private:
         }
         for (;;) {
             AddressTerm t = term(depth);
+            skipSpace();
+            if (!atEnd() && peek() == '*') {
+                t = scaled(std::move(t), depth);
+            }
             if (negative && t.kind == AddressTerm::Kind::Module) {
                 pos_ = sign;
                 fail("a module's base is an address: it cannot be subtracted");
@@ -212,6 +216,28 @@ private:
         fail("\"" + token +
              "\" is neither a hexadecimal number nor a module name; a module name ends in its extension "
              "(game.exe) or is written in double quotes");
+    }
+
+    // `left` * the term at the '*': a number and a [ ] in either order make an index.
+    AddressTerm scaled(AddressTerm left, size_t depth) {
+        const size_t star = pos_;
+        ++pos_;
+        skipSpace();
+        AddressTerm right = term(depth);
+        const auto isRead = [](const AddressTerm& t) { return t.kind == AddressTerm::Kind::Pointer && !t.index; };
+        const auto isNumber = [](const AddressTerm& t) { return t.kind == AddressTerm::Kind::Number; };
+        if (!(isNumber(left) && isRead(right)) && !(isRead(left) && isNumber(right))) {
+            pos_ = star;
+            fail("'*' multiplies a value read from the game, in [ ], by a number: 1C*[game.exe+10]");
+        }
+        AddressTerm t = isNumber(left) ? std::move(right) : std::move(left);
+        t.index = true;
+        t.number = isNumber(left) ? left.number : right.number;
+        skipSpace();
+        if (!atEnd() && peek() == '*') {
+            fail("one number times one [ ] makes an index; multiply the numbers yourself");
+        }
+        return t;
     }
 
     AddressTerm number(std::string_view digits, size_t start) {
@@ -425,6 +451,10 @@ void formatSum(const std::vector<AddressTerm>& terms, std::string& out) {
             out += "aob(" + patternName(t.module) + ", " + formatBytePattern(t.pattern) + ")";
             break;
         case AddressTerm::Kind::Pointer:
+            if (t.index) {
+                out += hexNumber(t.number);
+                out += '*';
+            }
             out += '[';
             formatSum(t.inner, out);
             out += ']';

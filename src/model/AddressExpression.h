@@ -19,13 +19,17 @@ struct BytePattern {
 
 // One term of a sum: a number, a module's base, the first match of a byte
 // pattern in a module, the pointer read at the address that an inner sum
-// gives, or the address of a symbol (a named data slot of a code cave).
+// gives (or, as an index, the value read there times a number), or the
+// address of a symbol (a named data slot of a code cave).
 struct AddressTerm {
     enum class Kind : uint8_t { Number, Module, Pattern, Pointer, Symbol };
 
     Kind kind = Kind::Number;
     bool negative = false; // subtracted from the sum instead of added
-    uint64_t number = 0;   // Number
+    // Pointer: the value read is an index, and the term is that value times
+    // `number`; 0 is an index like any other, where a pointer of 0 is none.
+    bool index = false;
+    uint64_t number = 0;   // Number; an index's factor
     std::string module;    // Module and Pattern: the module's file name as written
     std::string symbol;    // Symbol: its name as written
     BytePattern pattern;   // Pattern
@@ -41,6 +45,8 @@ struct AddressTerm {
 //   aob(game.exe, 89 83 ?? ?? 8B)+2  the first match of a byte pattern in the module
 //   "Tales of Zestiria.exe"+10       any module name, in double quotes
 //   [heroptr]+28                     a symbol the caller knows (a code cave's slot)
+//   game.exe+3000+1C*[game.exe+2FF8] an index: the value read in [ ] times a
+//                                    number (also [ ]*1C), for an element of an array
 //   aob(*, 89 83 ?? ?? 8B)           the first match anywhere in the process (code
 //                                    that a .NET or Mono game compiles at run time
 //                                    lies outside every module)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/BitField.h"
 #include "model/ByteBlock.h"
 #include "model/EntryTypes.h"
 
@@ -39,6 +40,11 @@ public:
     // Not stored in the archive: the entry's address expression from the trainer
     // extension, as its index + 1 in Trainer::places; 0 for the fixed `address`.
     uint32_t place = 0;
+    // Not stored in the archive either, from the trainer extension: the bits of
+    // an integer value that the entry reads and writes, and a Qword as wide as
+    // the game's pointers (4 bytes in a 32-bit game).
+    BitField bits;
+    bool pointerSized = false;
 
     [[nodiscard]] EntryKind kind() const { return static_cast<EntryKind>(flags & 3); }
     [[nodiscard]] GroupRole groupRole() const { return static_cast<GroupRole>((flags >> 2) & 3); }

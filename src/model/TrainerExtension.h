@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AddressExpression.h"
+#include "model/BitField.h"
 #include "model/EntryTypes.h"
 #include "model/InfoStrings.h"
 #include "model/Injection.h"
@@ -60,17 +61,33 @@
 //                         {"address": "game.exe+1C00", "original": "7E 05", "patch": "EB 05"}]}
 // It stands alone, as an injection does, and the archive holds an Inert entry
 // at address 0 for it; a document with none is written as before.
+//
+// Version 4 also adds what real tables' values need, per entry:
+//   "bitStart": 3, "bitLength": 2   a bit field of the integer value (BitField.h)
+//   "kind": "add", "amount": "-5"   a row that adds the amount (a decimal text,
+//                                   a real for Float and Double) to the value the game holds
+//   "valueType": "pointer"          the archive's Qword as wide as the game's pointers
+//   "address": "1C*[game.exe+10]"   index terms in address expressions
+// Such an entry has its "address" here, and the archive holds a harmless
+// record at address 0 for it (its own kind for a bit field or a pointer, an
+// Inert one for an add). A document without them is written as before.
 inline constexpr std::string_view kTrainerExtensionEntryName = "trainer-ext.json";
 inline constexpr std::string_view kTrainerExtensionFormat = "trainer-ext";
 inline constexpr int kTrainerExtensionFirstVersion = 1;
 inline constexpr int kTrainerExtensionNamesVersion = 3;
 inline constexpr int kTrainerExtensionPatchesVersion = 4;
+inline constexpr int kTrainerExtensionValuesVersion = 4; // the same version: both came before any runtime read it
 inline constexpr int kTrainerExtensionVersion = 4; // the newest, which this reader knows
 // Far more than any trainer needs; a larger entry is damaged or hostile.
 inline constexpr size_t kMaxTrainerExtensionBytes = 16u << 20;
 
 enum class ExtensionKind : uint8_t {
     Freeze, // "freeze"
+    Add,    // "add"
+};
+
+enum class ExtensionValueType : uint8_t {
+    Pointer, // "pointer"
 };
 
 struct EntryExtension {
@@ -81,6 +98,9 @@ struct EntryExtension {
     std::optional<std::vector<uint8_t>> original; // a Swap's expected bytes, 1 to kMaxSiteBytes
     std::optional<Injection> injection;
     std::optional<std::string> name; // UTF-8, no control characters
+    std::optional<BitField> bits;    // valid()
+    std::optional<std::string> amount; // kind Add: "10", "-1", "0.5" (isAmountText)
+    std::optional<ExtensionValueType> valueType;
     // Several places patched as one: an injection without a cave, whose
     // sites have no relocations and a patch as long as their original bytes.
     std::optional<Injection> patches;
@@ -96,13 +116,22 @@ struct TrainerExtension {
     friend bool operator==(const TrainerExtension&, const TrainerExtension&) = default;
 };
 
+// An add's amount: an optional sign, decimal digits, and for a real an
+// optional fraction and exponent ("-2.5e1"); a whole number fits 64 bits signed.
+[[nodiscard]] bool isAmountText(std::string_view text);
+// Whether the amount has a fraction or an exponent, which only a real can add.
+[[nodiscard]] bool isRealAmount(std::string_view text);
+
 // Reads the document; a damaged one, or one of another version, gives a
 // message that says what is wrong with it, naming the entry and the field.
 // Beyond the fields' shapes: each injection passes injectionProblem, every
 // slot name is declared once in the trainer and every symbol a relocation
 // names is declared, a freeze entry has an address, an injection (and the
 // patches of several places) stands alone (no address, kind or original bytes
-// beside it), a name holds no control character and an info text no NUL.
+// beside it), a name holds no control character and an info text no NUL; a
+// bit field has both its numbers and lies in 64 bits, an add has its amount,
+// and an entry with a bit field, an add or the pointer type has an address
+// (ExtensionValues.h).
 [[nodiscard]] std::variant<TrainerExtension, std::string> readTrainerExtension(std::string_view json);
 
 // The document of `extension`, as readTrainerExtension reads it back: the

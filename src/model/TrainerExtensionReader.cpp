@@ -4,6 +4,7 @@
 #include "model/TrainerExtension.h"
 
 #include "common/JoinedText.h"
+#include "model/ExtensionValues.h"
 #include "model/HexBytes.h"
 #include "model/InfoStrings.h"
 #include "model/InjectionReader.h"
@@ -149,6 +150,9 @@ public:
             binding.keys[binding.count++] = static_cast<KeyCode>(v);
             return true;
         }
+        if (state_ == State::EntryValue && (field_ == "bitStart" || field_ == "bitLength")) {
+            return bitFieldNumber(v);
+        }
         return state_ == State::TopValue && field_ == "version" ? next(State::Top) : Default();
     }
     bool Double(double) {
@@ -184,10 +188,21 @@ public:
         } else if (field_ == "address") {
             entry.addressText.emplace(value);
         } else if (field_ == "kind") {
-            if (value != "freeze") {
-                return fail({where_, ": \"kind\" is \"", value, "\", not \"freeze\""});
+            if (value != "freeze" && value != "add") {
+                return fail({where_, ": \"kind\" is \"", value, "\", not \"freeze\" or \"add\""});
             }
-            entry.kind = ExtensionKind::Freeze;
+            entry.kind = value == "add" ? ExtensionKind::Add : ExtensionKind::Freeze;
+        } else if (field_ == "amount") {
+            if (!isAmountText(value)) {
+                return fail({where_, ": \"amount\" is \"", value,
+                             "\", not a decimal number (\"10\", \"-1\", \"0.5\"; a whole one within 64 bits)"});
+            }
+            entry.amount.emplace(value);
+        } else if (field_ == "valueType") {
+            if (value != "pointer") {
+                return fail({where_, ": \"valueType\" is \"", value, "\", not \"pointer\""});
+            }
+            entry.valueType = ExtensionValueType::Pointer;
         } else if (field_ == "original") {
             entry.original = value.size() <= kMaxSiteBytes * 3 ? parseHexBytes(value) : std::nullopt;
             if (!entry.original || entry.original->empty()) {
@@ -233,7 +248,7 @@ public:
             if (it == std::end(kEntryFields)) {
                 return fail({where_, ": unknown field \"", field_, "\""});
             }
-            const auto bit = static_cast<uint8_t>(1u << (it - std::begin(kEntryFields)));
+            const auto bit = static_cast<uint16_t>(1u << (it - std::begin(kEntryFields)));
             if ((seenEntryFields_ & bit) != 0) {
                 return fail({where_, ": the field \"", field_, "\" appears twice"});
             }
@@ -276,7 +291,7 @@ public:
         case State::Info:
             return next(State::Top);
         case State::Entry:
-            return next(State::Entries);
+            return bitFieldComplete() && next(State::Entries);
         case State::Injection:
             return forward([](auto& r) { return r.EndObject(); });
         default:
@@ -310,8 +325,10 @@ private:
     enum class State : uint8_t {
         Start, Top, TopValue, Entries, EntryStart, Entry, EntryValue, Hotkey, Injection, Info, InfoValue, Done
     };
-    static constexpr std::string_view kEntryFields[] = {"address",   "hotkey", "kind",   "original",
-                                                        "injection", "name",   "patches"};
+    static constexpr std::string_view kEntryFields[] = {"address",  "hotkey",   "kind",      "original", "injection", "name",
+                                                        "patches", "bitStart", "bitLength", "amount",   "valueType"};
+    static constexpr uint16_t kBitStartSeen = 1u << 7;
+    static constexpr uint16_t kBitLengthSeen = 1u << 8;
 
     static bool entryKey(const std::string& text, uint32_t& key) {
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 10);
@@ -341,6 +358,8 @@ private:
             return joinedText({where_, ": \"", field_, "\" is ",
                                field_ == "hotkey"                             ? "not a list of key codes"
                                : field_ == "injection" || field_ == "patches" ? "not an object"
+                               : field_ == "bitStart"                         ? "not a whole number from 0 to 63"
+                               : field_ == "bitLength"                        ? "not a whole number from 1 to 64"
                                                                               : "not a string"});
         case State::Hotkey:
             return joinedText({where_, ": \"hotkey\" holds something, which is not a key code (a scan code 1 to 255, or 256 to 271 for a game controller)"});
@@ -352,6 +371,27 @@ private:
         return fail({where_, ": \"hotkey\" holds ", what, ", which is not a key code (a scan code 1 to 255, or 256 to 271 for a game controller)"});
     }
     bool hotkeyCountProblem() { return fail({where_, ": \"hotkey\" must list 1 to 7 key codes"}); }
+    // "bitStart" 0 to 63, "bitLength" 1 to 64.
+    bool bitFieldNumber(uint64_t v) {
+        const bool start = field_ == "bitStart";
+        if (start ? v >= BitField::kMaxBits : v == 0 || v > BitField::kMaxBits) {
+            return Default();
+        }
+        BitField& bits = current().bits ? *current().bits : current().bits.emplace();
+        (start ? bits.start : bits.length) = static_cast<uint8_t>(v);
+        return next(State::Entry);
+    }
+    // At the end of an entry: both numbers of a bit field or neither, and the field within 64 bits.
+    bool bitFieldComplete() {
+        const uint16_t seen = seenEntryFields_ & (kBitStartSeen | kBitLengthSeen);
+        if (seen != 0 && seen != (kBitStartSeen | kBitLengthSeen)) {
+            return fail({where_, ": a bit field needs both \"bitStart\" and \"bitLength\""});
+        }
+        if (seen != 0 && !current().bits->valid()) {
+            return fail({where_, ": the bit field passes bit 63 (\"bitStart\" + \"bitLength\" is at most 64)"});
+        }
+        return true;
+    }
     EntryExtension& current() { return extension.entries[key_]; }
     bool next(State state) {
         state_ = state;
@@ -368,7 +408,7 @@ private:
     std::string where_;
     uint32_t key_ = 0;
     size_t infoField_ = 0; // of the info text being read, in kInfoFieldNames
-    uint8_t seenEntryFields_ = 0;
+    uint16_t seenEntryFields_ = 0;
     std::optional<InjectionReader> injection_;
     bool readingPatches_ = false; // what injection_ reads: an entry's "patches", not its "injection"
     std::optional<std::string_view> newerField_;
@@ -489,6 +529,10 @@ const char* newerField(const EntryExtension& entry, int64_t& version) {
     if (entry.patches) {
         return "patches";
     }
+    version = kTrainerExtensionValuesVersion;
+    if (const char* field = valuesField(entry)) {
+        return field;
+    }
     version = kTrainerExtensionNamesVersion;
     if (entry.name) {
         return "name";
@@ -505,9 +549,16 @@ const char* newerField(const EntryExtension& entry, int64_t& version) {
 // long as its original bytes. Parses their addresses.
 std::optional<std::string> patchesProblem(const std::string& where, EntryExtension& entry,
                                           const std::vector<Symbol>& symbols) {
-    if (entry.addressText || entry.kind || entry.original || entry.injection) {
+    if (entry.addressText || entry.kind || entry.original || entry.injection || entry.bits || entry.amount ||
+        entry.valueType) {
         return joinedText({where, "\"patches\" stand alone: no \"",
-                           entry.addressText ? "address" : entry.kind ? "kind" : entry.original ? "original" : "injection",
+                           entry.addressText ? "address"
+                           : entry.kind      ? "kind"
+                           : entry.original  ? "original"
+                           : entry.injection ? "injection"
+                           : entry.bits      ? "bitStart"
+                           : entry.amount    ? "amount"
+                                             : "valueType",
                            "\" beside them (each place has its address and original bytes)"});
     }
     std::vector<InjectionSite>& sites = entry.patches->sites;
@@ -558,11 +609,19 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
             continue;
         }
         if (!entry.injection) {
+            if (const char* problem = valuesProblem(entry, version)) {
+                return joinedText({where, problem});
+            }
             continue;
         }
-        if (entry.addressText || entry.kind || entry.original) {
+        if (entry.addressText || entry.kind || entry.original || entry.bits || entry.amount || entry.valueType) {
             return joinedText({where, "an injection has no \"",
-                               entry.addressText ? "address" : entry.kind ? "kind" : "original",
+                               entry.addressText ? "address"
+                               : entry.kind      ? "kind"
+                               : entry.original  ? "original"
+                               : entry.bits      ? "bitStart"
+                               : entry.amount    ? "amount"
+                                                 : "valueType",
                                "\" of its own: its sites have their addresses and original bytes"});
         }
         Injection& injection = *entry.injection;
@@ -581,6 +640,9 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
             }
             if (auto problem = parseAddress(siteAt, site.addressText, symbols, site.address)) {
                 return problem;
+            }
+            if (hasIndexTerm(site.address) && version < kTrainerExtensionValuesVersion) {
+                return joinedText({siteAt, kIndexNeedsVersion});
             }
         }
     }

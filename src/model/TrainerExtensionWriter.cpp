@@ -1,6 +1,9 @@
 #include "model/TrainerExtension.h"
 
+#include "model/ExtensionValues.h"
 #include "model/HexBytes.h"
+
+#include <algorithm>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
@@ -110,11 +113,14 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
         info = info || text;
     }
     bool names = info;
-    bool patches = false;
+    bool values = false; // of version 4, which also holds the patches of several places
     for (const auto& [key, entry] : extension.entries) {
         newer = newer || entry.kind || entry.original || entry.injection || (entry.hotkey && hasPadKey(*entry.hotkey));
         names = names || entry.name;
-        patches = patches || entry.patches;
+        values = values || entry.patches || valuesField(entry) != nullptr ||
+                 (entry.injection && std::ranges::any_of(entry.injection->sites, [](const InjectionSite& site) {
+                      return hasIndexTerm(site.address);
+                  }));
     }
     rapidjson::StringBuffer buffer;
     Writer writer(buffer);
@@ -122,7 +128,7 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
     writer.StartObject();
     field(writer, "format", kTrainerExtensionFormat);
     writer.Key("version");
-    writer.Int(patches ? kTrainerExtensionPatchesVersion
+    writer.Int(values  ? kTrainerExtensionValuesVersion
                : names ? kTrainerExtensionNamesVersion
                : newer ? 2
                        : kTrainerExtensionFirstVersion);
@@ -155,8 +161,18 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
             }
             writer.EndArray();
         }
-        if (entry.kind == ExtensionKind::Freeze) {
-            field(writer, "kind", "freeze");
+        if (entry.kind) {
+            field(writer, "kind", *entry.kind == ExtensionKind::Add ? "add" : "freeze");
+        }
+        if (entry.amount) {
+            field(writer, "amount", *entry.amount);
+        }
+        if (entry.valueType == ExtensionValueType::Pointer) {
+            field(writer, "valueType", "pointer");
+        }
+        if (entry.bits) {
+            field(writer, "bitStart", entry.bits->start);
+            field(writer, "bitLength", entry.bits->length);
         }
         if (entry.original) {
             field(writer, "original", formatHexBytes(*entry.original));

@@ -32,7 +32,7 @@ void AddressPlaces::compile(const std::vector<AddressTerm>& terms) {
         case AddressTerm::Kind::Pointer:
             steps_.push_back({Step::Op::Open, false, 0});
             compile(t.inner);
-            steps_.push_back({Step::Op::Deref, t.negative, 0});
+            steps_.push_back(t.index ? Step{Step::Op::Index, t.negative, t.number} : Step{Step::Op::Deref, t.negative, 0});
             break;
         case AddressTerm::Kind::Symbol:
             steps_.push_back({Step::Op::AddSymbol, t.negative, nameSlot(symbolSlots_, symbols_, t.symbol)});

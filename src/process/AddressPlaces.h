@@ -25,6 +25,8 @@ public:
             AddPattern, // value: the pattern slot; its match
             AddSymbol,  // value: the symbol slot; its address
             Deref,      // a [ ] ends: read the pointer at the inner sum, add it to the outer one
+            Index,      // value: the factor; a [ ] ends: read the value at the inner sum (0 too),
+                        // add it times the factor to the outer sum
         };
         Op op;
         bool negative; // subtract instead of add

@@ -2,6 +2,7 @@
 
 #include "model/DisplayTexts.h"
 #include "model/ExtendedEntries.h"
+#include "model/ExtensionValues.h"
 #include "model/Trainer.h"
 #include "model/TrainerExtension.h"
 #include "process/AddressPlaces.h"
@@ -52,6 +53,8 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
             problem = needs(EntryKind::Toggle, "a freeze entry, which needs a Toggle entry");
         } else if (entry.original && record.kind() != EntryKind::Swap) {
             problem = name + " has original bytes, but the archive's entry is no Swap";
+        } else if (const char* values = standInProblem(record, entry)) {
+            problem = name + ": " + values;
         }
         if (problem) {
             return problem;
@@ -66,8 +69,12 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
             const auto place = static_cast<uint32_t>(expressions.size());
             ConfirmedAdress& record = trainer.entries.at(key);
             record.place = place;
+            record.bits = entry.bits.value_or(BitField{});
+            record.pointerSized = entry.valueType == ExtensionValueType::Pointer;
             if (ConfirmedAdress* slot = trainer.backupSlotOf(key, record)) {
                 slot->place = place;
+                slot->bits = record.bits;
+                slot->pointerSized = record.pointerSized;
             }
         }
         if (entry.injection || entry.patches) {
@@ -82,6 +89,10 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
             }
         } else if (entry.kind == ExtensionKind::Freeze) {
             extended[key].kind = ExtendedEntry::Kind::Freeze;
+        } else if (entry.kind == ExtensionKind::Add) {
+            ExtendedEntry& added = extended[key];
+            added.kind = ExtendedEntry::Kind::Add;
+            added.amount = *entry.amount;
         } else if (entry.original) {
             ExtendedEntry& added = extended[key];
             added.kind = ExtendedEntry::Kind::Swap;

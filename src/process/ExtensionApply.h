@@ -15,6 +15,7 @@ struct TrainerExtension;
 // returned: an entry key the archive lacks, a hotkey for an entry without a row,
 // or an added kind that does not stand on the record an older runtime runs
 // instead (an injection on an Inert entry at 0, a freeze on a Toggle at 0,
-// original bytes on a Swap). Freeze entries, checked Swaps and injections
+// original bytes on a Swap; see standInProblem for bit fields, adds and
+// pointers). Freeze entries, checked Swaps, adds and injections
 // become the model's extended entries; UTF-8 names and info texts its display texts.
 [[nodiscard]] std::optional<std::string> applyTrainerExtension(Trainer& trainer, const TrainerExtension& extension);

@@ -218,7 +218,7 @@ void PlaceResolver::searchProcess(uint32_t slot, ProcessMemory& memory, const st
     }
 }
 
-bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level,
+bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level, bool index,
                                 uint64_t& pointer, PlaceResult& result) const {
     std::array<std::byte, 8> raw{};
     const auto bytes = std::span(raw).first(pointerBytes_);
@@ -263,7 +263,7 @@ bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uin
     for (size_t i = bytes.size(); i-- > 0;) {
         pointer = pointer << 8 | static_cast<uint64_t>(bytes[i]);
     }
-    if (pointer == 0) {
+    if (pointer == 0 && !index) {
         result.failure = PlaceFailure::NullPointer;
         return false;
     }
@@ -329,17 +329,23 @@ PlaceResult PlaceResolver::resolve(uint32_t place, ProcessMemory& memory, PageKn
             sums[depth].add(step.negative, *address);
             break;
         }
-        case Op::Deref: {
+        case Op::Deref:
+        case Op::Index: {
             const ExactSum inner = sums[depth--];
             ++level;
             if (!inner.fits(highest_)) {
                 return outOfRange();
             }
-            uint64_t pointer = 0;
-            if (!readPointer(memory, pages, inner.low, level, pointer, result)) {
+            const bool index = step.op == Op::Index;
+            uint64_t value = 0;
+            if (!readPointer(memory, pages, inner.low, level, index, value, result)) {
                 return result;
             }
-            sums[depth].add(step.negative, pointer);
+            // An index times its factor is a term like any other: one the game's pointers cannot hold names no place.
+            if (index && value != 0 && step.value > highest_ / value) {
+                return outOfRange();
+            }
+            sums[depth].add(step.negative, index ? value * step.value : value);
             break;
         }
         }

@@ -22,9 +22,9 @@ enum class PlaceFailure : uint8_t {
     ModuleAbsent,      // the module is not loaded (yet, or any more)
     PatternAbsent,     // the pattern was not found in its module's image (yet)
     UnreadablePointer, // a pointer of the chain cannot be read
-    NullPointer,       // a pointer of the chain holds 0
+    NullPointer,       // a pointer of the chain holds 0 (an index may)
     GuardedPointer,    // a pointer of the chain lies on a guard page: reading it would spring the game's trap
-    OutOfRange,        // a number or a sum does not fit the game's pointers (or falls below 0)
+    OutOfRange,        // a number, a sum or an index times its factor does not fit the game's pointers (or falls below 0)
     SymbolAbsent,      // the symbol has no address in this target (yet)
 };
 
@@ -134,8 +134,9 @@ private:
     void searchProcess(uint32_t slot, ProcessMemory& memory, const std::stop_token& stop);
     [[nodiscard]] bool ownModule(const TargetModule& module) const;
     // Reads the pointer at `at`; false (with `result` filled) when it cannot be had.
-    bool readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level, uint64_t& pointer,
-                     PlaceResult& result) const;
+    // An index may be 0; a pointer may not.
+    bool readPointer(ProcessMemory& memory, PageKnowledge* pages, uint64_t at, uint32_t level, bool index,
+                     uint64_t& pointer, PlaceResult& result) const;
 
     std::shared_ptr<const AddressPlaces> places_;
     std::shared_ptr<TargetModules> modules_;

@@ -1,14 +1,25 @@
 // Trainer::writeMemory and Trainer::readMemory: one entry's bytes between the
 // trainer and the attached game; and plain transfers at an address.
 #include "model/Trainer.h"
+#include "process/FieldMemory.h"
 #include "process/MemoryTransfer.h"
 #include "process/PlaceResolver.h"
 #include "process/TargetSession.h"
 #include "process/TrainerPatches.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
+
+namespace {
+
+// The bytes an inline value's transfer moves: a pointer is as wide as the game's.
+uint32_t inlineWidth(const ConfirmedAdress& record, const TargetSession& session) {
+    return record.pointerSized ? session.pointerBytes() : inlineValueWidth(record.valueType);
+}
+
+} // namespace
 
 bool pointerAt(ProcessMemory& process, uint64_t at, uint64_t& address) {
     std::array<std::byte, 4> pointer{};
@@ -55,7 +66,12 @@ MemoryResult Trainer::writeMemory(const ConfirmedAdress& record) {
     if (!where) {
         return MemoryResult::Failed;
     }
-    const std::span<const std::byte> bytes = valueBytes(record);
+    if (record.bits.any()) {
+        return writeField(*session, isNtFamily.load() != 0, where->protectedAt, record);
+    }
+    const std::span<const std::byte> bytes =
+        holdsBytes(record.valueType) ? valueBytes(record)
+                                     : std::as_bytes(std::span(record.value)).first(inlineWidth(record, *session));
     return transfer(*session, *where, isNtFamily.load() != 0, {PageAccess::Write}, bytes.size(),
                     [&](ProcessMemory& memory, uint64_t address, bool) {
         size_t moved = 0;
@@ -75,20 +91,29 @@ MemoryResult Trainer::readMemory(const ConfirmedAdress& source, ConfirmedAdress&
         return MemoryResult::Failed;
     }
     const uint8_t valueType = source.valueType;
+    if (source.bits.any()) {
+        return readField(*session, isNtFamily.load() != 0, where->protectedAt, source.bits, destination.value);
+    }
+    const bool pointer = source.pointerSized;
 
     std::span<std::byte> bytes;
     if (holdsBytes(valueType)) {
         destination.makeBytesPrivate();
         bytes = destination.bytes->bytes();
     } else {
-        bytes = std::as_writable_bytes(std::span(destination.value)).first(inlineValueWidth(valueType));
+        bytes = std::as_writable_bytes(std::span(destination.value)).first(inlineWidth(source, *session));
     }
-    return transfer(*session, *where, isNtFamily.load() != 0, {PageAccess::Read}, bytes.size(),
-                    [&](ProcessMemory& memory, uint64_t address, bool) {
+    const MemoryResult result = transfer(*session, *where, isNtFamily.load() != 0, {PageAccess::Read}, bytes.size(),
+                                         [&](ProcessMemory& memory, uint64_t address, bool) {
         size_t moved = 0;
         const bool ok = memory.read(address, bytes, moved);
         return transferResult(ok, moved, bytes.size());
     });
+    // A pointer of a 32-bit game fills half of the value: the rest is 0, not what it held before.
+    if (pointer && succeeded(result)) {
+        std::fill(destination.value.begin() + static_cast<ptrdiff_t>(bytes.size()), destination.value.end(), uint8_t{0});
+    }
+    return result;
 }
 
 MemoryResult readAt(TargetSession& session, bool ntFamily, uint64_t address, std::span<std::byte> out) {

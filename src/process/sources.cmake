@@ -15,6 +15,7 @@ set(process_CORE
     SessionCaves.cpp
     TargetSession.cpp
     TrainerMemory.cpp
+    FieldMemory.cpp
     TrainerPatches.cpp
     TrainerTarget.cpp
     UnitWrite.cpp

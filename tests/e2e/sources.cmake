@@ -20,6 +20,7 @@ set(e2e_TESTS
     BrokenPackagesE2eTest.cpp
     DisplayScaleE2eTest.cpp
     ExpressionsE2eTest.cpp
+    ValuesE2eTest.cpp
     GameExitE2eTest.cpp
     HotkeysE2eTest.cpp
     ImportedTableE2eTest.cpp

@@ -218,3 +218,38 @@ TEST_F(ValueTextEncoding, PrivateBlockOfTheSameSizeIsOverwrittenInPlace) {
     EXPECT_EQ(r.bytes.get(), block);
     EXPECT_EQ(bytesOf(r), (Bytes{0xAA, 0xBB, 0xCC}));
 }
+
+// A pointer is typed in hexadecimal, with or without H or 0x, into all eight
+// bytes (a 32-bit game gets the low four); a bit field takes the field's
+// number, its type's text with what lies above the field dropped.
+TEST_F(ValueTextEncoding, APointerIsHexadecimalAndABitFieldKeepsItsOwnBits) {
+    struct Case {
+        bool pointer;
+        BitField bits;
+        uint8_t valueType;
+        const char* text;
+        Value expected;
+    };
+    const Case cases[] = {
+        {true, {}, 3, "7ff6a0001000", {0x00, 0x10, 0x00, 0xA0, 0xF6, 0x7F, 0, 0}},
+        {true, {}, 3, "H401000", {0x00, 0x10, 0x40, 0, 0, 0, 0, 0}},
+        {true, {}, 3, "0x401000", {0x00, 0x10, 0x40, 0, 0, 0, 0, 0}},
+        {true, {}, 3, "10", {0x10, 0, 0, 0, 0, 0, 0, 0}}, // hexadecimal without a prefix too
+        {true, {}, 3, "123456789ABCDEF01", {0x01, 0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23}}, // the last 16 digits
+        {true, {}, 3, "xyz", kUntouched},
+        {false, {4, 4}, 0, "5", {5, 0, 0, 0, 0, 0, 0, 0}},
+        {false, {4, 4}, 0, "20", {4, 0, 0, 0, 0, 0, 0, 0}},    // 20 is 10100: four bits keep 0100
+        {false, {4, 4}, 0, "HFF", {0x0F, 0, 0, 0, 0, 0, 0, 0}}, // hex fills four bytes; the field keeps its own
+        {false, {0, 12}, 1, "-1", {0xFF, 0x0F, 0, 0, 0, 0, 0, 0}},
+        {false, {60, 4}, 3, "-1", {0x0F, 0, 0, 0, 0, 0, 0, 0}}, // the number, not the bits where it lies
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << int{c.valueType} << ", text \"" << c.text << '"');
+        ConfirmedAdress r = record(c.valueType);
+        r.pointerSized = c.pointer;
+        r.bits = c.bits;
+        EXPECT_EQ(r.setValueFromText(c.text, *codePage), 0);
+        EXPECT_EQ(r.value, c.expected);
+        EXPECT_EQ(r.bytes->size(), 0u);
+    }
+}

@@ -7,6 +7,8 @@ set(engine_TESTS
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp
     ValueTextEncodingTest.cpp
+    AddToValueTest.cpp
+    ValueEntriesTest.cpp
     HotkeyPollerTest.cpp
     HotkeyCycleTest.cpp
     HotkeyThreadedTest.cpp

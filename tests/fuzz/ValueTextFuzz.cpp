@@ -1,8 +1,9 @@
 // Any text for any value type: the value box's text is taken, rejected or
 // ignored as the type says, never read out of bounds, and a working copy's
 // change never shows in the record it was copied from.
-// Input: byte 0 picks the value type (0-9), byte 1 the text encoding (0-3),
-// the rest is the text in Windows-1251.
+// Input: byte 0 picks the value type (0-9) and, divided by 10, a bit field's
+// first bit; byte 1 the text encoding (0-3), with bits 2-6 a bit field's
+// length (0: none) and bit 7 a pointer (of a Qword); the rest is the text in Windows-1251.
 #include "engine/NumberText.h"
 #include "model/CodePage.h"
 #include "model/ConfirmedAdress.h"
@@ -47,12 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto valueType = static_cast<uint8_t>(data[0] % 10);
     const auto textEncoding = static_cast<uint8_t>(data[1] % 4);
+    const bool pointer = (data[1] & 0x80) != 0 && valueType == 3;
+    BitField bits{static_cast<uint8_t>(data[0] / 10 % 8), static_cast<uint8_t>(data[1] >> 2 & 0x1F)};
+    if (valueType > 3 || pointer || bits.start + bits.length > 8 * inlineValueWidth(valueType)) {
+        bits = {};
+    }
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
 
     ConfirmedAdress model;
     model.valueType = valueType;
     model.textEncoding = textEncoding;
     model.value = {1, 2, 3, 4, 5, 6, 7, 8};
+    model.bits = bits;
+    model.pointerSized = pointer;
     model.allocate(static_cast<uint32_t>(data[1] % 5));
     for (auto& b : model.bytes->bytes()) {
         b = std::byte{0x5A};
@@ -69,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(status == -1 && untouched);
         return 0;
     }
-    if (valueType >= 3 && valueType <= 5 && hexPrefix) {
+    if (valueType >= 3 && valueType <= 5 && hexPrefix && !pointer) {
         require(status == -2 && untouched);
         return 0;
     }
@@ -83,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(working.value == model.value);
     } else {
         require(working.bytes->size() == 0);
+    }
+    // A field holds its own number and nothing above it.
+    if (bits.any()) {
+        require(littleEndian(working.value) <= bits.largest());
     }
 
     // Reals agree with the C library's reading of the same plain decimal text;

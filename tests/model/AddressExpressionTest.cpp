@@ -41,6 +41,13 @@ AddressTerm pointer(std::vector<AddressTerm> inner, bool negative = false) {
     return t;
 }
 
+AddressTerm index(uint64_t scale, std::vector<AddressTerm> inner, bool negative = false) {
+    AddressTerm t = pointer(std::move(inner), negative);
+    t.index = true;
+    t.number = scale;
+    return t;
+}
+
 AddressTerm pattern(std::string name, std::vector<int> bytes) {
     AddressTerm t;
     t.kind = Kind::Pattern;
@@ -108,6 +115,12 @@ TEST(AddressExpressionTest, ReadsEveryNotationAuthorsWrite) {
         {"FFFFFFFFFFFFFFFF", {number(0xFFFFFFFFFFFFFFFF)}},
         {"00000000000000000000001", {number(1)}},
         {"[[[1]]]", {pointer({pointer({pointer({number(1)})})})}},
+        // An index: the value read times a number, the number on either side.
+        {"game.exe+3000+1C*[game.exe+2FF8]+4",
+         {module("game.exe"), number(0x3000), index(0x1C, {module("game.exe"), number(0x2FF8)}), number(4)}},
+        {"[game.exe+10] * 8", {index(8, {module("game.exe"), number(0x10)})}},
+        {"-0x8*[[1]+4]", {index(8, {pointer({number(1)}), number(4)}, true)}},
+        {"[4*[1]]", {pointer({index(4, {number(1)})})}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parsed(c.text).terms, c.terms) << c.text;
@@ -130,7 +143,13 @@ TEST(AddressExpressionTest, NamesTheColumnOfEachFault) {
         {"0x", 1, "not a hexadecimal number"},
         {"0xZZ+1", 1, "not a hexadecimal number"},
         {"1+10000000000000000", 3, "64 bits"},
-        {"game.exe*2", 9, "unexpected '*'"},
+        {"game.exe*2", 9, "'*' multiplies a value read from the game"},
+        {"2*3", 2, "'*' multiplies"},
+        {"[1]*[2]", 4, "'*' multiplies"},
+        {"2*game.exe", 2, "'*' multiplies"},
+        {"2*[1]*3", 6, "one number times one [ ]"},
+        {"2*", 3, "ends"},
+        {"*2", 1, "unexpected '*'"},
         {"\"game.exe+1", 1, "closing"},
         {"\"\"+1", 1, "empty"},
         {"aob(, 90)", 5, "module name"},
@@ -216,6 +235,7 @@ TEST(AddressExpressionTest, FormatsWhatParsesBackTheSame) {
         "FFFFFFFFFFFFFFFF",
         "Game-Win64-Shipping.exe-10+\"Игра.exe\"+\"kernel32\"",
         "[heroptr]+28-_slot2",
+        "10+1C*[game.exe+2FF8]-[8]*4",
     };
     for (const std::string_view text : texts) {
         const AddressExpression first = parsed(text, knownSymbol);
@@ -233,6 +253,7 @@ TEST(AddressExpressionTest, FormatsWhatParsesBackTheSame) {
         {"\"Tales of Zestiria.exe\"", "\"Tales of Zestiria.exe\""},
         {"[heroptr]+28", "[heroptr]+28"},
         {"aob( \"*\" , 90)", "aob(*, 90)"},
+        {"[game.exe+8] * 0x1c - 4*[1]", "1C*[game.exe+8]-4*[1]"},
     };
     for (const auto& [text, formatted] : written) {
         EXPECT_EQ(formatAddressExpression(parsed(text, knownSymbol)), formatted) << text;
@@ -245,7 +266,7 @@ TEST(AddressExpressionTest, OnlyASingleSmallNumberIsAPlainAddress) {
     EXPECT_EQ(address, 0x401000u);
     EXPECT_TRUE(isPlainAddress(parsed("0xFFFFFFFF"), address));
     EXPECT_EQ(address, 0xFFFFFFFFu);
-    for (const std::string_view text : {"100000000", "-10", "game.exe", "1+1", "[10]"}) {
+    for (const std::string_view text : {"100000000", "-10", "game.exe", "1+1", "[10]", "1*[10]"}) {
         EXPECT_FALSE(isPlainAddress(parsed(text), address)) << text;
     }
 }

@@ -4,6 +4,7 @@ set(model_TESTS
     ArchiveReaderTest.cpp
     ConfirmedAdressTest.cpp
     EntryMapTest.cpp
+    ExtensionValuesTest.cpp
     FileNamePartTest.cpp
     FilePathTest.cpp
     InjectionExtensionTest.cpp

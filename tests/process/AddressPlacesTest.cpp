@@ -79,6 +79,11 @@ TEST(AddressPlacesTest, NamesOfOneModuleShareASlotAndSymbolsGetTheirOwn) {
     EXPECT_EQ(places.modules(), (std::vector<std::string>{"игра.exe", "heroptr.dll"}));
     EXPECT_EQ(places.symbols(), (std::vector<std::string>{"heroptr", "flag"}));
     EXPECT_EQ(ops(places.program(3)), (std::vector<Op>{Op::Open, Op::AddSymbol, Op::Deref, Op::AddNumber}));
+    const AddressPlaces indexed(parsedAll({"-1C*[[flag]+4]"}));
+    EXPECT_EQ(ops(indexed.program(1)),
+              (std::vector<Op>{Op::Open, Op::Open, Op::AddSymbol, Op::Deref, Op::AddNumber, Op::Index}));
+    EXPECT_EQ(indexed.program(1)[5].value, 0x1Cu) << "the factor";
+    EXPECT_TRUE(indexed.program(1)[5].negative);
     EXPECT_EQ(places.program(3)[1].value, 0u);
     EXPECT_EQ(places.program(4)[0].value, 1u);
     EXPECT_EQ(places.program(2)[4].value, 0u) << "heroptr in place 2 is the slot of place 3's";

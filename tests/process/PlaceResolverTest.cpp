@@ -389,6 +389,38 @@ TEST_F(PlaceResolverTest, AWholeProcessMatchIsForgottenOnceItsBytesAreNoLongerTh
     EXPECT_EQ(resolve(1).address, kJit + 0x801);
 }
 
+TEST_F(PlaceResolverTest, AnIndexIsTheValueReadTimesItsFactorAndMayBeZero) {
+    places({"game.exe+3000+1C*[game.exe+2FF8]+4", "game.exe+3000+[game.exe+2FF0]*1C", "[game.exe+2FF0]",
+            "game.exe+3000-8*[game.exe+2FE8]", "2*[game.exe+2FE0]", "10*[game.exe+2FD0]"});
+    constexpr uint64_t kBase = 0x140000000;
+    modules->load("game.exe", kBase, 0x4000);
+    mapU64(memory, kBase + 0x2FF8, 3);
+    mapU64(memory, kBase + 0x2FF0, 0);
+    mapU64(memory, kBase + 0x2FE8, 2);
+    mapU64(memory, kBase + 0x2FE0, 0x8000000000000000); // twice that passes 2^64
+    ASSERT_TRUE(resolver->refresh(memory));
+    EXPECT_EQ(resolve(1).address, kBase + 0x3000 + 0x1C * 3 + 4);
+    EXPECT_EQ(resolve(2).address, kBase + 0x3000) << "index 0 is the first element";
+    EXPECT_EQ(resolve(3).failure, PlaceFailure::NullPointer) << "a pointer of 0 is still none";
+    EXPECT_EQ(resolve(4).address, kBase + 0x3000 - 0x10);
+    EXPECT_EQ(resolve(5).failure, PlaceFailure::OutOfRange);
+    // The index is read like a pointer: where it cannot be, the level and the place say so.
+    const PlaceResult unreadable = resolve(6);
+    EXPECT_EQ(unreadable.failure, PlaceFailure::UnreadablePointer);
+    EXPECT_EQ(unreadable.level, 1u);
+    EXPECT_EQ(unreadable.pointerAt, kBase + 0x2FD0);
+}
+
+TEST_F(PlaceResolverTest, A32BitTargetReadsFourByteIndexesAndRefusesAProductPast4GiB) {
+    places({"game.exe+1C*[game.exe+10]", "1000*[game.exe+14]", "[game.exe+14]*FFF"}, 4);
+    modules->load("game.exe", 0x400000, 0x100);
+    memory.map(0x400010, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00}); // 2, then 0x100000
+    ASSERT_TRUE(resolver->refresh(memory));
+    EXPECT_EQ(resolve(1).address, 0x400000u + 0x38);
+    EXPECT_EQ(resolve(2).failure, PlaceFailure::OutOfRange) << "0x1000 * 0x100000 is 2^32";
+    EXPECT_EQ(resolve(3).address, 0xFFF00000u) << "just below 4 GiB";
+}
+
 TEST_F(PlaceResolverTest, ModulesAndPatternsAreResolvedOnceForAllPlaces) {
     places({"game.exe+1", "GAME.exe+2", "aob(game.exe, 01 02)", "aob(Game.exe, 01 02)+4", "aob(game.exe, 01 ?\?)"});
     EXPECT_EQ(table->modules().size(), 1u);

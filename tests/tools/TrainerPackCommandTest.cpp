@@ -194,9 +194,16 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
             EXPECT_EQ(loaded[i]["injection"]["sites"][0]["address"], described[i]["injection"]["sites"][0]["address"]);
             continue;
         }
-        EXPECT_EQ(loaded[i]["kind"], kind == "Freeze" ? "Toggle" : kind);
+        // An add on an Inert one, a pointer on a Qword.
+        EXPECT_EQ(loaded[i]["kind"], kind == "Freeze" ? "Toggle" : kind == "Add" ? "Inert" : kind);
         EXPECT_EQ(loaded[i]["freeze"], kind == "Freeze");
-        EXPECT_EQ(loaded[i]["valueType"], described[i]["valueType"]);
+        EXPECT_EQ(loaded[i]["amount"], described[i].value("amount", nlohmann::json(nullptr)));
+        EXPECT_EQ(loaded[i]["pointer"], described[i]["valueType"] == "Pointer");
+        EXPECT_EQ(loaded[i]["valueType"], described[i]["valueType"] == "Pointer" ? "Qword" : described[i]["valueType"]);
+        if (described[i].contains("bitStart")) {
+            EXPECT_EQ(loaded[i]["bits"]["start"], described[i]["bitStart"]);
+            EXPECT_EQ(loaded[i]["bits"]["length"], described[i]["bitLength"]);
+        }
         EXPECT_EQ(loaded[i]["groupRole"], described[i].value("groupRole", "Solo"));
         EXPECT_EQ(loaded[i]["groupId"], described[i].value("groupId", 0));
         EXPECT_EQ(loaded[i]["indirect"], described[i].value("indirect", false));
@@ -236,7 +243,9 @@ TEST_F(TrainerPackCommandTest, TheSampleRoundTripsThroughBuildAndInspect) {
     EXPECT_EQ(byName("Герой не слабеет (поиск кода)")["bytes"], "90 90 90");
     EXPECT_EQ(byName("Герой не слабеет (поиск кода)")["backupSlot"], 1);
     EXPECT_EQ(byName("Бессмертие")["injection"]["slots"][0]["name"], "hero");
-    EXPECT_EQ(report["rows"], nlohmann::json({1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(byName("Метка на карте (адрес)")["bytes"], "00 10 00 A0 F6 7F 00 00");
+    EXPECT_EQ(report["rows"], nlohmann::json({1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                              23, 24, 25, 26, 27, 28}));
     EXPECT_EQ(report["backupSlots"], 2);
 }
 
@@ -355,7 +364,7 @@ TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
     ASSERT_EQ(run({"build", writePlainSample(), "-o", path("bare.trn")}).code, ExitCode::Ok);
     fs::remove(dir / "plain.json");
     const auto archive = readBytes(dir / "bare.trn");
-    // Cut inside the last record (the hero's heading): the loader has read the other nine when it stops.
+    // Cut inside the last record (the world's heading): the loader has read the other eleven when it stops.
     const std::vector<std::byte> truncated(archive.begin(), archive.end() - 10);
 
     PackageWriter truncatedPackage(bytesOf("MZ"));
@@ -377,7 +386,7 @@ TEST_F(TrainerPackCommandTest, ABrokenPackageOrArchiveIsOneLineAndExitCodeOne) {
          "neither a package (no marker at the end) nor an archive the runtime accepts: Ошибка: "
          "Внутренняя структура трейнера повреждена!",
          "no package: the file does not end in the package marker"},
-        {"truncated.trn", truncated, "the runtime accepts: Ошибка: Внутренняя структура трейнера повреждена! (it stopped after 10 entries)",
+        {"truncated.trn", truncated, "the runtime accepts: Ошибка: Внутренняя структура трейнера повреждена! (it stopped after 11 entries)",
          "no package"},
         {"truncated.exe", truncatedPackage.finish(), "package entry 0 is not an archive the runtime accepts", nullptr},
         {"empty.exe", emptyPackage, "the package holds no entries", "the package holds no entries"},
@@ -602,7 +611,8 @@ TEST_F(TrainerPackCommandTest, InspectShowsEachExpressionAsWrittenAndAsTerms) {
     const auto report = nlohmann::json::parse(json.out);
     EXPECT_EQ(report["extension"], nlohmann::json::parse(R"({"entry": 1, "applied": true, "problem": null,
                                                              "addressExpressions": 3, "hotkeys": 0, "injections": 0,
-                                                             "freezes": 0, "originals": 0, "patches": 0})"));
+                                                             "freezes": 0, "originals": 0, "patches": 0, "bitFields": 0,
+                                                             "adds": 0, "pointers": 0})"));
     EXPECT_EQ(report["entries"][0]["expression"], nullptr);
     EXPECT_EQ(report["entries"][2]["address"], "0x00000000");
     EXPECT_EQ(report["entries"][2]["expression"], nlohmann::json::parse(R"({
@@ -692,6 +702,46 @@ TEST_F(TrainerPackCommandTest, AnInjectionRoundTripsThroughBuildAndInspect) {
     EXPECT_EQ(report["entries"][1]["freeze"], true);
     EXPECT_EQ(report["entries"][1]["address"], "0x00000000");
     EXPECT_EQ(report["entries"][1]["kind"], "Toggle");
+}
+
+TEST_F(TrainerPackCommandTest, BitFieldsAddsPointersAndIndexesRoundTripThroughBuildAndInspect) {
+    writeText(dir / "values.json", R"({"info": {"trainerTitle": "V", "targetProgram": "game.exe"},
+        "entries": [
+            {"name": "Key", "address": "[game.exe+1000]+18", "valueType": "Byte", "bitStart": 4, "bitLength": 3,
+             "value": "5", "kind": "Toggle"},
+            {"name": "Gold +100", "address": "0x401000", "valueType": "Dword", "amount": "100", "kind": "Add"},
+            {"name": "Marker", "address": "game.exe+30", "valueType": "Pointer", "value": "7FF6A0001000",
+             "kind": "SetValue"},
+            {"name": "Slot", "address": "game.exe+40+C*[game.exe+20]", "valueType": "Dword", "kind": "SetValue"}]})");
+    const Outcome built = run({"build", path("values.json"), "--runtime", makeRuntime(), "-o", path("values.exe")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    EXPECT_NE(built.out.find("extension of 4 address expressions, 1 bit field, 1 add and 1 pointer as entry 1"),
+              std::string::npos)
+        << built.out;
+
+    const Outcome text = run({"inspect", path("values.exe")});
+    ASSERT_EQ(text.code, ExitCode::Ok) << text.err;
+    for (const char* line : {"extension: 4 address expressions, 1 bit field, 1 add, 1 pointer\n",
+                             "  bit field: bits 4 to 6 of the Byte; its value is the field's number, 0 to 7",
+                             "entry 2 \"Gold +100\"\n  Inert, Solo, group 0\n  address 401000 (an address expression; "
+                             "the archive holds 0x00000000)\n",
+                             "  Add: adds 100 to the value the game holds",
+                             "  Pointer: as wide as the game's pointers, 4 or 8 bytes (the archive holds a Qword) = "
+                             "0x7FF6A0001000\n"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\nin:\n" << text.out;
+    }
+
+    const Outcome json = run({"inspect", path("values.exe"), "--json"});
+    ASSERT_EQ(json.code, ExitCode::Ok) << json.err;
+    const auto report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["entries"][0]["bits"], nlohmann::json::parse(R"({"start": 4, "length": 3})"));
+    EXPECT_EQ(report["entries"][0]["value"], 5);
+    EXPECT_EQ(report["entries"][1]["amount"], "100");
+    EXPECT_EQ(report["entries"][1]["bits"], nullptr);
+    EXPECT_EQ(report["entries"][2]["pointer"], true);
+    EXPECT_EQ(report["entries"][3]["expression"]["terms"][2], nlohmann::json::parse(R"({"op": "+", "kind": "index",
+        "scale": "0xC", "terms": [{"op": "+", "kind": "module", "module": "game.exe"},
+                                  {"op": "+", "kind": "number", "value": "0x20"}]})"));
 }
 
 TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsReason) {

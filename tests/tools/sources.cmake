@@ -8,6 +8,7 @@ if(TARGET trainer_pack_lib)
         description/InjectionDescriptionTest.cpp
         description/PatchesDescriptionTest.cpp
         description/TrainerDescriptionTest.cpp
+        description/ValueFieldsTest.cpp
         inspect/PlaceReportTest.cpp
         table/CheatTableTest.cpp
         table/TableAddressTest.cpp

@@ -34,7 +34,7 @@ trainer_warnings(trainer_e2e)
 # Each group is one Wine start of the driver; the groups press real keys and
 # take the focus, so they never run beside each other or other Wine tests.
 foreach(group Startup Actions Hotkeys Bindings GameExit BrokenPackages Window DisplayScale Manifest Expressions
-      OldPackages UnreadableMemory Places Caves ImportedTable Safety)
+      OldPackages UnreadableMemory Places Caves ImportedTable Safety Values)
     add_test(NAME e2e_${group} COMMAND trainer_e2e --gtest_filter=${group}Test.*)
     set_tests_properties(e2e_${group} PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endforeach()

@@ -50,6 +50,7 @@ std::string plural(size_t n, const char* one, const char* many) {
 // "3 address expressions, 1 injection and 1 author's hotkey"
 std::string extensionContents(const TrainerExtension& extension) {
     size_t addresses = 0, injections = 0, freezes = 0, originals = 0, hotkeys = 0, names = 0, patches = 0;
+    size_t bitFields = 0, adds = 0, pointers = 0;
     for (const auto& text : extension.info) {
         names += text ? 1 : 0;
     }
@@ -61,6 +62,9 @@ std::string extensionContents(const TrainerExtension& extension) {
         originals += entry.original ? 1 : 0;
         patches += entry.patches ? 1 : 0;
         hotkeys += entry.hotkey ? 1 : 0;
+        bitFields += entry.bits ? 1 : 0;
+        adds += entry.kind == ExtensionKind::Add ? 1 : 0;
+        pointers += entry.valueType == ExtensionValueType::Pointer ? 1 : 0;
     }
     std::vector<std::string> parts;
     const auto add = [&](size_t n, const char* one, const char* many) {
@@ -73,6 +77,9 @@ std::string extensionContents(const TrainerExtension& extension) {
     add(freezes, "freeze entry", "freeze entries");
     add(originals, "Swap's original bytes", "Swaps' original bytes");
     add(patches, "entry of several patched places", "entries of several patched places");
+    add(bitFields, "bit field", "bit fields");
+    add(adds, "add", "adds");
+    add(pointers, "pointer", "pointers");
     add(hotkeys, "author's hotkey", "author's hotkeys");
     add(names, "text in UTF-8", "texts in UTF-8");
     std::string text;

@@ -27,6 +27,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/description/PatchesDescription.cpp
     ${TRAINER_PACK_DIR}/description/TrainerDescription.cpp
     ${TRAINER_PACK_DIR}/description/TrainerPackaging.cpp
+    ${TRAINER_PACK_DIR}/description/ValueFields.cpp
     ${TRAINER_PACK_DIR}/description/ValueTextCheck.cpp
     ${TRAINER_PACK_DIR}/inspect/ExpressionJson.cpp
     ${TRAINER_PACK_DIR}/inspect/FileInspection.cpp
@@ -35,6 +36,7 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/inspect/Inspection.cpp
     ${TRAINER_PACK_DIR}/inspect/PlaceReport.cpp
     ${TRAINER_PACK_DIR}/inspect/RecordingWindows.cpp
+    ${TRAINER_PACK_DIR}/inspect/ValueReport.cpp
     ${TRAINER_PACK_DIR}/table/CheatTable.cpp
     ${TRAINER_PACK_DIR}/table/TableAddress.cpp
     ${TRAINER_PACK_DIR}/table/TableArithmetic.cpp

@@ -14,6 +14,9 @@
 
 #include <commctrl.h>
 
+#include <string>
+#include <string_view>
+
 TrainerDialog::TrainerDialog(TrainerRuntime& runtime)
     : runtime_(runtime), icon_(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
@@ -228,6 +231,7 @@ void TrainerDialog::onItemChanged() {
     // A row whose key has no entry counts as a fresh record: a SetValue entry.
     EntryKind kind = EntryKind::SetValue;
     bool active = false;
+    std::string label; // an add's button: what it adds
     const uint32_t key = entryList->itemKey(row); // asked of the list before the lock is taken
     {
         Trainer& trainer = runtime_.trainer;
@@ -235,9 +239,17 @@ void TrainerDialog::onItemChanged() {
         if (const ConfirmedAdress* entry = trainer.entries.lookup(key)) {
             kind = entry->kind();
             active = entry->active != 0;
-            // An injection stands on an Inert record and switches like a Toggle.
+            // An injection (or several patches) stands on an Inert record and switches like a Toggle.
             const ExtendedEntry* extended = trainer.extendedOf(key);
-            if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Injection) {
+            if (extended != nullptr && extended->writesUnit()) {
+                kind = EntryKind::Toggle;
+            }
+            // An add stands on one too, and takes nothing from the value box.
+            if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Add) {
+                const std::string_view amount = extended->amount;
+                const bool down = amount.front() == '-';
+                label = down ? "Отнять " : "Прибавить ";
+                label.append(amount.substr(down || amount.front() == '+' ? 1 : 0));
                 kind = EntryKind::Toggle;
             }
         }
@@ -253,7 +265,10 @@ void TrainerDialog::onItemChanged() {
     case EntryKind::Swap:
         ShowWindow(GetDlgItem(window_, IDC_VALUE_LABEL), SW_HIDE);
         ShowWindow(GetDlgItem(window_, IDC_VALUE), SW_HIDE);
-        SetWindowTextW(button, wide(active ? "Деактивировать" : "Активировать").c_str());
+        if (label.empty()) {
+            label = active ? "Деактивировать" : "Активировать";
+        }
+        SetWindowTextW(button, wide(label).c_str());
         break;
     case EntryKind::Inert:
         break; // the controls keep what the previous row left

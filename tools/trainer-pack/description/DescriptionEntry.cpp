@@ -16,9 +16,10 @@ namespace {
 
 using Json = DescriptionJson;
 
-constexpr std::string_view kEntryFields[] = {"name",      "address", "valueType", "value",        "kind",
-                                             "groupRole", "groupId", "indirect",  "textEncoding", "active",
-                                             "hotkey",    "original", "injection", "patches"};
+constexpr std::string_view kEntryFields[] = {"name",      "address",  "valueType", "value",        "kind",
+                                             "groupRole", "groupId",  "indirect",  "textEncoding", "active",
+                                             "hotkey",    "original", "injection", "patches",      "bitStart",
+                                             "bitLength", "amount"};
 constexpr std::string_view kInjectionEntryFields[] = {"name", "kind", "hotkey", "active", "injection"};
 constexpr std::string_view kPatchesEntryFields[] = {"name", "kind", "hotkey", "active", "patches"};
 
@@ -28,10 +29,16 @@ constexpr std::string_view kPatchesEntryFields[] = {"name", "kind", "hotkey", "a
 constexpr uint8_t kFreezeKind = 4;
 constexpr uint8_t kInjectionKind = 5;
 constexpr uint8_t kPatchesKind = 6;
+constexpr uint8_t kAddKind = 7;
 constexpr CodeName kDescriptionKinds[] = {{0, "SetValue"},           {1, "Toggle"},
                                           {2, "Swap"},               {3, "Inert"},
                                           {kFreezeKind, "Freeze"},   {kInjectionKind, "Injection"},
-                                          {kPatchesKind, "Patches"}};
+                                          {kPatchesKind, "Patches"}, {kAddKind, "Add"}};
+// The archive's value types, and the pointer, which the archive holds as a Qword.
+constexpr uint8_t kPointerType = 0xFF;
+constexpr CodeName kDescriptionTypes[] = {{0, "Byte"},   {1, "Word"}, {2, "Dword"},      {3, "Qword"},
+                                          {4, "Float"},  {5, "Double"}, {6, "Text"},     {7, "ByteString"},
+                                          {kPointerType, "Pointer"}};
 
 void setBits(uint32_t& flags, uint32_t mask, uint32_t bits) { flags = (flags & ~mask) | bits; }
 
@@ -113,8 +120,12 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
         }
     }
     extras.freeze = kind == kFreezeKind;
+    extras.values.add = kind == kAddKind;
     if (kind) {
-        setBits(record.flags, 3, extras.freeze ? static_cast<uint32_t>(EntryKind::Toggle) : *kind);
+        setBits(record.flags, 3,
+                extras.freeze       ? static_cast<uint32_t>(EntryKind::Toggle)
+                : extras.values.add ? static_cast<uint32_t>(EntryKind::Inert)
+                                    : *kind);
     }
     if (const auto* v = required(reader, where, entry, "address")) {
         place = reader.place(where, "address", *v);
@@ -165,9 +176,16 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
     }
     std::optional<uint8_t> valueType;
     if (const auto* v = required(reader, where, entry, "valueType")) {
-        valueType = reader.code(where, "valueType", *v, valueTypeNames(), "type");
+        valueType = reader.code(where, "valueType", *v, kDescriptionTypes, "type");
+        extras.values.pointer = valueType == kPointerType;
+        // The runtime reads a pointer as wide as the game's; the archive holds it as a Qword.
+        if (extras.values.pointer) {
+            valueType = static_cast<uint8_t>(ValueType::Qword);
+            record.pointerSized = true;
+        }
         record.valueType = valueType.value_or(record.valueType);
     }
+    readValueFields(reader, entry, where, record, extras.freeze, extras.values);
 
     if (const auto* v = optional(entry, "original")) {
         extras.original = readOriginal(reader, where, *v, record);
@@ -177,6 +195,10 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
         reader.error(where, "value", "a Freeze entry keeps the value the game holds when it is switched on; it has none");
         return record;
     }
+    if (extras.values.add && value != nullptr) {
+        reader.error(where, "value", "an Add adds its \"amount\" to the value the game holds; it has no value");
+        return record;
+    }
     if (value == nullptr) {
         return record;
     }
@@ -184,7 +206,8 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
     if (!ansi || !valueType || !encodingKnown) {
         return record; // reported already, or the type it would be read as is unknown
     }
-    if (auto problem = valueTextProblem(*valueType, *ansi, reader.codePage())) {
+    if (auto problem = extras.values.pointer ? pointerTextProblem(*ansi)
+                                             : valueTextProblem(*valueType, *ansi, reader.codePage())) {
         reader.error(where, "value", *problem);
         return record;
     }
@@ -198,6 +221,11 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
     const int status = record.setValueFromText(*ansi, reader.codePage());
     if (status != 0) {
         reader.error(where, "value", "the value box refuses this text (status " + std::to_string(status) + ")");
+    }
+    if (extras.values.bits) {
+        if (auto problem = fieldValueProblem(record, *extras.values.bits)) {
+            reader.error(where, "value", *problem);
+        }
     }
     return record;
 }
@@ -219,8 +247,8 @@ const Json* optional(const Json& entry, std::string_view field) {
 void addExtras(FieldReader& reader, const std::string& where, TrainerDescription& description, uint32_t key,
                EntryExtras extras) {
     ConfirmedAdress& record = description.entries.back();
-    if (extras.freeze && extras.place && !extras.place->expression) {
-        // The archive holds 0 for a Freeze entry: its fixed address goes into the extension.
+    if ((extras.freeze || extras.values.any()) && extras.place && !extras.place->expression) {
+        // The archive holds 0 for such an entry: its fixed address goes into the extension.
         AddressTerm number;
         number.number = extras.place->archiveAddress;
         extras.place->expression = AddressExpression{{number}};
@@ -233,7 +261,7 @@ void addExtras(FieldReader& reader, const std::string& where, TrainerDescription
                          std::to_string(valueBytes(record)) + ": the Swap puts its value where these bytes are");
     }
     const bool any = (extras.place && extras.place->expression) || extras.hotkey || extras.freeze ||
-                     extras.original || extras.injection || extras.patches || extras.name;
+                     extras.original || extras.injection || extras.patches || extras.name || extras.values.any();
     if (!any) {
         return;
     }
@@ -245,6 +273,14 @@ void addExtras(FieldReader& reader, const std::string& where, TrainerDescription
     extension.hotkey = extras.hotkey;
     if (extras.freeze) {
         extension.kind = ExtensionKind::Freeze;
+    }
+    if (extras.values.add) {
+        extension.kind = ExtensionKind::Add;
+        extension.amount = std::move(extras.values.amount);
+    }
+    extension.bits = extras.values.bits;
+    if (extras.values.pointer) {
+        extension.valueType = ExtensionValueType::Pointer;
     }
     extension.original = std::move(extras.original);
     extension.injection = std::move(extras.injection);

@@ -2,6 +2,7 @@
 
 #include "trainer-pack/description/DescriptionFields.h"
 #include "trainer-pack/description/TrainerDescription.h"
+#include "trainer-pack/description/ValueFields.h"
 #include "model/ConfirmedAdress.h"
 #include "model/Injection.h"
 
@@ -25,6 +26,7 @@ struct EntryExtras {
     std::optional<std::vector<uint8_t>> original;
     std::optional<Injection> injection;
     std::optional<Injection> patches; // several places patched as one: an injection without a cave
+    ValueExtras values;
 };
 
 // A field that must be present: reports it missing otherwise.

@@ -33,7 +33,7 @@ nlohmann::ordered_json expressionTermsJson(const std::vector<AddressTerm>& terms
     for (const AddressTerm& t : terms) {
         nlohmann::ordered_json term;
         term["op"] = t.negative ? "-" : "+";
-        term["kind"] = kindName(t.kind);
+        term["kind"] = t.kind == AddressTerm::Kind::Pointer && t.index ? "index" : kindName(t.kind);
         switch (t.kind) {
         case AddressTerm::Kind::Number:
             term["value"] = hexText(t.number);
@@ -46,6 +46,9 @@ nlohmann::ordered_json expressionTermsJson(const std::vector<AddressTerm>& terms
             term["pattern"] = formatBytePattern(t.pattern);
             break;
         case AddressTerm::Kind::Pointer:
+            if (t.index) {
+                term["scale"] = hexText(t.number);
+            }
             term["terms"] = expressionTermsJson(t.inner);
             break;
         case AddressTerm::Kind::Symbol:

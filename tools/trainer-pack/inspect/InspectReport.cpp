@@ -4,6 +4,7 @@
 #include "trainer-pack/inspect/ExpressionJson.h"
 #include "trainer-pack/description/InfoFields.h"
 #include "trainer-pack/inspect/InjectionReport.h"
+#include "trainer-pack/inspect/ValueReport.h"
 #include "input/HotkeyText.h"
 
 #include <nlohmann/json.hpp>
@@ -97,6 +98,15 @@ std::string extensionLine(const ExtensionInspection& x) {
         parts += (parts.empty() ? "" : ", ") + plural(x.patches, "entry of several patched places",
                                                        "entries of several patched places");
     }
+    if (x.bitFields > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.bitFields, "bit field", "bit fields");
+    }
+    if (x.adds > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.adds, "add", "adds");
+    }
+    if (x.pointers > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.pointers, "pointer", "pointers");
+    }
     return "extension: " + (parts.empty() ? std::string("nothing for any entry") : parts);
 }
 
@@ -132,7 +142,10 @@ Json extensionJson(const InspectedFile& file) {
             {"injections", x.injections},
             {"freezes", x.freezes},
             {"originals", x.originals},
-            {"patches", x.patches}};
+            {"patches", x.patches},
+            {"bitFields", x.bitFields},
+            {"adds", x.adds},
+            {"pointers", x.pointers}};
 }
 
 } // namespace
@@ -231,6 +244,7 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
         if (e.original) {
             out << "  original bytes expected at its place: " << hexBytes(*e.original) << "\n";
         }
+        printValueKinds(e, out);
         if (e.injection) {
             printInjection(*e.injection, out);
         }
@@ -302,6 +316,7 @@ void printInspectionJson(const InspectedFile& file, std::ostream& out) {
             }
         }
         j["patches"] = std::move(patches);
+        addValueKindsJson(e, j);
         entries.push_back(std::move(j));
     }
     root["entries"] = std::move(entries);

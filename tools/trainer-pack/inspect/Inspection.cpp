@@ -120,6 +120,9 @@ std::optional<TrainerExtension> applyExtension(Trainer& trainer, std::string_vie
         out.freezes += entry.kind == ExtensionKind::Freeze ? 1 : 0;
         out.originals += entry.original ? 1 : 0;
         out.patches += entry.patches ? 1 : 0;
+        out.bitFields += entry.bits ? 1 : 0;
+        out.adds += entry.kind == ExtensionKind::Add ? 1 : 0;
+        out.pointers += entry.valueType == ExtensionValueType::Pointer ? 1 : 0;
     }
     return std::move(extension);
 }
@@ -202,6 +205,9 @@ Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> e
             e.original = more->original;
             e.injection = more->injection;
             e.patches = more->patches;
+            e.bits = more->bits;
+            e.amount = more->amount;
+            e.pointer = more->valueType == ExtensionValueType::Pointer;
         }
         result.entries.push_back(std::move(e));
     }
