@@ -25,6 +25,8 @@ set(process_WIN32_TESTS
 )
 set(process_LINUX_TESTS
     linux/GameMatchTest.cpp
+    linux/LinuxBackendsTest.cpp
+    linux/NativeChild.cpp
     linux/LinuxProcessMemoryTest.cpp
     linux/MapsModulesTest.cpp
     linux/MapsRegionsTest.cpp
