@@ -28,9 +28,11 @@ set(process_LINUX_TESTS
     linux/LinuxBackendsTest.cpp
     linux/NativeChild.cpp
     linux/LinuxProcessMemoryTest.cpp
+    linux/LinuxProcessSearchTest.cpp
     linux/MapsModulesTest.cpp
     linux/MapsRegionsTest.cpp
     linux/PeHeaderTest.cpp
+    linux/PermissionDiagnosisTest.cpp
     linux/ProcMapsTest.cpp
     linux/ProcNamesTest.cpp
 )

@@ -5,7 +5,11 @@
 //   (edge: a read-write page followed by one that allows nothing)
 //   each input line: answered with the count, "count=<decimal>"
 //   end of input: exits with 3
+// With an argument, it also maps that file from its offset 0, privately and
+// read-only, as Wine maps a program's headers.
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -31,7 +35,14 @@ void* page(int protection, const char* text) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const int file = open(argv[1], O_RDONLY);
+        if (file < 0 || mmap(nullptr, kPage, PROT_READ, MAP_PRIVATE, file, 0) == MAP_FAILED) {
+            return 2;
+        }
+        close(file);
+    }
     auto* rw = static_cast<char*>(page(PROT_READ | PROT_WRITE, "read-write"));
     void* ro = page(PROT_READ, "read-only");
     void* rx = page(PROT_READ | PROT_EXEC, "\xC3");

@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-NativeChild::NativeChild() {
+NativeChild::NativeChild(const std::string& name, const std::string& mapped) {
     int toChild[2];
     int fromChild[2];
     if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -27,16 +27,18 @@ NativeChild::NativeChild() {
     posix_spawn_file_actions_adddup2(&actions, childIn.get(), 0);
     posix_spawn_file_actions_adddup2(&actions, childOut.get(), 1);
     char program[] = TRAINER_LINUX_CHILD;
-    char* argv[] = {program, nullptr};
+    std::string first = name.empty() ? std::string(program) : name;
+    std::string file = mapped;
+    char* argv[] = {first.data(), file.empty() ? nullptr : file.data(), nullptr};
     const int spawned = ::posix_spawn(&pid_, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         throw std::runtime_error("cannot start " + std::string(program));
     }
-    const std::string first = readLine();
+    const std::string said = readLine();
     unsigned long long a = 0, b = 0, c = 0, d = 0, e = 0;
-    if (std::sscanf(first.c_str(), "rw=%llx ro=%llx rx=%llx none=%llx edge=%llx", &a, &b, &c, &d, &e) != 5) {
-        throw std::runtime_error("the child said: " + first);
+    if (std::sscanf(said.c_str(), "rw=%llx ro=%llx rx=%llx none=%llx edge=%llx", &a, &b, &c, &d, &e) != 5) {
+        throw std::runtime_error("the child said: " + said);
     }
     rw = a, ro = b, rx = c, none = d, edge = e;
 }

@@ -11,7 +11,9 @@
 // Ending its input ends it; the destructor does so and reaps it.
 class NativeChild {
 public:
-    NativeChild();
+    // `name`: its first argument, as /proc/PID/cmdline shows it (the
+    // program's own path when empty); `mapped`: a file it maps from offset 0.
+    explicit NativeChild(const std::string& name = {}, const std::string& mapped = {});
     ~NativeChild();
     NativeChild(const NativeChild&) = delete;
     NativeChild& operator=(const NativeChild&) = delete;
