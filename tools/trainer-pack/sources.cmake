@@ -49,3 +49,5 @@ set(TRAINER_PACK_LIB_SOURCES
 )
 set(TRAINER_PACK_POSIX_SOURCES ${TRAINER_PACK_DIR}/posix/TargetAccess.cpp)
 set(TRAINER_PACK_WIN32_SOURCES ${TRAINER_PACK_DIR}/win32/TargetAccess.cpp)
+# On Linux, inspect --resolve reads a game under Wine from outside through trainer-run's backends.
+set(TRAINER_PACK_LINUX_SOURCES ${TRAINER_PACK_DIR}/linux/TargetAccess.cpp)

@@ -23,3 +23,15 @@ trainer_warnings(trainer_linux_wine_tests)
 add_test(NAME linux_backends_wine
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-wine.sh $<TARGET_FILE:trainer_linux_wine_tests>)
 set_tests_properties(linux_backends_wine PROPERTIES RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# Every place resolves from outside Wine as the Windows build resolves it inside:
+# trainer-pack's inspect --resolve of both builds over one demo game.
+if(TARGET trainer-pack)
+    set(TRAINER_WIN64_TRAINER_PACK ${PROJECT_SOURCE_DIR}/build/win64/tools/trainer-pack.exe CACHE FILEPATH
+        "trainer-pack.exe of the win64 preset, to compare the places it resolves with the Linux build's")
+    add_test(NAME linux_resolve_matches_wine
+             COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-wine.sh
+                     ${CMAKE_CURRENT_SOURCE_DIR}/process/linux/resolve-matches-wine.sh $<TARGET_FILE:trainer-pack>
+                     ${TRAINER_WIN64_TRAINER_PACK} ${TRAINER_WIN64_DEMOGAME} ${PROJECT_SOURCE_DIR}/examples/demo-trainer.json)
+    set_tests_properties(linux_resolve_matches_wine PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+endif()
