@@ -29,3 +29,8 @@ target_link_libraries(fuzz_cheat_table_import PRIVATE trainer_pack_fuzz_lib)
 # Scripts of cheat tables come from anyone too: the translator of their assembler scripts.
 trainer_fuzz_target(fuzz_script_translator ${CMAKE_CURRENT_SOURCE_DIR}/ScriptTranslatorFuzz.cpp)
 target_link_libraries(fuzz_script_translator PRIVATE trainer_pack_fuzz_lib)
+# A game's /proc files and image headers, as the Linux backends read them.
+if(TARGET trainer_linux)
+    trainer_fuzz_target(fuzz_proc_files ${CMAKE_CURRENT_SOURCE_DIR}/ProcFilesFuzz.cpp)
+    target_link_libraries(fuzz_proc_files PRIVATE trainer_linux)
+endif()
