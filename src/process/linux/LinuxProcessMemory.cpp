@@ -76,8 +76,17 @@ uint64_t lowGap(const std::vector<MapsEntry>& maps, uint64_t size) {
 LinuxProcessMemory::LinuxProcessMemory(std::shared_ptr<GameCalls> calls, StatusLine* status)
     : calls_(std::move(calls)), status_(status) {}
 
-bool LinuxProcessMemory::protect(uint64_t /*address*/, uint32_t /*newProtection*/, uint32_t& /*previous*/) {
-    return false;
+bool LinuxProcessMemory::protect(uint64_t address, uint32_t /*newProtection*/, uint32_t& previous) {
+    const std::optional<std::vector<MapsEntry>> entries = maps();
+    if (!entries) {
+        return false;
+    }
+    const auto entry = std::ranges::partition_point(*entries, [&](const MapsEntry& e) { return e.end <= address; });
+    if (entry == entries->end() || entry->start > address || !entry->readable) {
+        return false;
+    }
+    previous = pageProtection(*entry);
+    return true;
 }
 
 bool LinuxProcessMemory::read(uint64_t address, std::span<std::byte> out, size_t& moved) {

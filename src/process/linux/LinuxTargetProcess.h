@@ -39,7 +39,6 @@ public:
         return memory_.allocate(address, size, protection, allocated);
     }
     void flushInstructions(uint64_t address, uint64_t size) override { memory_.flushInstructions(address, size); }
-    [[nodiscard]] bool writesThroughProtection() const override { return memory_.writesThroughProtection(); }
     [[nodiscard]] std::optional<std::vector<TargetModule>> modules() override { return memory_.modules(); }
     [[nodiscard]] unsigned pointerBytes() override { return pointerBytes_; }
     // Waits on the pidfd and on an eventfd that a stop request sets.

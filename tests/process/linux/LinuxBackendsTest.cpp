@@ -2,6 +2,10 @@
 #include "process/linux/LinuxTargetProcess.h"
 
 #include "fakes/FakeStatusLine.h"
+#include "model/AddressExpression.h"
+#include "model/Trainer.h"
+#include "process/AddressPlaces.h"
+#include "process/TrainerTarget.h"
 #include "process/linux/MapsRegions.h"
 #include "process/linux/NativeChild.h"
 #include "process/linux/ProcFile.h"
@@ -108,6 +112,26 @@ TEST_F(LinuxBackendsTest, WritesGoThroughTheProtectionOfCodeAndReadOnlyPagesAndL
     EXPECT_EQ(text(std::span(out).first(4)), "READ");
     ASSERT_TRUE(target->read(child.rx, std::span(out).first(1), moved));
     EXPECT_EQ(out[0], std::byte{0x90});
+
+    // Through the core's rules too: the protection "changed" around the write is left as it was.
+    Trainer trainer;
+    char where[32];
+    std::snprintf(where, sizeof where, "%llX", static_cast<unsigned long long>(child.ro + 7));
+    std::vector<AddressExpression> expressions;
+    expressions.push_back(std::get<AddressExpression>(parseAddressExpression(where)));
+    trainer.places = std::make_shared<const AddressPlaces>(std::move(expressions));
+    attachTarget(trainer, target, target, {static_cast<uint32_t>(child.pid()), "child", "child"});
+    ConfirmedAdress entry;
+    entry.place = 1;
+    entry.valueType = static_cast<uint8_t>(ValueType::Byte);
+    entry.value[0] = 'w';
+    for (const char value : {'w', 'x'}) { // the first time learns the page, the second knows it
+        entry.value[0] = static_cast<uint8_t>(value);
+        EXPECT_EQ(trainer.writeMemory(entry), 1);
+        ASSERT_TRUE(target->read(child.ro + 7, std::span(out).first(1), moved));
+        EXPECT_EQ(out[0], std::byte(value));
+    }
+    trainer.clearTarget();
 
     const auto ro = mappingAt(child.pid(), child.ro);
     const auto rx = mappingAt(child.pid(), child.rx);

@@ -128,11 +128,27 @@ TEST_F(LinuxProcessMemoryTest, ReadsFailOnAnInaccessiblePageAndSayWhatMoved) {
     EXPECT_EQ(moved, 4u);
 }
 
-TEST_F(LinuxProcessMemoryTest, NoProtectionIsEverChanged) {
-    uint32_t previous = 0;
-    EXPECT_FALSE(memory.protect(0x140001000, 0x40, previous));
-    EXPECT_TRUE(memory.writesThroughProtection());
-    EXPECT_TRUE(calls->calls.empty());
+TEST_F(LinuxProcessMemoryTest, AProtectionChangeIsMootAndSaysWhatThePageAllows) {
+    struct Case {
+        uint64_t address;
+        bool answered;
+        uint32_t previous;
+    };
+    const Case cases[] = {
+        {0x140001800, true, 0x20},  // code
+        {0x140002000, true, 0x02},  // read-only
+        {0x140003FFC, true, 0x04},  // data
+        {0x160000000, true, 0x02},  // a shared view: said as it is; a write there is refused
+        {0x150000000, false, 0},    // allows nothing
+        {0x170000000, false, 0},    // nothing mapped
+    };
+    for (const Case& c : cases) {
+        calls->calls.clear();
+        uint32_t previous = 0;
+        EXPECT_EQ(memory.protect(c.address, 0x40, previous), c.answered) << std::hex << c.address;
+        EXPECT_EQ(previous, c.previous) << std::hex << c.address;
+        EXPECT_EQ(calls->calls, (Calls{{Op::Maps, 0, 0}})) << "only looked at, never changed";
+    }
 }
 
 TEST_F(LinuxProcessMemoryTest, RegionsAndModulesComeFromMapsAndTheHeadersInMemory) {
