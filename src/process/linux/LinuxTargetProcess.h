@@ -44,9 +44,10 @@ public:
     // Waits on the pidfd and on an eventfd that a stop request sets.
     [[nodiscard]] TargetWait waitForExit(std::stop_token stop) override;
 
-    // The game's threads, held still while its code is rewritten.
-    [[nodiscard]] TargetThreads& threads() { return *tracer_; }
-    [[nodiscard]] const std::shared_ptr<GameTracer>& tracer() const { return tracer_; }
+    // The game's threads held still while its code is rewritten, and let go
+    // (TargetThreads, through its GameTracer): on one thread of ours.
+    [[nodiscard]] bool hold(std::vector<uint64_t>& instructionPointers) { return tracer_->hold(instructionPointers); }
+    void release() { tracer_->release(); }
     [[nodiscard]] int pid() const { return calls_->pid(); }
 
 private:

@@ -211,7 +211,7 @@ TEST_F(LinuxBackendsTest, ACaveMappedByTheGameInAGapNeitherReplacesNorStays) {
 
 TEST_F(LinuxBackendsTest, HeldThreadsStandStillAndRunOnWhenLetGo) {
     std::vector<uint64_t> pointers;
-    ASSERT_TRUE(target->threads().hold(pointers));
+    ASSERT_TRUE(target->hold(pointers));
     EXPECT_EQ(pointers.size(), 4u) << "main, the counter and two sleepers";
     EXPECT_TRUE(std::ranges::none_of(pointers, [](uint64_t p) { return p == 0; }));
     const auto held = tracers(child.pid());
@@ -222,7 +222,7 @@ TEST_F(LinuxBackendsTest, HeldThreadsStandStillAndRunOnWhenLetGo) {
     // Writes while held, into code too.
     size_t moved = 0;
     EXPECT_TRUE(target->write(child.rx, bytes("\xC3"), moved));
-    target->threads().release();
+    target->release();
 
     EXPECT_EQ(tracers(child.pid()), std::vector<int64_t>(held.size(), 0));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -232,19 +232,19 @@ TEST_F(LinuxBackendsTest, HeldThreadsStandStillAndRunOnWhenLetGo) {
 
 TEST_F(LinuxBackendsTest, HoldingTwiceOnOneThreadIsRefusedAndOnAnotherWaits) {
     std::vector<uint64_t> pointers;
-    ASSERT_TRUE(target->threads().hold(pointers));
-    EXPECT_FALSE(target->threads().hold(pointers));
+    ASSERT_TRUE(target->hold(pointers));
+    EXPECT_FALSE(target->hold(pointers));
     uint64_t allocated = 0;
     EXPECT_FALSE(target->allocate(0x7F0000000000, 0x1000, 0x40, allocated)) << "no cave while this thread holds them";
     std::atomic<bool> heldThere{false};
     std::thread other([&] {
         std::vector<uint64_t> theirs;
-        heldThere = target->threads().hold(theirs);
-        target->threads().release();
+        heldThere = target->hold(theirs);
+        target->release();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(heldThere.load());
-    target->threads().release();
+    target->release();
     other.join();
     EXPECT_TRUE(heldThere.load());
     EXPECT_EQ(tracers(child.pid()), std::vector<int64_t>(threadIds(child.pid()).size(), 0));

@@ -183,15 +183,15 @@ TEST_F(WineBackendsTest, CodeAndReadOnlyPagesAreWrittenAndRestoredByteForByteAnd
     EXPECT_EQ(std::memcmp(original.data(), dg::kDrainSub, dg::kDrainSubSize), 0);
     const std::array<std::byte, dg::kDrainSubSize> nops{std::byte{0x90}, std::byte{0x90}, std::byte{0x90}};
     std::vector<uint64_t> pointers;
-    ASSERT_TRUE(target->threads().hold(pointers));
+    ASSERT_TRUE(target->hold(pointers));
     EXPECT_TRUE(target->write(sub, nops, moved));
-    target->threads().release();
+    target->release();
     std::array<std::byte, dg::kDrainSubSize> now{};
     ASSERT_TRUE(target->read(sub, now, moved));
     EXPECT_EQ(now, nops);
-    ASSERT_TRUE(target->threads().hold(pointers));
+    ASSERT_TRUE(target->hold(pointers));
     EXPECT_TRUE(target->write(sub, original, moved));
-    target->threads().release();
+    target->release();
     ASSERT_TRUE(target->read(sub, now, moved));
     EXPECT_EQ(now, original);
     const auto code = mappingAt(game.started(), sub);
@@ -244,12 +244,12 @@ TEST_F(WineBackendsTest, HeldThreadsStandStillUntilLetGo) {
     ASSERT_NE(target, nullptr);
 
     std::vector<uint64_t> pointers;
-    ASSERT_TRUE(target->threads().hold(pointers));
+    ASSERT_TRUE(target->hold(pointers));
     EXPECT_EQ(pointers.size(), threadIds(game.started()).size());
     const uint32_t held = valueAt<uint32_t>(*target, dg::kHealth);
     std::this_thread::sleep_for(400ms);
     EXPECT_EQ(valueAt<uint32_t>(*target, dg::kHealth), held) << "four ticks would have drained it";
-    target->threads().release();
+    target->release();
     EXPECT_EQ(tracers(game.started()), std::vector<int64_t>(threadIds(game.started()).size(), 0));
     std::this_thread::sleep_for(500ms);
     EXPECT_NE(valueAt<uint32_t>(*target, dg::kHealth), held);
