@@ -77,7 +77,7 @@ LinuxProcessMemory::LinuxProcessMemory(std::shared_ptr<GameCalls> calls, StatusL
     : calls_(std::move(calls)), status_(status) {}
 
 bool LinuxProcessMemory::protect(uint64_t address, uint32_t /*newProtection*/, uint32_t& previous) {
-    const std::optional<std::vector<MapsEntry>> entries = maps();
+    const std::optional<std::vector<MapsEntry>> entries = mapsUpTo(address);
     if (!entries) {
         return false;
     }
@@ -138,11 +138,11 @@ bool LinuxProcessMemory::mayWriteThrough(uint64_t address, size_t size) {
     if (size == 0 || address > UINT64_MAX - size) {
         return false;
     }
-    const std::optional<std::vector<MapsEntry>> entries = maps();
+    const uint64_t end = address + size;
+    const std::optional<std::vector<MapsEntry>> entries = mapsUpTo(end - 1);
     if (!entries) {
         return false;
     }
-    const uint64_t end = address + size;
     uint64_t at = address;
     auto entry = std::ranges::partition_point(*entries, [&](const MapsEntry& e) { return e.end <= at; });
     for (; at < end; ++entry) {
@@ -161,7 +161,7 @@ void LinuxProcessMemory::sayForcedWritesRefused() {
 }
 
 bool LinuxProcessMemory::query(uint64_t address, MemoryRegion& region) {
-    const std::optional<std::vector<MapsEntry>> entries = maps();
+    const std::optional<std::vector<MapsEntry>> entries = mapsUpTo(address);
     if (!entries) {
         return false;
     }
@@ -213,6 +213,14 @@ std::optional<std::vector<TargetModule>> LinuxProcessMemory::modules() {
 
 std::optional<std::vector<MapsEntry>> LinuxProcessMemory::maps() {
     std::optional<std::string> text = calls_->maps();
+    if (!text) {
+        return std::nullopt;
+    }
+    return parseMaps(*text);
+}
+
+std::optional<std::vector<MapsEntry>> LinuxProcessMemory::mapsUpTo(uint64_t address) {
+    std::optional<std::string> text = calls_->mapsUpTo(address);
     if (!text) {
         return std::nullopt;
     }

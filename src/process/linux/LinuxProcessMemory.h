@@ -55,6 +55,8 @@ public:
     [[nodiscard]] std::optional<std::vector<TargetModule>> modules();
     // The game's maps now; none when they cannot be read.
     [[nodiscard]] std::optional<std::vector<MapsEntry>> maps();
+    // Its maps as far as a lookup at `address` needs them.
+    [[nodiscard]] std::optional<std::vector<MapsEntry>> mapsUpTo(uint64_t address);
 
 private:
     // True when every byte of [address, address + size) lies on private pages that may be read.
