@@ -90,8 +90,8 @@ bool GameTracer::hold(std::vector<uint64_t>& instructionPointers) {
         }
         instructionPointers.push_back(registers.rip);
     }
-    holding_ = std::move(lock);
     holder_ = std::this_thread::get_id();
+    static_cast<void>(lock.release()); // locked until release()
     return true;
 }
 
@@ -101,7 +101,7 @@ void GameTracer::release() {
     }
     letGoOfHeld();
     holder_ = std::thread::id();
-    holding_.unlock();
+    mutex_.unlock();
 }
 
 void GameTracer::letGoOfHeld() {

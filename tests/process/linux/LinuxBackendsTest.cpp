@@ -230,7 +230,10 @@ TEST_F(LinuxBackendsTest, HeldThreadsStandStillAndRunOnWhenLetGo) {
     EXPECT_TRUE(child.ask().starts_with("count="));
 }
 
-TEST_F(LinuxBackendsTest, HoldingTwiceOnOneThreadIsRefusedAndOnAnotherWaits) {
+// Two threads of ours after the game's threads: the thread sanitizer's build runs it too.
+class LinuxBackendsThreadedTest : public LinuxBackendsTest {};
+
+TEST_F(LinuxBackendsThreadedTest, HoldingTwiceOnOneThreadIsRefusedAndOnAnotherWaits) {
     std::vector<uint64_t> pointers;
     ASSERT_TRUE(target->hold(pointers));
     EXPECT_FALSE(target->hold(pointers));

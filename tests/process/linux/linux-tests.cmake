@@ -8,6 +8,11 @@ trainer_warnings(trainer_linux_child)
 add_dependencies(trainer_linux_tests trainer_linux_child)
 target_compile_definitions(trainer_linux_tests PRIVATE TRAINER_LINUX_CHILD="$<TARGET_FILE:trainer_linux_child>")
 
+# The thread sanitizer's build runs the threaded tests alone; what follows is the native build's.
+if(TRAINER_SANITIZE STREQUAL "thread")
+    return()
+endif()
+
 # The backends against the demo game of the win64 build under wine64, from
 # outside Wine: one test program, one ctest (each Wine start costs seconds),
 # run alone with a prefix and a display of its own.
