@@ -6,9 +6,9 @@
 // What the player is told when the system will not let us reach the game's
 // memory: the setting that refused it and the ways out.
 struct PermissionAdvice {
-    std::string program = "trainer-run";         // what the player runs, as the text names it
-    std::string programPath = "trainer-run";     // the same, as setcap must name it
-    std::string trainerFile = "MyTrainer.exe";   // the trainer, as the launch option names it
+    std::string trainerFile = "MyTrainer.exe"; // the trainer, as the launch option names it
+    std::string programPath = "trainer-run";   // the program the player runs, as setcap must name it
+    std::string program = "trainer-run";       // the same, as the text names it
     bool launches = true; // the program can start the game itself (trainer-run's launch option)
 };
 

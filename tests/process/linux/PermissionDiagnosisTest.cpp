@@ -6,7 +6,7 @@
 
 namespace {
 
-const PermissionAdvice kAdvice{"trainer-run", "/usr/bin/trainer-run", "/home/p/Trainers/Demo.exe", true};
+const PermissionAdvice kAdvice{"/home/p/Trainers/Demo.exe", "/usr/bin/trainer-run", "trainer-run", true};
 
 TEST(PermissionDiagnosisTest, EachSettingIsNamedWithTheWaysOutThatHelpUnderIt) {
     struct Case {
@@ -43,7 +43,7 @@ TEST(PermissionDiagnosisTest, AnotherRefusalIsTheSystemsOwnText) {
 }
 
 TEST(PermissionDiagnosisTest, AProgramThatCannotLaunchTheGameIsNotToldTo) {
-    const PermissionAdvice tool{"trainer-pack", "/usr/bin/trainer-pack", "", false};
+    const PermissionAdvice tool{"", "/usr/bin/trainer-pack", "trainer-pack", false};
     for (int scope : {1, 2}) {
         const std::string text = permissionDiagnosis(EPERM, scope, tool);
         EXPECT_EQ(text.find("%command%"), std::string::npos) << text;

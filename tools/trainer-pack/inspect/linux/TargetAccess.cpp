@@ -50,7 +50,7 @@ ReadableTarget openTargetForReading(uint32_t processId) {
         if (error == ESRCH || error == ENOENT) {
             throw CommandFailure{ExitCode::FileError, lead + "there is no such process"};
         }
-        const PermissionAdvice advice{.program = "trainer-pack", .programPath = "trainer-pack", .launches = false};
+        const PermissionAdvice advice{.programPath = "trainer-pack", .program = "trainer-pack", .launches = false};
         throw CommandFailure{ExitCode::FileError, lead + permissionDiagnosis(error, ptraceScope(), advice)};
     }
     const auto target = std::get<std::shared_ptr<LinuxTargetProcess>>(std::move(opened));
