@@ -1,7 +1,15 @@
 set(app_CORE
+    BindingsFolder.cpp
+    ControlAnswer.cpp
+    ControlRequest.cpp
     ExtensionSetup.cpp
     KeptBindings.cpp
+    RowFacts.cpp
+    RunOptions.cpp
     Startup.cpp
+    TerminalLines.cpp
+    TrainerControl.cpp
+    TrainerView.cpp
 )
 set(app_POSIX)
 set(app_WIN32)

@@ -1,7 +1,12 @@
 set(app_TESTS
+    ControlRequestTest.cpp
     ExtensionSetupTest.cpp
     KeptBindingsTest.cpp
+    RunOptionsTest.cpp
     StartupTest.cpp
+    TerminalLinesTest.cpp
+    TrainerControlTest.cpp
+    TrainerViewTest.cpp
 )
 set(app_WIN32_TESTS
     win32/ListViewRowsTest.cpp
