@@ -14,4 +14,8 @@ set(app_CORE
 set(app_POSIX)
 set(app_WIN32)
 set(app_WIN32_ONLY)
-set(app_LINUX)
+# trainer-run's own pieces of Linux; its main is in linux/trainer-run.cmake.
+set(app_LINUX
+    linux/Launcher.cpp
+    linux/SignalWait.cpp
+)

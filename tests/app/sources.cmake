@@ -13,3 +13,7 @@ set(app_WIN32_TESTS
     win32/SelectionChangeTest.cpp
     win32/UiQueueTest.cpp
 )
+# trainer-run's Linux pieces against real processes and sockets.
+set(app_LINUX_TESTS
+    linux/LauncherTest.cpp
+)
