@@ -16,6 +16,7 @@ set(app_WIN32)
 set(app_WIN32_ONLY)
 # trainer-run's own pieces of Linux; its main is in linux/trainer-run.cmake.
 set(app_LINUX
+    linux/ControlSocket.cpp
     linux/Launcher.cpp
     linux/SignalWait.cpp
 )

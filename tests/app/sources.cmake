@@ -15,5 +15,6 @@ set(app_WIN32_TESTS
 )
 # trainer-run's Linux pieces against real processes and sockets.
 set(app_LINUX_TESTS
+    linux/ControlSocketTest.cpp
     linux/LauncherTest.cpp
 )
