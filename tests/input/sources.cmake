@@ -10,3 +10,11 @@ set(input_WIN32_TESTS
     win32/HotkeyGameTest.cpp
     win32/XInputPadsTest.cpp
 )
+set(input_LINUX_TESTS
+    linux/EvdevDecodingTest.cpp
+    linux/KeyEventMergeTest.cpp
+    linux/LinuxKeyboardXTest.cpp
+    linux/NativeKeyCodesTest.cpp
+    linux/PrivateXServer.cpp
+    linux/SdlGamePadsTest.cpp
+)
