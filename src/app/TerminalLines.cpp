@@ -1,5 +1,8 @@
 #include "app/TerminalLines.h"
 
+#include "model/Trainer.h"
+#include "process/TargetSession.h"
+
 namespace {
 
 std::string attachedLine(const std::optional<AttachedGame>& game) {
@@ -68,4 +71,17 @@ std::vector<std::string> TerminalLines::next(const TerminalFrame& frame) {
     first_ = false;
     shown_ = frame;
     return lines;
+}
+
+TerminalFrame terminalFrame(const Trainer& trainer, const TrainerView& view) {
+    TerminalFrame frame;
+    ViewState state = view.state();
+    frame.title = std::move(state.title);
+    frame.status = std::move(state.status);
+    frame.notices = std::move(state.notices);
+    if (const auto session = trainer.target()) {
+        frame.attached = AttachedGame{session->identity().processId, session->identity().name};
+    }
+    frame.rows = readRows(trainer);
+    return frame;
 }

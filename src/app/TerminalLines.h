@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class Trainer;
+
 // The game a trainer is attached to, as the terminal names it.
 struct AttachedGame {
     uint32_t processId = 0;
@@ -36,6 +38,9 @@ private:
     TerminalFrame shown_;
     uint64_t lastNotice_ = 0;
 };
+
+// What the trainer shows now: the view's lines and the model's rows and game.
+[[nodiscard]] TerminalFrame terminalFrame(const Trainer& trainer, const TrainerView& view);
 
 // One row's line: "row 2: Hero's health [Toggle] on, reached, value 999, hotkey F1".
 [[nodiscard]] std::string rowLine(size_t index, const RowFacts& row);

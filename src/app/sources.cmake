@@ -18,5 +18,10 @@ set(app_WIN32_ONLY)
 set(app_LINUX
     linux/ControlSocket.cpp
     linux/Launcher.cpp
+    linux/LinuxRuntime.cpp
+    linux/LinuxStartupHost.cpp
+    linux/LinuxWatcher.cpp
     linux/SignalWait.cpp
+    linux/TerminalThread.cpp
+    linux/TrainerRun.cpp
 )

@@ -34,7 +34,7 @@ bool fillAddress(const std::string& path, sockaddr_un& address) {
 
 // Whether a program listens on the socket at `address`.
 bool someoneListens(const sockaddr_un& address) {
-    const Descriptor probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const FileDescriptor probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     return probe && connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
@@ -49,7 +49,7 @@ bool sameUser(int fd) {
 }
 
 struct Client {
-    Descriptor fd;
+    FileDescriptor fd;
     std::string in;
     std::string out;
     bool discarding = false; // within a line that was too long: the rest of it is dropped
@@ -129,7 +129,7 @@ std::variant<std::unique_ptr<ControlSocket>, std::string> ControlSocket::listen(
             return systemError("cannot remove the old socket " + path);
         }
     }
-    Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    FileDescriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) {
         return systemError("cannot make a socket");
     }
@@ -151,7 +151,7 @@ std::variant<std::unique_ptr<ControlSocket>, std::string> ControlSocket::listen(
     return std::unique_ptr<ControlSocket>(new ControlSocket(path, std::move(fd), made.st_dev, made.st_ino));
 }
 
-ControlSocket::ControlSocket(std::string path, Descriptor listening, dev_t device, ino_t inode)
+ControlSocket::ControlSocket(std::string path, FileDescriptor listening, dev_t device, ino_t inode)
     : path_(std::move(path)), listening_(std::move(listening)),
       wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), device_(device), inode_(inode) {}
 
@@ -196,7 +196,7 @@ void ControlSocket::run(const std::stop_token& stop) {
         }
         std::erase_if(clients, [](const Client& client) { return !client.fd; });
         if ((waits[1].revents & POLLIN) != 0) {
-            Descriptor accepted(accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            FileDescriptor accepted(accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (accepted && clients.size() < kMaxClients && sameUser(accepted.get())) {
                 clients.push_back({std::move(accepted), {}, {}, false, false});
             }

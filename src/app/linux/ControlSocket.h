@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/linux/Descriptor.h"
+#include "common/linux/FileDescriptor.h"
 
 #include <sys/types.h>
 
@@ -35,12 +35,12 @@ public:
     ControlSocket& operator=(const ControlSocket&) = delete;
 
 private:
-    ControlSocket(std::string path, Descriptor listening, dev_t device, ino_t inode);
+    ControlSocket(std::string path, FileDescriptor listening, dev_t device, ino_t inode);
     void run(const std::stop_token& stop);
 
     std::string path_;
-    Descriptor listening_;
-    Descriptor wake_; // an eventfd that a stop request sets
+    FileDescriptor listening_;
+    FileDescriptor wake_; // an eventfd that a stop request sets
     dev_t device_;    // the socket file's identity: it is removed only while it is still ours
     ino_t inode_;
     Handler handler_;

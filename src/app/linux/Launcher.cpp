@@ -94,7 +94,9 @@ std::optional<std::string> Launcher::start(const std::vector<std::string>& comma
 bool Launcher::reap(pid_t game) {
     for (;;) {
         int status = 0;
-        const pid_t ended = waitpid(-1, &status, WNOHANG);
+        // Only the children of this thread: a backend's thread that traces the
+        // game's threads waits for their stops itself, and no stop may be taken from it.
+        const pid_t ended = waitpid(-1, &status, WNOHANG | __WNOTHREAD);
         if (ended == 0) {
             return true;
         }

@@ -15,7 +15,8 @@ class SignalWait;
 // command leaves behind (Wine starts programs through a double fork) becomes
 // its child and is reaped by it; it passes the signals that ask a program to
 // end on to the command; and it ends with the game's exit code once the
-// command and everything it left behind have ended. Used by the main thread.
+// command and everything it left behind have ended. Used by the main thread,
+// which must be the thread that starts the command and that makes no ptrace call.
 class Launcher {
 public:
     // `signals` blocks what the launcher reads; the command gets the mask from before.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/linux/Descriptor.h"
+#include "common/linux/FileDescriptor.h"
 
 #include <chrono>
 #include <csignal>
@@ -35,6 +35,6 @@ public:
     [[nodiscard]] std::optional<Arrived> next(std::chrono::milliseconds timeout);
 
 private:
-    Descriptor fd_;
+    FileDescriptor fd_;
     sigset_t previous_{};
 };

@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    Descriptor fd_;
+    FileDescriptor fd_;
     bool connected_ = false;
     std::string buffer_;
 };
@@ -138,7 +138,7 @@ TEST_F(ControlSocketTest, TakesTheSocketOfAProgramThatEndedAndLeavesOthersAlone)
 
     // A socket whose program died without removing it.
     {
-        const Descriptor stale(socket(AF_UNIX, SOCK_STREAM, 0));
+        const FileDescriptor stale(socket(AF_UNIX, SOCK_STREAM, 0));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         path.copy(address.sun_path, sizeof address.sun_path - 1);
