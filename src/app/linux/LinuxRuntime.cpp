@@ -39,21 +39,20 @@ LinuxRuntime::~LinuxRuntime() {
 }
 
 bool LinuxRuntime::start() {
-    // The view stands for every window of the main dialog; the terminal shows
-    // it from the start, so that what the start-up says is seen at once.
+    // The view stands for every window of the main dialog.
     trainer.valueBox = &view;
     trainer.statusLine = &view;
     keptBindings.reportTo(&view);
-    terminal_ = std::make_unique<TerminalThread>(trainer, view, out_);
-
     PackageReader package(files, view);
     LinuxStartupHost host(view, [this] { startBackground(); });
     StartupContext context{trainer, view, view, view, files, package, host, *codePage, &keptBindings};
-    if (!startTrainer(context)) {
-        return false;
+    const bool started = startTrainer(context);
+    if (started) {
+        ensureSelection(trainer);
     }
-    ensureSelection(trainer);
-    return true;
+    // The view keeps what the start-up said, a failure too: the terminal's first lines show it.
+    terminal_ = std::make_unique<TerminalThread>(trainer, view, out_);
+    return started;
 }
 
 void LinuxRuntime::startBackground() {
