@@ -37,10 +37,18 @@ set(process_WIN32_ONLY
 )
 set(process_LINUX
     linux/GameMatch.cpp
+    linux/GameTracer.cpp
+    linux/LinuxProcessMemory.cpp
+    linux/LinuxTargetProcess.cpp
     linux/MapsModules.cpp
     linux/MapsRegions.cpp
     linux/PeHeader.cpp
+    linux/ProcFile.cpp
+    linux/ProcGameCalls.cpp
     linux/ProcMaps.cpp
     linux/ProcNames.cpp
     linux/ProcStatus.cpp
+    linux/Ptrace.cpp
+    linux/SyscallSite.cpp
+    linux/ThreadSyscall.cpp
 )

@@ -25,6 +25,7 @@ set(process_WIN32_TESTS
 )
 set(process_LINUX_TESTS
     linux/GameMatchTest.cpp
+    linux/LinuxProcessMemoryTest.cpp
     linux/MapsModulesTest.cpp
     linux/MapsRegionsTest.cpp
     linux/PeHeaderTest.cpp
