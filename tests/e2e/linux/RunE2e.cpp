@@ -154,13 +154,22 @@ std::string RunningTrainer::terminal() const {
 }
 
 std::filesystem::path packDemoTrainer(const std::filesystem::path& folder, const std::string& gameName,
-                                      std::string& error) {
+                                      std::string& error, const std::map<std::string, std::string>& hotkeys) {
     std::ifstream in(runPaths().examples / "demo-trainer.json");
     std::stringstream text;
     text << in.rdbuf();
     std::string json = text.str();
     for (size_t at = 0; (at = json.find("demogame.exe", at)) != std::string::npos; at += gameName.size()) {
         json.replace(at, std::string_view("demogame.exe").size(), gameName);
+    }
+    if (!hotkeys.empty()) {
+        nlohmann::json description = nlohmann::json::parse(json, nullptr, true, /*ignore_comments=*/true);
+        for (nlohmann::json& entry : description["entries"]) {
+            if (const auto key = hotkeys.find(entry.value("name", "")); key != hotkeys.end()) {
+                entry["hotkey"] = key->second;
+            }
+        }
+        json = description.dump();
     }
     const auto trainer = packagedTrainer(readFileBytes(runPaths().windowsRuntime), json, error);
     const std::filesystem::path path = folder / "demo-trainer.exe";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,9 +106,11 @@ private:
 };
 
 // The demo trainer (examples/demo-trainer.json) for a copy of the game named
-// `gameName`, packed after the Windows runtime as trainer-pack builds it, in `folder`.
+// `gameName`, packed after the Windows runtime as trainer-pack builds it, in
+// `folder`; `hotkeys` gives entries (by name) the author's hotkey of a description.
 [[nodiscard]] std::filesystem::path packDemoTrainer(const std::filesystem::path& folder, const std::string& gameName,
-                                                    std::string& error);
+                                                    std::string& error,
+                                                    const std::map<std::string, std::string>& hotkeys = {});
 
 // Rows of the demo trainer.
 enum DemoRow : int {
