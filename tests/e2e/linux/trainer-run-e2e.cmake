@@ -14,6 +14,7 @@ trainer_warnings(trainer_run_pad_shim)
 add_executable(trainer_run_e2e
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/TrainerPackages.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/LinuxProcess.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/RunHarness.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/RunE2e.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/CaveE2eTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/FindE2eTest.cpp
