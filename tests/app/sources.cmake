@@ -17,4 +17,5 @@ set(app_WIN32_TESTS
 set(app_LINUX_TESTS
     linux/ControlSocketTest.cpp
     linux/LauncherTest.cpp
+    linux/TrainerRunThreadedTest.cpp
 )
