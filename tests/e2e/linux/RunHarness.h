@@ -1,6 +1,7 @@
 #pragma once
 
 #include "e2e/Polling.h"
+#include "common/linux/FileDescriptor.h"
 #include "e2e/linux/LinuxProcess.h"
 
 #include <nlohmann/json.hpp>
@@ -61,9 +62,6 @@ public:
                                                              const std::vector<std::string>& arguments,
                                                              const std::vector<std::string>& environment,
                                                              std::string& error);
-    RunningTrainer(RunningTrainer&&) = default;
-    RunningTrainer& operator=(RunningTrainer&&) = default;
-    ~RunningTrainer();
 
     // One request and its answer; null when no answer came.
     [[nodiscard]] nlohmann::json request(const nlohmann::json& line);
@@ -99,7 +97,7 @@ private:
     SpawnedProcess process_;
     std::filesystem::path socket_;
     std::filesystem::path log_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::string buffer_;
 };
 
