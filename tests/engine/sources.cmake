@@ -5,6 +5,7 @@ set(engine_TESTS
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp
     ValueTextEncodingTest.cpp
+    ValueTextTest.cpp
     HotkeyPollerTest.cpp
     HotkeyCycleTest.cpp
     HotkeyThreadedTest.cpp

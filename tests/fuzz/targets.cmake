@@ -9,6 +9,8 @@ trainer_fuzz_target(fuzz_kept_bindings ${CMAKE_CURRENT_SOURCE_DIR}/KeptBindingsF
 trainer_fuzz_target(fuzz_evdev_keys ${CMAKE_CURRENT_SOURCE_DIR}/EvdevKeysFuzz.cpp
                     ${PROJECT_SOURCE_DIR}/src/input/linux/EvdevDecoding.cpp
                     ${PROJECT_SOURCE_DIR}/src/input/linux/NativeKeyCodes.cpp)
+# trainer-run's control socket takes lines from any local program of the player's.
+trainer_fuzz_target(fuzz_control_request ${CMAKE_CURRENT_SOURCE_DIR}/ControlRequestFuzz.cpp)
 # trainer-pack reads descriptions and archives from anyone; the fuzz build has
 # no tools, so it builds trainer-pack's library here.
 include(${PROJECT_SOURCE_DIR}/tools/trainer-pack/sources.cmake)
