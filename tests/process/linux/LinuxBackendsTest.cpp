@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -251,6 +252,34 @@ TEST_F(LinuxBackendsThreadedTest, HoldingTwiceOnOneThreadIsRefusedAndOnAnotherWa
     other.join();
     EXPECT_TRUE(heldThere.load());
     EXPECT_EQ(tracers(child.pid()), std::vector<int64_t>(threadIds(child.pid()).size(), 0));
+}
+
+// The state letter of /proc/PID/status ('T' while stopped by a signal).
+char stateOf(pid_t pid) {
+    const auto status = readProcFile(procPath(pid, "status"));
+    const auto parsed = status ? parseStatus(*status) : std::nullopt;
+    return parsed ? parsed->state : '?';
+}
+
+TEST_F(LinuxBackendsTest, AGameThePlayerStoppedStaysStoppedAfterACaveAndAHold) {
+    ASSERT_EQ(::kill(child.pid(), SIGSTOP), 0);
+    for (int i = 0; i < 100 && stateOf(child.pid()) != 'T'; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(stateOf(child.pid()), 'T');
+    uint64_t allocated = 0;
+    EXPECT_TRUE(target->allocate(0x7E0000000000, 0x1000, 0x40, allocated));
+    std::vector<uint64_t> pointers;
+    ASSERT_TRUE(target->hold(pointers));
+    target->release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stateOf(child.pid()), 'T') << "nothing of ours lets it run on";
+    EXPECT_EQ(tracers(child.pid()), std::vector<int64_t>(threadIds(child.pid()).size(), 0));
+    const uint64_t before = count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(count(), before);
+    ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
+    EXPECT_TRUE(child.ask().starts_with("count=")) << "and it runs on once the player lets it";
 }
 
 TEST_F(LinuxBackendsTest, TheWaitEndsWithTheProcessOrAStop) {
