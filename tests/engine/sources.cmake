@@ -9,6 +9,7 @@ set(engine_TESTS
     ValueTextEncodingTest.cpp
     AddToValueTest.cpp
     ValueEntriesTest.cpp
+    ValueTextTest.cpp
     HotkeyPollerTest.cpp
     HotkeyCycleTest.cpp
     HotkeyThreadedTest.cpp
