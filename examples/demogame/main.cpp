@@ -2,12 +2,14 @@
 // today's games, in heap objects reached through pointers, in a module of its
 // own and behind code found by its bytes (DemoGameLayout.h): the target of
 // the demo trainer and of our Wine tests.
-//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS] [--fight] [--hammer]
+//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS] [--fight] [--hammer] [--quit-after SECONDS] [--exit-code N]
 //   --frozen      nothing changes by itself (health does not drain)
 //   --fight       the hero fights from the start (F starts and stops it): the hurt code runs every tick
 //   --hammer      a second thread runs the hurt code in a tight loop from the start (H starts and stops it)
 //   --bank-later  demobank.dll loads only when L is pressed in the window
 //   --move-every  the hero object moves by itself every SECONDS, as if R were pressed
+//   --quit-after  the game closes its window by itself after SECONDS
+//   --exit-code   the game's exit code once its window is closed (0 unless given)
 #include "BankModule.h"
 #include "DemoGameLayout.h"
 #include "DrainCode.h"
@@ -35,6 +37,7 @@ using namespace demogame;
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kMoveTimer = 2;
+constexpr UINT_PTR kQuitTimer = 3;
 
 // A fixed-address allocation, released when the game ends.
 class FixedAllocation {
@@ -92,6 +95,8 @@ bool bankLater = false;
 bool fightFromStart = false;
 bool hammerFromStart = false;
 UINT moveEveryMs = 0; // 0: only when R is pressed
+UINT quitAfterMs = 0;  // 0: only when the window is closed
+int exitCode = 0;
 
 void tick() {
     if (at<uint32_t>(kFighting) != 0) {
@@ -221,6 +226,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             InvalidateRect(window, nullptr, TRUE);
         } else if (wParam == kMoveTimer) {
             hero.moveHero();
+        } else if (wParam == kQuitTimer) {
+            DestroyWindow(window);
         }
         return 0;
     case WM_KEYDOWN:
@@ -257,7 +264,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         hammer.stop();
         KillTimer(window, kTickTimer);
         KillTimer(window, kMoveTimer);
-        PostQuitMessage(0);
+        KillTimer(window, kQuitTimer);
+        PostQuitMessage(exitCode);
         return 0;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -281,6 +289,10 @@ void parseArguments() {
             bankLater = true;
         } else if (std::wcscmp(arguments[i], L"--move-every") == 0 && i + 1 < count) {
             moveEveryMs = static_cast<UINT>(std::wcstoul(arguments[++i], nullptr, 10) * 1000);
+        } else if (std::wcscmp(arguments[i], L"--quit-after") == 0 && i + 1 < count) {
+            quitAfterMs = static_cast<UINT>(std::wcstoul(arguments[++i], nullptr, 10) * 1000);
+        } else if (std::wcscmp(arguments[i], L"--exit-code") == 0 && i + 1 < count) {
+            exitCode = static_cast<int>(std::wcstol(arguments[++i], nullptr, 10));
         }
     }
     LocalFree(arguments);
@@ -353,6 +365,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     SetTimer(window, kTickTimer, kTickMs, nullptr);
     if (moveEveryMs != 0 && !frozen) {
         SetTimer(window, kMoveTimer, moveEveryMs, nullptr);
+    }
+    if (quitAfterMs != 0) {
+        SetTimer(window, kQuitTimer, quitAfterMs, nullptr);
     }
     ShowWindow(window, showCommand);
     UpdateWindow(window);

@@ -1,9 +1,27 @@
 set(app_CORE
+    BindingsFolder.cpp
+    ControlAnswer.cpp
+    ControlRequest.cpp
     ExtensionSetup.cpp
     KeptBindings.cpp
+    RowFacts.cpp
+    RunOptions.cpp
     Startup.cpp
+    TerminalLines.cpp
+    TrainerControl.cpp
+    TrainerView.cpp
 )
 set(app_POSIX)
 set(app_WIN32)
 set(app_WIN32_ONLY)
-set(app_LINUX)
+# trainer-run's own pieces of Linux; its main is in linux/trainer-run.cmake.
+set(app_LINUX
+    linux/ControlSocket.cpp
+    linux/Launcher.cpp
+    linux/LinuxRuntime.cpp
+    linux/LinuxStartupHost.cpp
+    linux/LinuxWatcher.cpp
+    linux/SignalWait.cpp
+    linux/TerminalThread.cpp
+    linux/TrainerRun.cpp
+)

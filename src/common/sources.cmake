@@ -4,6 +4,7 @@ set(common_CORE
     StoppableWait.cpp
 )
 set(common_POSIX
+    posix/SteadyTickClock.cpp
     posix/ThreadName.cpp
 )
 set(common_WIN32

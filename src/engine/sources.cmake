@@ -5,6 +5,7 @@ set(engine_CORE
     RowPresentation.cpp
     NumberText.cpp
     ValueTextEncoding.cpp
+    ValueText.cpp
     HotkeyPoller.cpp
     HotkeyCycle.cpp
     PassSchedule.cpp

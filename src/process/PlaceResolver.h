@@ -11,6 +11,7 @@
 
 class PageKnowledge;
 class ProcessMemory;
+struct MemoryRegion;
 class SessionCaves;
 class TargetModules;
 struct TargetModule;
@@ -106,6 +107,9 @@ public:
     [[nodiscard]] uint64_t moduleBase(uint32_t slot) const;
     // The match of pattern slot `slot`, 0 while it is not found.
     [[nodiscard]] uint64_t patternMatch(uint32_t slot) const;
+
+    // Whether a region's pages are committed and may be read.
+    [[nodiscard]] static bool readableRegion(const MemoryRegion& region);
 
 private:
     // Refreshes to skip before looking again, doubling up to a limit.

@@ -26,10 +26,11 @@ struct TargetIdentity {
 
 // One attached game, from attach to exit: the handle to its memory, its
 // pointer size, its modules, the places the trainer's address expressions
-// resolve to in it, what its pages allowed, the bytes each patch replaced
-// in it, and its threads, held still while its code is rewritten. The watcher makes one when it attaches and drops it when the game
-// exits; a new game (or the same game started again) gets a new one, so
-// nothing learnt of one process is ever used in another.
+// resolve to in it, what its pages allowed, the bytes each patch replaced in
+// it, and its threads, held still while its code is rewritten. The watcher
+// makes one when it attaches and drops it when the game exits; a new game (or
+// the same game started again) gets a new one, so nothing learnt of one
+// process is ever used in another.
 //
 // The model holds the current session as a shared_ptr swapped under a leaf
 // lock. A memory operation copies that pointer once and uses this one

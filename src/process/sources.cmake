@@ -10,6 +10,7 @@ set(process_CORE
     PageKnowledge.cpp
     PatchSaves.cpp
     PatternScan.cpp
+    PlaceChecks.cpp
     PlaceResolver.cpp
     SessionCaves.cpp
     TargetSession.cpp
@@ -20,6 +21,7 @@ set(process_CORE
     UnitWrite.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
+    ProcessWalkSearches.cpp
     ProcessWatcher.cpp
     SystemDescription.cpp
     WalkPause.cpp
@@ -43,10 +45,20 @@ set(process_WIN32_ONLY
 )
 set(process_LINUX
     linux/GameMatch.cpp
+    linux/GameTracer.cpp
+    linux/LinuxProcessMemory.cpp
+    linux/LinuxProcessSearch.cpp
+    linux/LinuxTargetProcess.cpp
     linux/MapsModules.cpp
     linux/MapsRegions.cpp
     linux/PeHeader.cpp
+    linux/PermissionDiagnosis.cpp
+    linux/ProcFile.cpp
+    linux/ProcGameCalls.cpp
     linux/ProcMaps.cpp
     linux/ProcNames.cpp
     linux/ProcStatus.cpp
+    linux/Ptrace.cpp
+    linux/SyscallSite.cpp
+    linux/ThreadSyscall.cpp
 )

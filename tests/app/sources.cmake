@@ -1,10 +1,21 @@
 set(app_TESTS
+    ControlRequestTest.cpp
     ExtensionSetupTest.cpp
     KeptBindingsTest.cpp
+    RunOptionsTest.cpp
     StartupTest.cpp
+    TerminalLinesTest.cpp
+    TrainerControlTest.cpp
+    TrainerViewTest.cpp
 )
 set(app_WIN32_TESTS
     win32/ListViewRowsTest.cpp
     win32/SelectionChangeTest.cpp
     win32/UiQueueTest.cpp
+)
+# trainer-run's Linux pieces against real processes and sockets.
+set(app_LINUX_TESTS
+    linux/ControlSocketTest.cpp
+    linux/LauncherTest.cpp
+    linux/TrainerRunThreadedTest.cpp
 )

@@ -142,6 +142,30 @@ TEST_F(SafetyTest, GodModeSurvives200SwitchesWhileASecondThreadRunsTheHookedCode
     EXPECT_EQ(statusLine(), "") << "no switch was refused";
 }
 
+// A trainer before this one left god mode in: this one finds its own jump
+// leading to its own code, takes it as on, and puts the game's bytes back.
+TEST_F(SafetyTest, GodModeLeftInByATrainerBeforeIsTakenAsOnAndPutBack) {
+    ASSERT_NO_FATAL_FAILURE(openTrainerFor(godModeDescription(), 1, L"--fight"));
+    ASSERT_TRUE(waitImages({kRowGodMode}, kGreenTick));
+    ASSERT_NO_FATAL_FAILURE(switchGodMode(kActive));
+    const std::vector<uint8_t> left = siteBytes();
+    ASSERT_EQ(left[0], 0xE9);
+    ASSERT_TRUE(PostMessageW(main_, WM_CLOSE, 0, 0));
+    ASSERT_EQ(trainer_.waitExit(kPromptExit), std::optional<DWORD>(0));
+    list_.reset();
+    ASSERT_EQ(siteBytes(), left) << "the injection stays in the game";
+
+    ASSERT_NO_FATAL_FAILURE(startTrainer());
+    ASSERT_NO_FATAL_FAILURE(passInfoBox());
+    EXPECT_TRUE(waitImages({kRowGodMode}, kGreenTick)) << "its own jump is no stranger's";
+    ASSERT_NO_FATAL_FAILURE(switchGodMode(kActive));
+    EXPECT_EQ(siteBytes(), left) << "taken as on: nothing written";
+    ASSERT_NO_FATAL_FAILURE(switchGodMode(""));
+    EXPECT_EQ(siteBytes(), original());
+    EXPECT_EQ(statusLine(), "");
+    EXPECT_TRUE(game_.running());
+}
+
 // A trainer before this one left the drain's Swap in; this one finds the
 // patch but not the game's bytes: off says so, and the patch is not called gone.
 TEST_F(SafetyTest, ASwapLeftInByATrainerBeforeIsNotClaimedToBeOff) {

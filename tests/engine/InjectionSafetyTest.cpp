@@ -4,6 +4,7 @@
 // act in another game than the one it began in.
 #include "engine/EntryActions.h"
 #include "engine/InjectionFixture.h"
+#include "engine/HookedMemory.h"
 #include "fakes/FakeTargetThreads.h"
 
 #include <cstdio>
@@ -166,44 +167,6 @@ TEST_F(InjectionEntriesTest, NothingIsWrittenIntoCodeWhenTheThreadsCannotBeHeld)
 
 namespace {
 
-// A game whose memory is the fake's, with a hook before each write and region
-// query: a game that changes under the trainer's hands, and a witness of the
-// model's lock.
-class HookedMemory final : public ProcessMemory {
-public:
-    explicit HookedMemory(std::shared_ptr<FakeProcessMemory> memory) : memory_(std::move(memory)) {}
-    std::function<bool(uint64_t address)> beforeWrite; // false refuses the write
-    std::function<void()> beforeQuery;
-
-    bool protect(uint64_t address, uint32_t protection, uint32_t& previous) override {
-        return memory_->protect(address, protection, previous);
-    }
-    bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override {
-        return memory_->read(address, out, moved);
-    }
-    bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override {
-        if (beforeWrite && !beforeWrite(address)) {
-            moved = 0;
-            return false;
-        }
-        return memory_->write(address, in, moved);
-    }
-    bool query(uint64_t address, MemoryRegion& region) override {
-        if (beforeQuery) {
-            beforeQuery();
-        }
-        return memory_->query(address, region);
-    }
-    bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) override {
-        return memory_->allocate(address, size, protection, allocated);
-    }
-    bool deallocate(uint64_t address) override { return memory_->deallocate(address); }
-    void flushInstructions(uint64_t address, uint64_t size) override { memory_->flushInstructions(address, size); }
-
-private:
-    std::shared_ptr<FakeProcessMemory> memory_;
-};
-
 // God mode with a second site at game.exe+1100 that jumps into the cave too.
 Injection twoSites() {
     Injection i = godMode();
@@ -247,51 +210,6 @@ TEST_F(InjectionEntriesTest, AHalfDoneSwitchIsUndoneInTheGameItBeganIn) {
     EXPECT_EQ(memory->peek(kSite + 0x100, 6), kOriginal);
     EXPECT_TRUE(said(status, "место вставки 2 не записано")) << ::testing::PrintToString(status.said);
     EXPECT_TRUE(second->takeCalls().empty()) << "nothing done in the other game";
-}
-
-// Room for a cave is looked for with the model's lock free: a hotkey or a
-// pass never waits behind thousands of region queries.
-TEST_F(InjectionEntriesTest, RoomForACaveIsFoundOutsideTheModelsLock) {
-    loadTrainer();
-    modules->load("game.exe", kGameBase, 0x4000);
-    memory->map(kGameBase, std::vector<uint8_t>(0x4000, 0));
-    memory->map(kSite, kOriginal);
-    auto hooked = std::make_shared<HookedMemory>(memory);
-    trainer.isNtFamily = 1;
-    attachTarget(trainer, hooked, modules, {1, "C:\\game.exe", "game.exe"});
-    ASSERT_TRUE(refreshPlaces(trainer, {}, RefreshWait::Wait));
-    int queries = 0;
-    int underTheLock = 0;
-    hooked->beforeQuery = [&] {
-        ++queries;
-        // Asked from another thread: a lock this thread holds cannot be tried here.
-        const bool free = std::async(std::launch::async, [&] {
-            if (!trainer.mutex.try_lock()) {
-                return false;
-            }
-            trainer.mutex.unlock();
-            return true;
-        }).get();
-        underTheLock += free ? 0 : 1;
-    };
-    applyRowAction(trainer, 0);
-    ASSERT_EQ(entry(1).active, 1) << ::testing::PrintToString(status.said);
-    EXPECT_GT(queries, 0);
-    EXPECT_EQ(underTheLock, 0);
-
-    // A new process with it on: the pass makes its cave the same way.
-    auto restarted = std::make_shared<FakeProcessMemory>();
-    restarted->map(kGameBase, std::vector<uint8_t>(0x4000, 0));
-    restarted->map(kSite, kOriginal);
-    auto hookedAgain = std::make_shared<HookedMemory>(restarted);
-    hookedAgain->beforeQuery = hooked->beforeQuery;
-    attachTarget(trainer, hookedAgain, modules, {2, "C:\\game.exe", "game.exe"});
-    ASSERT_TRUE(refreshPlaces(trainer, {}, RefreshWait::Wait));
-    queries = 0;
-    trainer.enforceActiveEntries();
-    EXPECT_EQ(restarted->peek(kSite, 1)[0], 0xE9);
-    EXPECT_GT(queries, 0);
-    EXPECT_EQ(underTheLock, 0);
 }
 
 namespace {

@@ -2,12 +2,14 @@ set(engine_TESTS
     ExpressionEntriesTest.cpp
     InjectionEntriesTest.cpp
     InjectionSafetyTest.cpp
+    InjectionThreadedTest.cpp
     EngineThreadedTest.cpp
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp
     ValueTextEncodingTest.cpp
     AddToValueTest.cpp
     ValueEntriesTest.cpp
+    ValueTextTest.cpp
     HotkeyPollerTest.cpp
     HotkeyCycleTest.cpp
     HotkeyThreadedTest.cpp

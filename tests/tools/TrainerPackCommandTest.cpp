@@ -611,7 +611,7 @@ TEST_F(TrainerPackCommandTest, InspectShowsEachExpressionAsWrittenAndAsTerms) {
     const auto report = nlohmann::json::parse(json.out);
     EXPECT_EQ(report["extension"], nlohmann::json::parse(R"({"entry": 1, "applied": true, "problem": null,
                                                              "addressExpressions": 3, "hotkeys": 0, "injections": 0,
-                                                             "freezes": 0, "originals": 0, "bitFields": 0,
+                                                             "freezes": 0, "originals": 0, "patches": 0, "bitFields": 0,
                                                              "adds": 0, "pointers": 0})"));
     EXPECT_EQ(report["entries"][0]["expression"], nullptr);
     EXPECT_EQ(report["entries"][2]["address"], "0x00000000");
@@ -627,6 +627,32 @@ TEST_F(TrainerPackCommandTest, InspectShowsEachExpressionAsWrittenAndAsTerms) {
     EXPECT_EQ(report["entries"][3]["expression"]["terms"], nlohmann::json::parse(R"([
         {"op": "+", "kind": "pattern", "module": "game.exe", "pattern": "89 83 ?? ?? 8B"},
         {"op": "+", "kind": "number", "value": "0x2"}])"));
+}
+
+// Several places patched as one: build says so, inspect shows each place.
+TEST_F(TrainerPackCommandTest, PatchesOfSeveralPlacesRoundTripThroughBuildAndInspect) {
+    writeText(dir / "patches.json", R"({"info": {"trainerTitle": "P", "targetProgram": "game.exe"},
+        "entries": [{"name": "No reload", "kind": "Patches", "patches": [
+            {"address": "game.exe+2000", "original": "74", "patch": "EB"},
+            {"address": "game.exe+2100", "original": "8B 83 40 01 00 00", "patch": "B8 64 00 00 00 90"}]}]})");
+    const Outcome built = run({"build", path("patches.json"), "-o", path("patches.pkg")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    EXPECT_NE(built.out.find("a trainer extension of 1 entry of several patched places"), std::string::npos) << built.out;
+    const Outcome text = run({"inspect", path("patches.pkg")});
+    ASSERT_EQ(text.code, ExitCode::Ok) << text.err;
+    for (const char* line : {"extension: 1 entry of several patched places\n", "  Inert, Solo, group 0\n  address 0x00000000\n",
+                             "  2 places patched as one (all in or none, out again together):\n"
+                             "    game.exe+2000: 74 -> EB\n"
+                             "    game.exe+2100: 8B 83 40 01 00 00 -> B8 64 00 00 00 90\n"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\nin:\n" << text.out;
+    }
+    const Outcome json = run({"inspect", path("patches.pkg"), "--json"});
+    ASSERT_EQ(json.code, ExitCode::Ok) << json.err;
+    const auto report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["entries"][0]["patches"], nlohmann::json::parse(R"([
+        {"address": "game.exe+2000", "original": "74", "patch": "EB"},
+        {"address": "game.exe+2100", "original": "8B 83 40 01 00 00", "patch": "B8 64 00 00 00 90"}])"));
+    EXPECT_EQ(report["extension"]["patches"], 1);
 }
 
 TEST_F(TrainerPackCommandTest, AnInjectionRoundTripsThroughBuildAndInspect) {
@@ -779,7 +805,7 @@ TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsRe
     }
 }
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__linux__)
 TEST_F(TrainerPackCommandTest, ResolveOfAProcessThatIsNotThereIsAFileError) {
     ASSERT_EQ(run({"build", utf8Of(kSample), "-o", path("bare.trn")}).code, ExitCode::Ok);
     const Outcome r = run({"inspect", path("bare.trn"), "--resolve", "4294967292"});

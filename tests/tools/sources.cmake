@@ -6,6 +6,7 @@ if(TARGET trainer_pack_lib)
         assembly/AssemblyTextTest.cpp
         assembly/InjectionAssemblerTest.cpp
         description/InjectionDescriptionTest.cpp
+        description/PatchesDescriptionTest.cpp
         description/TrainerDescriptionTest.cpp
         description/ValueFieldsTest.cpp
         inspect/PlaceReportTest.cpp

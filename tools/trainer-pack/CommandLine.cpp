@@ -41,16 +41,20 @@ std::string usageText() {
            "  trainer-pack inspect FILE [--json] [--codepage N] [--resolve PID]\n"
            "      shows a packaged trainer or a bare archive as the runtime loads it, with\n"
            "      the address expressions of its extension; --resolve PID also shows what\n"
-           "      each expression gives in the running process PID (Windows build only:\n"
-           "      run trainer-pack.exe, under Wine too)\n"
+           "      each expression gives in the running process PID (trainer-pack.exe on\n"
+           "      Windows or inside Wine; on Linux, a game under Wine by its Linux id)\n"
            "  trainer-pack extract FILE -o ARCHIVE\n"
            "      writes package entry 0 (the trainer archive)\n"
-           "  trainer-pack import TABLE.CT -o TRAINER.json\n"
+           "  trainer-pack import TABLE.CT -o TRAINER.json [--architecture x86|x64]\n"
            "      turns a memory scanner's cheat table into a description for build: its\n"
-           "      values, pointers and hotkeys; what a trainer cannot carry (scripts, custom\n"
-           "      types, other hotkey actions) is left out, one line each on standard error\n"
+           "      values, pointers, hotkeys and the scripts it can carry; what a trainer\n"
+           "      cannot carry (custom types, other hotkey actions, ...) is left out, one\n"
+           "      line each on standard error\n"
            "options:\n"
            "  --codepage N   single-byte code page of the archive's texts (default 1251)\n"
+           "  --architecture x86|x64   the game's, which its scripts' code is assembled for\n"
+           "                 (without it: told by the scripts' registers or the table's\n"
+           "                 addresses, or guessed, which an info line says)\n"
            "exit codes: 0 done, 1 bad description, archive, package or trainer extension,\n"
            "            2 bad command line, 3 a file (or the process of --resolve) cannot be\n"
            "            read or written, 4 trainer-pack itself failed, 5 import wrote the\n"
@@ -111,6 +115,12 @@ CommandLine parseCommandLine(std::span<const std::string> args) {
             line.json = true;
         } else if (arg == "--resolve") {
             line.resolveProcess = processId(value());
+        } else if (arg == "--architecture") {
+            const std::string name = value();
+            if (name != "x86" && name != "x64") {
+                usageError("--architecture takes x86 (a 32-bit game) or x64 (a 64-bit game), not \"" + name + "\"");
+            }
+            line.architecture = name == "x64" ? 64 : 32;
         } else if (arg.starts_with("-") && arg != "-") {
             usageError("unknown option " + arg);
         } else if (haveInput) {
@@ -143,6 +153,9 @@ CommandLine parseCommandLine(std::span<const std::string> args) {
     }
     if (line.command == CommandLine::Command::Extract && haveCodePage) {
         usageError("extract copies bytes; --codepage is for build and inspect");
+    }
+    if (line.command != CommandLine::Command::Import && line.architecture) {
+        usageError("--architecture is for import; a description says it in \"architecture\"");
     }
     if (line.command == CommandLine::Command::Import && haveCodePage) {
         usageError("import writes UTF-8; --codepage is for build and inspect");

@@ -17,6 +17,7 @@ struct CommandLine {
     unsigned codePage = 1251;
     bool json = false;
     std::optional<uint32_t> resolveProcess; // inspect --resolve PID
+    std::optional<uint8_t> architecture;    // import --architecture x86|x64: 32 or 64
 };
 
 // The arguments after the program name, UTF-8. Throws CommandFailure (Usage).

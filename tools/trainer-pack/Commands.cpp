@@ -49,7 +49,7 @@ std::string plural(size_t n, const char* one, const char* many) {
 
 // "3 address expressions, 1 injection and 1 author's hotkey"
 std::string extensionContents(const TrainerExtension& extension) {
-    size_t addresses = 0, injections = 0, freezes = 0, originals = 0, hotkeys = 0, names = 0;
+    size_t addresses = 0, injections = 0, freezes = 0, originals = 0, hotkeys = 0, names = 0, patches = 0;
     size_t bitFields = 0, adds = 0, pointers = 0;
     for (const auto& text : extension.info) {
         names += text ? 1 : 0;
@@ -60,6 +60,7 @@ std::string extensionContents(const TrainerExtension& extension) {
         injections += entry.injection ? 1 : 0;
         freezes += entry.kind == ExtensionKind::Freeze ? 1 : 0;
         originals += entry.original ? 1 : 0;
+        patches += entry.patches ? 1 : 0;
         hotkeys += entry.hotkey ? 1 : 0;
         bitFields += entry.bits ? 1 : 0;
         adds += entry.kind == ExtensionKind::Add ? 1 : 0;
@@ -75,6 +76,7 @@ std::string extensionContents(const TrainerExtension& extension) {
     add(injections, "injection", "injections");
     add(freezes, "freeze entry", "freeze entries");
     add(originals, "Swap's original bytes", "Swaps' original bytes");
+    add(patches, "entry of several patched places", "entries of several patched places");
     add(bitFields, "bit field", "bit fields");
     add(adds, "add", "adds");
     add(pointers, "pointer", "pointers");
@@ -219,7 +221,8 @@ ExitCode runImport(const CommandLine& line, std::ostream& out, std::ostream& err
     if (const auto* problem = std::get_if<std::string>(&table)) {
         fail(ExitCode::BadInput, tableName + ": " + *problem);
     }
-    const TableImport imported = importCheatTable(std::get<CheatTable>(table), utf8Of(line.input.stem()));
+    const TableImport imported =
+        importCheatTable(std::get<CheatTable>(table), utf8Of(line.input.stem()), line.architecture);
     const std::string text = descriptionFileText(imported, utf8Of(line.input.filename()));
     writeFileAtomically(*line.output, std::as_bytes(std::span(text)));
     for (const auto* lines : {&imported.notes, &imported.infos, &imported.summary}) {

@@ -3,7 +3,7 @@
 # tinyxml2: link trainer_tinyxml2 (cmake/TinyXml2.cmake); injections are
 # assembled with asmjit and disassembled with capstone: link trainer_asmjit
 # and trainer_capstone (cmake/Asmjit.cmake, cmake/Capstone.cmake). Opening a running game (inspect
-# --resolve) is a seam of its own: the Windows build does it, others refuse.
+# --resolve) is a seam of its own: the Windows build does it, the Linux build from outside Wine, others refuse.
 set(TRAINER_PACK_DIR ${CMAKE_CURRENT_LIST_DIR})
 # By room, in the include order of README.md; the front-end first.
 set(TRAINER_PACK_LIB_SOURCES
@@ -17,12 +17,14 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/assembly/CodeAssembler.cpp
     ${TRAINER_PACK_DIR}/assembly/CodeAssemblerData.cpp
     ${TRAINER_PACK_DIR}/assembly/InjectionAssembler.cpp
+    ${TRAINER_PACK_DIR}/assembly/InstructionWalk.cpp
     ${TRAINER_PACK_DIR}/assembly/MovableInstruction.cpp
     ${TRAINER_PACK_DIR}/description/ArchiveAssembly.cpp
     ${TRAINER_PACK_DIR}/description/DescriptionEntry.cpp
     ${TRAINER_PACK_DIR}/description/DescriptionFields.cpp
     ${TRAINER_PACK_DIR}/description/EntryNames.cpp
     ${TRAINER_PACK_DIR}/description/InjectionDescription.cpp
+    ${TRAINER_PACK_DIR}/description/PatchesDescription.cpp
     ${TRAINER_PACK_DIR}/description/TrainerDescription.cpp
     ${TRAINER_PACK_DIR}/description/TrainerPackaging.cpp
     ${TRAINER_PACK_DIR}/description/ValueFields.cpp
@@ -62,3 +64,5 @@ set(TRAINER_PACK_LIB_SOURCES
 )
 set(TRAINER_PACK_POSIX_SOURCES ${TRAINER_PACK_DIR}/inspect/posix/TargetAccess.cpp)
 set(TRAINER_PACK_WIN32_SOURCES ${TRAINER_PACK_DIR}/inspect/win32/TargetAccess.cpp)
+# On Linux, inspect --resolve reads a game under Wine from outside through trainer-run's backends.
+set(TRAINER_PACK_LINUX_SOURCES ${TRAINER_PACK_DIR}/inspect/linux/TargetAccess.cpp)

@@ -68,8 +68,8 @@ TEST_F(InjectionDescriptionTest, APatternThatHoldsThePatchedBytesIsAWarning) {
     ASSERT_TRUE(result.description) << result.errors.at(0);
     ASSERT_EQ(result.warnings.size(), 1u);
     EXPECT_EQ(result.warnings[0], R"(entries[0] "God mode": field "injection.sites[0].address": the pattern holds bytes )"
-                                  R"(that the patch replaces: a trainer started again while the injection is in cannot )"
-                                  R"(find its site; write ?? for them (see examples/README.md))");
+                                  R"(that the patch replaces: a trainer started again while the patch is in cannot )"
+                                  R"(find its place; write ?? for them (see examples/README.md))");
 }
 
 // Each problem names the entry and the field; a problem in the text, its line
@@ -143,3 +143,66 @@ TEST_F(InjectionDescriptionTest, ProblemsNameTheEntryTheFieldTheLineAndTheColumn
 }
 
 } // namespace
+
+// The site's code goes on after the bytes replaced: bytes that end inside an
+// instruction would send the game into its middle. build refuses them, naming
+// the entry; whole instructions go in.
+TEST_F(InjectionDescriptionTest, OriginalBytesThatEndInsideAnInstructionAreRefused) {
+    struct Case {
+        const char* original;
+        const char* cut; // the message's tail, or "" when accepted
+    };
+    for (const Case c : {Case{"89 46 18 48 8B", "the one at byte 3 goes on past their end"},
+                         Case{"89 46 18 48 8B 5C 24", "the one at byte 3 goes on past their end"},
+                         Case{"29 47 08 8B 47", "the one at byte 3 goes on past their end"},
+                         Case{"89 46 18 48 8B 5C 24 30", ""}, Case{"29 47 08 8B 47 0C", ""}}) {
+        std::string entry(kGodMode);
+        entry.replace(entry.find("29 47 08 8B 47 0C"), 17, c.original);
+        entry.replace(entry.find("85 C0 ?? ?? ?? ?? ?? ?? 8B 47 10"), 32, "85 C0");
+        const auto result = parse(entry);
+        if (*c.cut == '\0') {
+            EXPECT_TRUE(result.description) << c.original << ": " << (result.errors.empty() ? "" : result.errors[0]);
+            continue;
+        }
+        ASSERT_EQ(result.errors.size(), 1u) << c.original;
+        EXPECT_EQ(result.errors[0].rfind(R"(entries[0] "God mode": field "injection.sites[0].original": they end inside an instruction: )", 0), 0u)
+            << result.errors[0];
+        EXPECT_NE(result.errors[0].find(c.cut), std::string::npos) << result.errors[0];
+    }
+}
+
+// An instruction among the bytes replaced that is relative to where it lies
+// (a relative jump, a rip-relative operand) does something else in the cave:
+// build warns unless the cave carries one of its own, to a place it names.
+TEST_F(InjectionDescriptionTest, ARelativeInstructionTheCaveDoesNotCarryIsAWarning) {
+    struct Case {
+        const char* what;
+        const char* original;
+        const char* code;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a relative jump, the cave without one", "75 05 8B 47 0C 90", R"("  mov dword ptr [rdi+8], 999", "  jmp return")", true},
+        {"the cave carries the jump to a place it names", "75 05 8B 47 0C 90",
+         R"("  jne return", "  mov dword ptr [rdi+8], 999", "  jmp return")", false},
+        {"a rip-relative read, the cave without one", "8B 05 10 00 00 00", R"("  mov dword ptr [rdi+8], 999", "  jmp return")", true},
+        {"the cave reads through a name", "8B 05 10 00 00 00",
+         R"("  mov eax, dword ptr [hero]", "  jmp return", "slot hero: dq 0")", false},
+        {"nothing relative", "29 47 08 8B 47 0C", R"("  mov dword ptr [rdi+8], 999", "  jmp return")", false},
+    };
+    for (const Case& c : cases) {
+        const std::string entry = std::string(R"({"name": "God mode", "kind": "Injection", "injection": {"sites": [{"address": "game.exe+1000", "original": ")") +
+                                  c.original + R"("}], "code": [)" + c.code + "]}}";
+        const auto result = parse(entry);
+        ASSERT_TRUE(result.description) << c.what << ": " << (result.errors.empty() ? "" : result.errors[0]);
+        if (!c.warned) {
+            EXPECT_EQ(result.warnings, std::vector<std::string>{}) << c.what;
+            continue;
+        }
+        ASSERT_EQ(result.warnings.size(), 1u) << c.what;
+        EXPECT_EQ(result.warnings[0].rfind(R"(entries[0] "God mode": field "injection.sites[0].original": byte 0 begins )", 0), 0u)
+            << result.warnings[0];
+        EXPECT_NE(result.warnings[0].find("which is relative to where it lies, and the cave carries no"), std::string::npos)
+            << result.warnings[0];
+    }
+}

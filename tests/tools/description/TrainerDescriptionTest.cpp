@@ -137,10 +137,10 @@ TEST_F(TrainerDescriptionTest, EveryProblemIsReportedNotJustTheFirst) {
         R"(description: field "more": unknown field; known fields are info, entries, architecture)",
         R"(info: field "trainerTitle": expected a string, got number)",
         R"(info: field "targetProgram": missing)",
-        R"(entries[0] "A": field "kind": unknown kind "Set" (one of SetValue, Toggle, Swap, Inert, Freeze, Injection or Add))",
+        R"(entries[0] "A": field "kind": unknown kind "Set" (one of SetValue, Toggle, Swap, Inert, Freeze, Injection, Patches or Add))",
         R"(entries[0] "A": field "address": -1 is out of range (0 to 4294967295))",
         R"(entries[1]: expected an object, got number)",
-        R"(entries[2]: field "extra": unknown field; known fields are name, address, valueType, value, kind, groupRole, groupId, indirect, textEncoding, active, hotkey, original, injection, bitStart, bitLength, amount)",
+        R"(entries[2]: field "extra": unknown field; known fields are name, address, valueType, value, kind, groupRole, groupId, indirect, textEncoding, active, hotkey, original, injection, patches, bitStart, bitLength, amount)",
         R"(entries[2]: field "name": missing)",
     };
     EXPECT_EQ(result.errors, expected);

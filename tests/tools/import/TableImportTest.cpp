@@ -48,11 +48,12 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    Imported import(const std::string& table) const {
+    Imported import(const std::string& table, const std::vector<std::string>& options = {}) const {
         const std::string output = utf8Of(dir / "out.json");
         std::ostringstream out;
         std::ostringstream err;
-        const std::vector<std::string> args = {"import", table, "-o", output};
+        std::vector<std::string> args = {"import", table, "-o", output};
+        args.insert(args.end(), options.begin(), options.end());
         Imported result{runTrainerPack(args, out, err), out.str(), {}, {}, {}};
         const std::string lead = "trainer-pack: " + table + ": ";
         for (const std::string& line : linesOf(err.str())) {
@@ -67,8 +68,34 @@ protected:
         return result;
     }
 
+    // A table of `entries` (CheatEntry elements), written into the test's folder.
+    [[nodiscard]] std::string tableOf(const std::string& entries) const {
+        const fs::path path = dir / "table.CT";
+        std::ofstream(path, std::ios::binary) << R"(<?xml version="1.0" encoding="utf-8"?><CheatTable><CheatEntries>)"
+                                              << entries << "</CheatEntries></CheatTable>";
+        return utf8Of(path);
+    }
+
     fs::path dir;
 };
+
+// A 32-bit script: no register of its says which architecture the game has.
+constexpr std::string_view kPlainScript = R"(<CheatEntry><ID>1</ID><Description>"Hits"</Description>
+  <VariableType>Auto Assembler Script</VariableType><AssemblerScript>[ENABLE]
+alloc(newmem,$100,"game.exe"+3000)
+label(return)
+newmem:
+  inc dword ptr [ecx+8]
+  mov eax,[ecx+8]
+  jmp return
+"game.exe"+3000:
+  jmp newmem
+  nop
+return:
+[DISABLE]
+"game.exe"+3000:
+  db 8B 41 08 89 45 FC
+</AssemblerScript></CheatEntry>)";
 
 TEST_F(TableImportTest, EveryVariableTypeAndTheLastValueItShowed) {
     const Imported imported = import(tablePath("types.CT"));
@@ -239,14 +266,14 @@ TEST_F(TableImportTest, ScriptsBecomeInjectionsAndSwapsAndEntriesFollowTheirSymb
       {"name": "Speed", "address": "[pPlayer]+120", "valueType": "Float", "kind": "Freeze", "hotkey": "F2"},
       {"name": "No drain", "address": "aob(game.exe, B8 44 52 4E 21 ?? ?? ?? C3)+5", "valueType": "ByteString",
        "value": "909090", "kind": "Swap", "original": "83 29 01", "hotkey": "LCTRL+F3"},
-      {"name": "Two patches", "address": "game.exe+2000", "valueType": "ByteString", "value": "EB", "kind": "Swap",
-       "original": "74", "groupRole": "Head", "groupId": 1},
-      {"name": "Two patches (2)", "address": "game.exe+2100", "valueType": "ByteString", "value": "B86400000090",
-       "kind": "Swap", "original": "8B 83 40 01 00 00", "groupRole": "Member", "groupId": 1},
+      {"name": "Two patches", "kind": "Patches", "patches": [
+        {"address": "game.exe+2000", "original": "74", "patch": "EB"},
+        {"address": "game.exe+2100", "original": "8B 83 40 01 00 00", "patch": "B8 64 00 00 00 90"}]},
       {"name": "Compiled at run time", "kind": "Injection", "injection": {
-        "sites": [{"address": "aob(*, 89 46 ?? 48 8B 5C 24 30 C3)", "original": "89 46 18 48 8B", "jumpTo": "cave",
-                   "return": "back"}],
-        "code": ["cave:", "mov dword ptr [rsi+0x18],(float)100", "mov dword ptr [rsi+0x1C],0x10", "jmp back"]}},
+        "sites": [{"address": "aob(*, 89 46 ?? 48 8B 5C 24 30 C3)", "original": "89 46 18 48 8B 5C 24 30",
+                   "jumpTo": "cave", "return": "back"}],
+        "code": ["cave:", "mov dword ptr [rsi+0x18],(float)100", "mov dword ptr [rsi+0x1C],0x10", "mov rbx,[rsp+0x30]",
+                 "jmp back"]}},
       {"name": "Defines, assert, readmem", "kind": "Injection", "injection": {
         "sites": [{"address": "game.exe+3000", "original": "8B 41 08 89 45 FC", "jumpTo": "newmem", "return": "return"}],
         "code": ["newmem:", "inc dword ptr [hits]", "code:", "db 0x8B, 0x41, 0x08, 0x89, 0x45, 0xFC", "jmp return",
@@ -277,7 +304,7 @@ TEST_F(TableImportTest, TheConstructsOfRealTablesAreCarried) {
                  "mov eax,[rdi+0x0C]", "jmp return", "slot flags:", "db 0x1"]}},
       {"name": "Flags off", "address": "flags", "valueType": "ByteString", "value": "00", "kind": "Swap", "original": "01"},
       {"name": "Two hooks in one patch", "kind": "Injection", "injection": {
-        "sites": [{"address": "game.exe+5000", "original": "48 8B 4B 10 48 85 C9 74", "jumpTo": "newmem",
+        "sites": [{"address": "game.exe+5000", "original": "48 8B 4B 10 48 85 C9 90", "jumpTo": "newmem",
                    "return": "return"}],
         "code": ["newmem:", "mov ecx,[return-0x8+0x10]", "jmp return-0x3"]}},
       {"name": "Code at the hook", "address": "game.exe+5000", "valueType": "Byte", "kind": "SetValue"},
@@ -576,7 +603,8 @@ TEST(TableImportBuildTest, MostScriptsTellTheArchitecture) {
     EXPECT_EQ(imported.description["architecture"], "x86");
     EXPECT_NE(std::ranges::find(imported.infos, "info: the scripts' code is assembled for x86, since 2 scripts push or "
                                                 "pop 32-bit registers and only 1 name a 64-bit one; for a 64-bit game "
-                                                "write \"x64\" into \"architecture\""),
+                                                "import again with --architecture x64 (or write \"x64\" into "
+                                                "\"architecture\")"),
               imported.infos.end());
     EXPECT_EQ(imported.description["entries"].size(), 2u) << "rsp is no 32-bit register";
 }
@@ -594,3 +622,75 @@ TEST(TableImportBuildTest, ATextThatIsNoUtf8IsCheckedAsWritten) {
 }
 
 } // namespace
+
+// Where the architecture comes from: the author (--architecture), a 64-bit
+// register, an address above 4 GiB; and only when nothing tells, a guess that
+// an info line says is one and how to set it.
+TEST_F(TableImportTest, TheScriptsArchitectureIsSaidAndAGuessSaysSo) {
+    const std::string guess =
+        R"(info: the scripts' code is assembled for x86, a guess: no script names a 64-bit register and nothing else in )"
+        R"(the table tells; for a 64-bit game import again with --architecture x64 (or write "x64" into "architecture"))";
+    const std::string high = R"(<CheatEntry><ID>2</ID><Description>"Far"</Description><VariableType>4 Bytes</VariableType>
+        <Address>7FF6A0001000</Address></CheatEntry>)";
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::vector<std::string> options;
+        const char* architecture;
+        std::string info; // the architecture's info line; empty: none
+    };
+    const Case cases[] = {
+        {"nothing tells", std::string(kPlainScript), {}, "x86", guess},
+        {"an address above 4 GiB", std::string(kPlainScript) + high, {}, "x64",
+         "info: the scripts' code is assembled for x64, since the table names an address above 4 GiB"},
+        {"the author says x64", std::string(kPlainScript), {"--architecture", "x64"}, "x64", ""},
+        {"the author says x86 over an address above 4 GiB", std::string(kPlainScript) + high, {"--architecture=x86"}, "x86", ""},
+    };
+    for (const Case& c : cases) {
+        const Imported imported = import(tableOf(c.entries), c.options);
+        EXPECT_EQ(imported.code, ExitCode::Ok) << c.what << ": " << imported.text;
+        EXPECT_EQ(imported.description["architecture"], c.architecture) << c.what;
+        std::vector<std::string> infos;
+        for (const std::string& line : imported.notes) {
+            if (line.find("architecture") != std::string::npos || line.find("assembled for") != std::string::npos) {
+                infos.push_back(line);
+            }
+        }
+        EXPECT_EQ(infos, c.info.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.info}) << c.what;
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> args = {"import", tableOf(std::string(kPlainScript)), "-o", utf8Of(dir / "x.json"),
+                                           "--architecture", "arm64"};
+    EXPECT_EQ(runTrainerPack(args, out, err), ExitCode::Usage);
+    EXPECT_NE(err.str().find("--architecture takes x86 (a 32-bit game) or x64 (a 64-bit game), not \"arm64\""),
+              std::string::npos)
+        << err.str();
+}
+
+// A script whose patch ends inside an instruction of the game would send it
+// back into the middle of that instruction: left out, saying why.
+TEST_F(TableImportTest, AScriptWhosePatchEndsInsideAnInstructionIsLeftOut) {
+    const std::string cut = R"(<CheatEntry><ID>1</ID><Description>"Cut short"</Description>
+  <VariableType>Auto Assembler Script</VariableType><AssemblerScript>[ENABLE]
+alloc(newmem,$100,"game.exe"+3000)
+label(return)
+newmem:
+  inc dword ptr [rcx+8]
+  jmp return
+"game.exe"+3000:
+  jmp newmem
+return:
+[DISABLE]
+"game.exe"+3000:
+  db 89 46 18 48 8B
+</AssemblerScript></CheatEntry>)";
+    const Imported imported = import(tableOf(cut));
+    EXPECT_EQ(imported.code, ExitCode::LeftOut);
+    ASSERT_FALSE(imported.notes.empty());
+    EXPECT_EQ(imported.notes[0].rfind(R"(entry "Cut short" (ID 1): left out: its code does not assemble)", 0), 0u)
+        << imported.notes[0];
+    EXPECT_NE(imported.notes[0].find("they end inside an instruction: the one at byte 3 goes on past their end"),
+              std::string::npos)
+        << imported.notes[0];
+}

@@ -1,5 +1,7 @@
 #include "trainer-pack/assembly/InjectionAssembler.h"
 
+#include "trainer-pack/assembly/InstructionWalk.h"
+
 #include "trainer-pack/assembly/AsmOperands.h"
 #include "trainer-pack/assembly/AssemblyText.h"
 #include "trainer-pack/assembly/CodeAssembler.h"
@@ -171,6 +173,11 @@ std::optional<InjectionSite> assembleSite(const InjectionSiteSource& source, siz
         return std::nullopt;
     }
     if (!good) {
+        return std::nullopt;
+    }
+    // The site's code goes on after the bytes replaced: they must end where an instruction ends.
+    if (const InstructionWalk walk = walkInstructions(source.original, bits); walk.cut) {
+        errors.push_back({where + ".original", 0, 0, *walk.cut});
         return std::nullopt;
     }
     auto& output = std::get<CodeAssembler::Output>(finished);

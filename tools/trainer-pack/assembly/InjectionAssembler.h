@@ -41,8 +41,9 @@ inline constexpr std::string_view kCaveStartLabel = "_cave";
 // Assembles an injection for 32- or 64-bit code. `symbols` are the slots that
 // the trainer's other injections declare: the code may name them. A site's
 // patch is its own code, or a jump to its `jumpTo` label (the cave's first
-// byte when none), then nops up to the length of its original bytes. Every
-// error in the text is reported, not just the first.
+// byte when none), then nops up to the length of its original bytes, which
+// must be whole instructions (InstructionWalk.h). Every error in the text is
+// reported, not just the first.
 [[nodiscard]] std::variant<Injection, std::vector<AssemblyError>> assembleInjection(
     const InjectionSource& source, uint8_t bits, const std::set<std::string, std::less<>>& symbols);
 

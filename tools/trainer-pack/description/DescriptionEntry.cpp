@@ -2,11 +2,13 @@
 
 #include "trainer-pack/description/EntryNames.h"
 #include "trainer-pack/description/InjectionDescription.h"
+#include "trainer-pack/description/PatchesDescription.h"
 #include "trainer-pack/description/ValueTextCheck.h"
 #include "model/CodePage.h"
 #include "model/HexBytes.h"
 
 #include <algorithm>
+#include <span>
 
 namespace description_entry {
 
@@ -16,20 +18,22 @@ using Json = DescriptionJson;
 
 constexpr std::string_view kEntryFields[] = {"name",      "address",  "valueType", "value",        "kind",
                                              "groupRole", "groupId",  "indirect",  "textEncoding", "active",
-                                             "hotkey",    "original", "injection", "bitStart",     "bitLength",
-                                             "amount"};
+                                             "hotkey",    "original", "injection", "patches",      "bitStart",
+                                             "bitLength", "amount"};
 constexpr std::string_view kInjectionEntryFields[] = {"name", "kind", "hotkey", "active", "injection"};
+constexpr std::string_view kPatchesEntryFields[] = {"name", "kind", "hotkey", "active", "patches"};
 
 // The kinds a description names: the archive's four, and three that live in
 // the trainer extension (the archive holds a Toggle or an Inert entry at
 // address 0 for them, which older runtimes leave alone).
 constexpr uint8_t kFreezeKind = 4;
 constexpr uint8_t kInjectionKind = 5;
-constexpr uint8_t kAddKind = 6;
+constexpr uint8_t kPatchesKind = 6;
+constexpr uint8_t kAddKind = 7;
 constexpr CodeName kDescriptionKinds[] = {{0, "SetValue"},           {1, "Toggle"},
                                           {2, "Swap"},               {3, "Inert"},
                                           {kFreezeKind, "Freeze"},   {kInjectionKind, "Injection"},
-                                          {kAddKind, "Add"}};
+                                          {kPatchesKind, "Patches"}, {kAddKind, "Add"}};
 // The archive's value types, and the pointer, which the archive holds as a Qword.
 constexpr uint8_t kPointerType = 0xFF;
 constexpr CodeName kDescriptionTypes[] = {{0, "Byte"},   {1, "Word"}, {2, "Dword"},      {3, "Qword"},
@@ -60,18 +64,22 @@ size_t valueBytes(const ConfirmedAdress& record) {
     return holdsBytes(record.valueType) ? record.bytes->bytes().size() : inlineValueWidth(record.valueType);
 }
 
-// An Injection entry: a row that switches a code cave, an Inert record at
-// address 0 in the archive.
-ConfirmedAdress readInjectionEntry(FieldReader& reader, const Json& entry, const std::string& where,
-                                   EntryExtras& extras, std::optional<uint8_t> bits) {
+// An Injection entry (a row that switches a code cave) or a Patches entry
+// (several places patched as one): an Inert record at address 0 in the archive.
+ConfirmedAdress readUnitEntry(FieldReader& reader, const Json& entry, const std::string& where, EntryExtras& extras,
+                              std::optional<uint8_t> bits, bool patches) {
     ConfirmedAdress record;
     record.name = reader.shownText(where, "name", entry["name"], extras.name, true).value_or("");
     setBits(record.flags, 3, static_cast<uint32_t>(EntryKind::Inert));
+    const std::span<const std::string_view> allowed = patches ? std::span(kPatchesEntryFields) : std::span(kInjectionEntryFields);
     for (const auto& [key, value] : entry.items()) {
         if (std::ranges::find(kEntryFields, key) != std::end(kEntryFields) &&
-            std::ranges::find(kInjectionEntryFields, key) == std::end(kInjectionEntryFields)) {
-            reader.error(where, key, "an Injection entry has none: its sites have their addresses and original bytes, "
-                                     "its code is its value");
+            std::ranges::find(allowed, key) == allowed.end()) {
+            reader.error(where, key,
+                         patches ? "a Patches entry has none: each of its places has its address and original bytes, "
+                                   "its patch is its value"
+                                 : "an Injection entry has none: its sites have their addresses and original bytes, "
+                                   "its code is its value");
         }
     }
     if (const auto* v = optional(entry, "hotkey")) {
@@ -80,7 +88,11 @@ ConfirmedAdress readInjectionEntry(FieldReader& reader, const Json& entry, const
     if (const auto* v = optional(entry, "active")) {
         record.active = reader.flag(where, "active", *v).value_or(false) ? 1 : 0;
     }
-    if (const auto* v = required(reader, where, entry, "injection"); v != nullptr && bits) {
+    if (patches) {
+        if (const auto* v = required(reader, where, entry, "patches")) {
+            extras.patches = readPatches(reader, where, *v);
+        }
+    } else if (const auto* v = required(reader, where, entry, "injection"); v != nullptr && bits) {
         extras.injection = readInjection(reader, where, *v, *bits, reader.symbols());
     }
     return record;
@@ -99,8 +111,8 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
     if (const auto* v = required(reader, where, entry, "kind")) {
         kind = reader.code(where, "kind", *v, kDescriptionKinds, "kind");
     }
-    if (kind == kInjectionKind) {
-        return name != nullptr ? readInjectionEntry(reader, entry, where, extras, bits) : record;
+    if (kind == kInjectionKind || kind == kPatchesKind) {
+        return name != nullptr ? readUnitEntry(reader, entry, where, extras, bits, kind == kPatchesKind) : record;
     }
     if (name != nullptr) {
         if (auto s = reader.shownText(where, "name", *name, extras.name, true)) {
@@ -121,6 +133,9 @@ ConfirmedAdress readEntry(FieldReader& reader, const Json& entry, const std::str
     }
     if (optional(entry, "injection") != nullptr) {
         reader.error(where, "injection", "only an entry of kind Injection has one");
+    }
+    if (optional(entry, "patches") != nullptr) {
+        reader.error(where, "patches", "only an entry of kind Patches has them");
     }
     if (const auto* v = optional(entry, "groupRole")) {
         if (const auto c = reader.code(where, "groupRole", *v, groupRoleNames(), "group role")) {
@@ -246,7 +261,7 @@ void addExtras(FieldReader& reader, const std::string& where, TrainerDescription
                          std::to_string(valueBytes(record)) + ": the Swap puts its value where these bytes are");
     }
     const bool any = (extras.place && extras.place->expression) || extras.hotkey || extras.freeze ||
-                     extras.original || extras.injection || extras.name || extras.values.any();
+                     extras.original || extras.injection || extras.patches || extras.name || extras.values.any();
     if (!any) {
         return;
     }
@@ -269,6 +284,7 @@ void addExtras(FieldReader& reader, const std::string& where, TrainerDescription
     }
     extension.original = std::move(extras.original);
     extension.injection = std::move(extras.injection);
+    extension.patches = std::move(extras.patches);
     extension.name = std::move(extras.name);
 }
 

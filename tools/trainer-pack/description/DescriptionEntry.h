@@ -25,6 +25,7 @@ struct EntryExtras {
     bool freeze = false;
     std::optional<std::vector<uint8_t>> original;
     std::optional<Injection> injection;
+    std::optional<Injection> patches; // several places patched as one: an injection without a cave
     ValueExtras values;
 };
 

@@ -1,5 +1,6 @@
 #include "trainer-pack/description/InjectionDescription.h"
 
+#include "trainer-pack/assembly/InstructionWalk.h"
 #include "model/HexBytes.h"
 
 #include <algorithm>
@@ -31,12 +32,11 @@ std::optional<std::string> text(FieldReader& reader, const std::string& where, c
     return value.get<std::string>();
 }
 
-// Where a pattern site's patch lies within the pattern: the pattern's fixed
-// bytes there must be the original bytes, and had better be none at all: a
-// trainer started again while the patch is in looks for the site by them.
-void checkPattern(FieldReader& reader, const std::string& where, const std::string& field,
-                  const InjectionSiteSource& site) {
-    const auto& terms = site.address.terms;
+} // namespace
+
+void checkSitePattern(FieldReader& reader, const std::string& where, const std::string& field,
+                      const AddressExpression& address, const std::vector<uint8_t>& original) {
+    const auto& terms = address.terms;
     if (terms.empty() || terms[0].kind != AddressTerm::Kind::Pattern || terms.size() > 2 ||
         (terms.size() == 2 && (terms[1].kind != AddressTerm::Kind::Number || terms[1].negative))) {
         return;
@@ -44,14 +44,14 @@ void checkPattern(FieldReader& reader, const std::string& where, const std::stri
     const BytePattern& pattern = terms[0].pattern;
     const uint64_t offset = terms.size() == 2 ? terms[1].number : 0;
     bool covered = false;
-    for (size_t i = 0; i < site.original.size() && offset < pattern.bytes.size(); ++i) {
+    for (size_t i = 0; i < original.size() && offset < pattern.bytes.size(); ++i) {
         const auto at = static_cast<size_t>(offset) + i;
         if (at >= pattern.bytes.size() || pattern.fixed[at] == 0) {
             continue;
         }
-        if (((pattern.bytes[at] ^ site.original[i]) & pattern.fixed[at]) != 0) {
+        if (((pattern.bytes[at] ^ original[i]) & pattern.fixed[at]) != 0) {
             reader.error(where, field + ".original",
-                         "byte " + std::to_string(i) + " is " + formatHexBytes(std::span(&site.original[i], 1)) +
+                         "byte " + std::to_string(i) + " is " + formatHexBytes(std::span(&original[i], 1)) +
                              ", but the address's pattern has " +
                              formatBytePattern({{pattern.bytes[at]}, {pattern.fixed[at]}}) +
                              " there");
@@ -61,10 +61,12 @@ void checkPattern(FieldReader& reader, const std::string& where, const std::stri
     }
     if (covered) {
         reader.warning(where, field + ".address",
-                       "the pattern holds bytes that the patch replaces: a trainer started again while the injection "
-                       "is in cannot find its site; write ?? for them (see examples/README.md)");
+                       "the pattern holds bytes that the patch replaces: a trainer started again while the patch "
+                       "is in cannot find its place; write ?? for them (see examples/README.md)");
     }
 }
+
+namespace {
 
 std::optional<InjectionSiteSource> readSite(FieldReader& reader, const std::string& where, const std::string& field,
                                             const DescriptionJson& value, bool alone) {
@@ -143,7 +145,7 @@ std::optional<InjectionSiteSource> readSite(FieldReader& reader, const std::stri
     if (!good) {
         return std::nullopt;
     }
-    checkPattern(reader, where, field, site);
+    checkSitePattern(reader, where, field, site.address, site.original);
     return site;
 }
 
@@ -241,5 +243,15 @@ std::optional<Injection> readInjection(FieldReader& reader, const std::string& w
         }
         return std::nullopt;
     }
-    return std::get<Injection>(std::move(assembled));
+    Injection& injection = std::get<Injection>(assembled);
+    for (size_t i = 0; i < injection.sites.size(); ++i) {
+        for (const WalkedInstruction& left : relativesNotCarried(injection, i)) {
+            reader.warning(where, "injection.sites[" + std::to_string(i) + "].original",
+                           "byte " + std::to_string(left.offset) + " begins " + left.text +
+                               ", which is relative to where it lies, and the cave carries no " + left.mnemonic +
+                               " of its own to a place it names: once the game runs the cave instead, it goes "
+                               "elsewhere; write it out in the cave, its target as an address of the game");
+        }
+    }
+    return std::move(injection);
 }

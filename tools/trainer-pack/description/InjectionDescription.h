@@ -31,6 +31,13 @@ using SymbolSet = std::set<std::string, std::less<>>;
                                                      const DescriptionJson& value, uint8_t bits,
                                                      const SymbolSet& symbols);
 
+// A place found by a pattern (aob(...) and an offset): the pattern's fixed
+// bytes over the place must be its original bytes, and had better be none at
+// all, since a trainer started again while the patch is in looks for the place
+// by them (a warning). Field `field` of entry `where` holds the place.
+void checkSitePattern(FieldReader& reader, const std::string& where, const std::string& field,
+                      const AddressExpression& address, const std::vector<uint8_t>& original);
+
 // The slots an entry's "injection" declares, before anything is assembled:
 // what the trainer's other entries may name.
 [[nodiscard]] std::vector<std::string> slotsOfEntry(const DescriptionJson& entry);

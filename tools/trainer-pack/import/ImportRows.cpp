@@ -283,7 +283,7 @@ void Importer::script(size_t i) {
     } else if (hotkey) {
         keys = hotkeyText(hotkey->binding);
     }
-    auto rows = scriptRows(entry.description, *outcome.script, keys, nextGroupId_,
+    auto rows = scriptRows(entry.description, *outcome.script, keys,
                            [this](const AddressExpression& at) { return placeText(at); });
     if (auto* why = std::get_if<std::string>(&rows)) {
         leaveOut(i, scriptReason(*why), *why);

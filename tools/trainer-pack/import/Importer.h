@@ -37,8 +37,8 @@ struct Row {
 
 class Importer {
 public:
-    Importer(const CheatTable& table, TableImport& out)
-        : table_(table), out_(out), codePage_(codePageFor(1252)), addresses_(table.entries.size()),
+    Importer(const CheatTable& table, TableImport& out, std::optional<uint8_t> bits)
+        : table_(table), out_(out), bits_(bits), codePage_(codePageFor(1252)), addresses_(table.entries.size()),
           addressWhy_(table.entries.size()) {}
 
     void run(std::string_view title);
@@ -96,6 +96,7 @@ private:
 
     const CheatTable& table_;
     TableImport& out_;
+    std::optional<uint8_t> bits_; // the architecture the author gave
     std::unique_ptr<CodePage> codePage_; // for checking number texts, which are ASCII
     TableScripts scripts_;
     std::map<std::string, std::string> symbols_;
@@ -109,7 +110,6 @@ private:
     std::map<std::string, size_t> reasons_;
     size_t leftOut_ = 0;
     std::set<size_t> leftOutEntries_;
-    uint32_t nextGroupId_ = 1;
     bool injections_ = false;
 };
 

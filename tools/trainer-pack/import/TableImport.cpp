@@ -63,18 +63,31 @@ void Importer::run(std::string_view title) {
     if (injections_) {
         out_.description["architecture"] = scripts_.bits == 64 ? "x64" : "x86";
         const auto scripts = [](size_t n) { return n == 1 ? std::string("a script") : std::to_string(n) + " scripts"; };
-        out_.infos.push_back(
-            scripts_.wideRegisters && scripts_.narrowScripts == 0
-                ? "info: the scripts' code is assembled for x64, since a script names a 64-bit register"
-            : scripts_.wideRegisters ? "info: the scripts' code is assembled for x64, since " +
+        switch (scripts_.source) {
+        case ArchitectureSource::Given:
+            break;
+        case ArchitectureSource::WideRegister:
+            out_.infos.push_back(scripts_.narrowScripts == 0
+                                     ? "info: the scripts' code is assembled for x64, since a script names a 64-bit register"
+                                     : "info: the scripts' code is assembled for x64, since " +
                                            scripts(scripts_.wideScripts) + " name a 64-bit register and only " +
-                                           std::to_string(scripts_.narrowScripts) + " push or pop 32-bit ones"
-            : scripts_.wideScripts == 0
-                ? std::string("info: the scripts' code is assembled for x86, since no script names a 64-bit "
-                              "register; for a 64-bit game write \"x64\" into \"architecture\"")
-                : "info: the scripts' code is assembled for x86, since " + scripts(scripts_.narrowScripts) +
-                      " push or pop 32-bit registers and only " + std::to_string(scripts_.wideScripts) +
-                      " name a 64-bit one; for a 64-bit game write \"x64\" into \"architecture\"");
+                                           std::to_string(scripts_.narrowScripts) + " push or pop 32-bit ones");
+            break;
+        case ArchitectureSource::NarrowCode:
+            out_.infos.push_back("info: the scripts' code is assembled for x86, since " + scripts(scripts_.narrowScripts) +
+                                 " push or pop 32-bit registers and only " + std::to_string(scripts_.wideScripts) +
+                                 " name a 64-bit one; for a 64-bit game import again with --architecture x64 (or "
+                                 "write \"x64\" into \"architecture\")");
+            break;
+        case ArchitectureSource::HighAddress:
+            out_.infos.push_back("info: the scripts' code is assembled for x64, since the table names an address above 4 GiB");
+            break;
+        case ArchitectureSource::Guessed:
+            out_.infos.push_back("info: the scripts' code is assembled for x86, a guess: no script names a 64-bit register "
+                                 "and nothing else in the table tells; for a 64-bit game import again with "
+                                 "--architecture x64 (or write \"x64\" into \"architecture\")");
+            break;
+        }
     }
     // What is written builds: each row build refuses goes, with the rows of its
     // entry, and so then does what named it, until build takes the rest.
@@ -135,7 +148,7 @@ void Importer::symbols() {
             texts[name] = text;
         }
     }
-    scripts_ = translateTableScripts(table_, texts);
+    scripts_ = translateTableScripts(table_, texts, bits_);
     symbols_ = std::move(texts);
     for (const auto& [name, why] : scripts_.missing) {
         missing_[name] = why;
@@ -284,9 +297,9 @@ void Importer::finishNotes() {
 
 } // namespace table_import
 
-TableImport importCheatTable(const CheatTable& table, std::string_view title) {
+TableImport importCheatTable(const CheatTable& table, std::string_view title, std::optional<uint8_t> bits) {
     TableImport imported;
-    table_import::Importer(table, imported).run(title);
+    table_import::Importer(table, imported, bits).run(title);
     return imported;
 }
 

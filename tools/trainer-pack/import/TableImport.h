@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +36,11 @@ struct TableImport {
     std::vector<std::string> summary; // what was left out, by reason
 };
 
-[[nodiscard]] TableImport importCheatTable(const CheatTable& table, std::string_view title);
+// `bits`: the game's architecture (32 or 64) when the author knows it; else
+// the scripts' registers or the table's addresses tell, or it is guessed (an
+// info line says so).
+[[nodiscard]] TableImport importCheatTable(const CheatTable& table, std::string_view title,
+                                           std::optional<uint8_t> bits = std::nullopt);
 
 // The description file: a comment that says where it came from, then the JSON.
 [[nodiscard]] std::string descriptionFileText(const TableImport& imported, std::string_view tableName);

@@ -2,6 +2,8 @@
 
 #include "model/HexBytes.h"
 
+#include <algorithm>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -25,8 +27,7 @@ std::string valueText(const std::vector<uint8_t>& bytes) {
 } // namespace
 
 std::variant<std::vector<Json>, std::string> scriptRows(const std::string& name, const TranslatedScript& script,
-                                                        const std::optional<std::string>& hotkey, uint32_t& nextGroupId,
-                                                        const PlaceText& place) {
+                                                        const std::optional<std::string>& hotkey, const PlaceText& place) {
     std::vector<Json> rows;
     if (!script.sites.empty()) {
         Json sites = Json::array();
@@ -64,31 +65,49 @@ std::variant<std::vector<Json>, std::string> scriptRows(const std::string& name,
         return "it only registers places of the game (" + joinedNames(script.places) +
                "), which the entries that use them carry";
     }
-    const bool group = script.patches.size() > 1;
-    const uint32_t groupId = group ? nextGroupId++ : 0;
-    for (size_t i = 0; i < script.patches.size(); ++i) {
-        const ScriptPatch& patch = script.patches[i];
+    // One place is a Swap with its original bytes, as before; several are one
+    // entry that patches them as one, all in or none.
+    if (script.patches.size() == 1) {
+        const ScriptPatch& patch = script.patches[0];
         const auto address = place(patch.address);
         if (!address) {
             return std::string(kNoProgram);
         }
         Json row;
-        row["name"] = i == 0 ? name : name + " (" + std::to_string(i + 1) + ")";
+        row["name"] = name;
         row["address"] = *address;
         row["valueType"] = "ByteString";
         row["value"] = valueText(patch.bytes);
         row["kind"] = "Swap";
-        if (!patch.original.empty()) {
+        if (!patch.original.empty()) { // none: the runtime keeps what it finds, as the script does
             row["original"] = formatHexBytes(patch.original);
         }
-        if (group) {
-            row["groupRole"] = i == 0 ? "Head" : "Member";
-            row["groupId"] = groupId;
-        }
-        if (i == 0 && hotkey) {
+        if (hotkey) {
             row["hotkey"] = *hotkey;
         }
         rows.push_back(std::move(row));
+        return rows;
     }
+    Json places = Json::array();
+    if (std::ranges::any_of(script.patches, [](const ScriptPatch& patch) { return patch.original.empty(); })) {
+        return std::string("its patches write back copies it keeps of the game's bytes, and the several places of one "
+                           "entry are checked against their original bytes, which it does not tell");
+    }
+    for (const ScriptPatch& patch : script.patches) {
+        const auto address = place(patch.address);
+        if (!address) {
+            return std::string(kNoProgram);
+        }
+        places.push_back({{"address", *address}, {"original", formatHexBytes(patch.original)},
+                          {"patch", formatHexBytes(patch.bytes)}});
+    }
+    Json row;
+    row["name"] = name;
+    row["kind"] = "Patches";
+    if (hotkey) {
+        row["hotkey"] = *hotkey;
+    }
+    row["patches"] = std::move(places);
+    rows.push_back(std::move(row));
     return rows;
 }

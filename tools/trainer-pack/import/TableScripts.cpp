@@ -6,7 +6,10 @@
 #include "trainer-pack/script/ScriptText.h"
 #include "trainer-pack/table/TableText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -78,6 +81,40 @@ std::map<std::string, std::string> registeredScans(const std::string& script) {
     return scans;
 }
 
+// Whether `text` holds a number of more than 32 bits standing alone (not part
+// of a name): an address only a 64-bit game has.
+bool holdsHighNumber(std::string_view text) {
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+    for (size_t i = 0; i < text.size();) {
+        if (!word(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && word(text[end])) {
+            ++end;
+        }
+        std::string_view run = text.substr(i, end - i);
+        if (run.size() > 2 && run[0] == '0' && (run[1] | 0x20) == 'x') {
+            run.remove_prefix(2);
+        }
+        while (run.size() > 1 && run.front() == '0') {
+            run.remove_prefix(1);
+        }
+        if (run.size() > 8 && std::ranges::all_of(run, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+            return true;
+        }
+        i = end;
+    }
+    return false;
+}
+
+// Whether the table's entries or symbols name an address above 4 GiB.
+bool namesHighAddress(const CheatTable& table) {
+    return std::ranges::any_of(table.entries, [](const TableEntry& e) { return holdsHighNumber(e.address.value_or("")); }) ||
+           std::ranges::any_of(table.symbols, [](const auto& symbol) { return holdsHighNumber(symbol.second); });
+}
+
 void patchModules(const AddressExpression& at, std::vector<std::string>& out) {
     for (const AddressTerm& t : at.terms) {
         if (t.kind == AddressTerm::Kind::Module) {
@@ -110,7 +147,8 @@ std::optional<std::string> assemblyProblem(const TranslatedScript& script, uint8
 
 } // namespace
 
-TableScripts translateTableScripts(const CheatTable& table, const std::map<std::string, std::string>& symbols) {
+TableScripts translateTableScripts(const CheatTable& table, const std::map<std::string, std::string>& symbols,
+                                   std::optional<uint8_t> bits) {
     TableScripts out;
     std::vector<size_t> scripts;
     for (size_t i = 0; i < table.entries.size(); ++i) {
@@ -123,8 +161,13 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
         }
     }
     // A stray rsp in a 32-bit table's script is no sign against a whole table of push eax.
-    out.wideRegisters = out.wideScripts > out.narrowScripts;
-    out.bits = out.wideRegisters ? 64 : 32;
+    out.source = bits                                    ? ArchitectureSource::Given
+                 : out.wideScripts > out.narrowScripts ? ArchitectureSource::WideRegister
+                 : out.wideScripts > 0                   ? ArchitectureSource::NarrowCode
+                 : namesHighAddress(table)               ? ArchitectureSource::HighAddress
+                                                         : ArchitectureSource::Guessed;
+    out.bits = bits.value_or(
+        out.source == ArchitectureSource::Guessed || out.source == ArchitectureSource::NarrowCode ? 32 : 64);
 
     // First without the others' slots, to learn them; then with them.
     std::map<std::string, std::string> slots;

@@ -25,9 +25,18 @@ struct ScriptOutcome {
     std::string why;                        // or why not (a phrase that follows "left out: ")
 };
 
+// How the importer knows the game's architecture.
+enum class ArchitectureSource : uint8_t {
+    Given,        // --architecture
+    WideRegister, // a script names a 64-bit register
+    HighAddress,  // the table names an address above 4 GiB
+    NarrowCode,   // more scripts push or pop 32-bit registers (push eax, pushad) than name 64-bit ones
+    Guessed,      // nothing tells: 32-bit, for the scripts' code assembles so
+};
+
 struct TableScripts {
-    uint8_t bits = 32;                           // the game's architecture, as guessed
-    bool wideRegisters = false;                  // guessed from a 64-bit register a script names
+    uint8_t bits = 32;                           // the game's architecture
+    ArchitectureSource source = ArchitectureSource::Guessed;
     size_t wideScripts = 0;                      // scripts that name a 64-bit register
     size_t narrowScripts = 0;                    // scripts whose code only 32-bit code has (push eax, pushad)
     std::map<size_t, ScriptOutcome> outcomes;    // by entry index, every script entry
@@ -37,9 +46,12 @@ struct TableScripts {
     std::vector<std::string> modules;            // the modules every script's scans and patches name, once each time
 };
 
-// `symbols`: the table's user-defined symbols that scripts may use (lower-case name -> address text).
+// `symbols`: the table's user-defined symbols that scripts may use (lower-case
+// name -> address text). `bits`, when given, is the game's architecture;
+// otherwise it is told by the scripts' registers or the table's addresses, or guessed.
 [[nodiscard]] TableScripts translateTableScripts(const CheatTable& table,
-                                                 const std::map<std::string, std::string>& symbols);
+                                                 const std::map<std::string, std::string>& symbols,
+                                                 std::optional<uint8_t> bits = std::nullopt);
 
 // What build's assembler takes for a translated script: its cave's text and
 // each site, the site's address written as an expression.

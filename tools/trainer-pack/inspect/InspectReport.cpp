@@ -94,6 +94,10 @@ std::string extensionLine(const ExtensionInspection& x) {
     if (x.originals > 0) {
         parts += (parts.empty() ? "" : ", ") + plural(x.originals, "Swap's original bytes", "Swaps' original bytes");
     }
+    if (x.patches > 0) {
+        parts += (parts.empty() ? "" : ", ") + plural(x.patches, "entry of several patched places",
+                                                       "entries of several patched places");
+    }
     if (x.bitFields > 0) {
         parts += (parts.empty() ? "" : ", ") + plural(x.bitFields, "bit field", "bit fields");
     }
@@ -138,6 +142,7 @@ Json extensionJson(const InspectedFile& file) {
             {"injections", x.injections},
             {"freezes", x.freezes},
             {"originals", x.originals},
+            {"patches", x.patches},
             {"bitFields", x.bitFields},
             {"adds", x.adds},
             {"pointers", x.pointers}};
@@ -243,6 +248,14 @@ void printInspection(const InspectedFile& file, std::ostream& out) {
         if (e.injection) {
             printInjection(*e.injection, out);
         }
+        if (e.patches) {
+            out << "  " << plural(e.patches->sites.size(), "place", "places")
+                << " patched as one (all in or none, out again together):\n";
+            for (const InjectionSite& site : e.patches->sites) {
+                out << "    " << site.addressText << ": " << hexBytes(site.original) << " -> " << hexBytes(site.patch)
+                    << "\n";
+            }
+        }
     }
     if (file.resolution) {
         printResolution(*file.resolution, out);
@@ -294,6 +307,15 @@ void printInspectionJson(const InspectedFile& file, std::ostream& out) {
         j["freeze"] = e.freeze;
         j["original"] = e.original ? Json(hexBytes(*e.original)) : Json(nullptr);
         j["injection"] = e.injection ? injectionJson(*e.injection) : Json(nullptr);
+        Json patches = nullptr;
+        if (e.patches) {
+            patches = Json::array();
+            for (const InjectionSite& site : e.patches->sites) {
+                patches.push_back(
+                    {{"address", site.addressText}, {"original", hexBytes(site.original)}, {"patch", hexBytes(site.patch)}});
+            }
+        }
+        j["patches"] = std::move(patches);
         addValueKindsJson(e, j);
         entries.push_back(std::move(j));
     }

@@ -119,6 +119,7 @@ std::optional<TrainerExtension> applyExtension(Trainer& trainer, std::string_vie
         out.injections += entry.injection ? 1 : 0;
         out.freezes += entry.kind == ExtensionKind::Freeze ? 1 : 0;
         out.originals += entry.original ? 1 : 0;
+        out.patches += entry.patches ? 1 : 0;
         out.bitFields += entry.bits ? 1 : 0;
         out.adds += entry.kind == ExtensionKind::Add ? 1 : 0;
         out.pointers += entry.valueType == ExtensionValueType::Pointer ? 1 : 0;
@@ -203,6 +204,7 @@ Inspection inspectTrainer(ByteSource& archive, std::optional<std::string_view> e
             e.freeze = more->kind == ExtensionKind::Freeze;
             e.original = more->original;
             e.injection = more->injection;
+            e.patches = more->patches;
             e.bits = more->bits;
             e.amount = more->amount;
             e.pointer = more->valueType == ExtensionValueType::Pointer;

@@ -53,6 +53,7 @@ struct InspectedEntry {
     bool freeze = false;                        // kind Freeze: keeps the value the game holds
     std::optional<std::vector<uint8_t>> original; // a Swap's expected bytes at its place
     std::optional<Injection> injection;         // a code cave
+    std::optional<Injection> patches;           // several places patched as one (no cave)
     std::optional<BitField> bits;               // the value is this field of the integer
     std::optional<std::string> amount;          // kind Add: what it adds to the value the game holds
     bool pointer = false;                       // a Qword as wide as the game's pointers
@@ -67,6 +68,7 @@ struct ExtensionInspection {
     size_t injections = 0;
     size_t freezes = 0;
     size_t originals = 0; // Swap entries with their expected bytes
+    size_t patches = 0;   // entries of several patched places
     size_t bitFields = 0;
     size_t adds = 0;
     size_t pointers = 0;

@@ -1,5 +1,5 @@
-// Reading a game's memory is Windows' business: the Windows build of
-// trainer-pack does it, natively or under Wine.
+// Reading a game's memory takes the Windows build of trainer-pack (natively
+// or under Wine) or the Linux one (linux/); other systems refuse.
 #include "trainer-pack/inspect/TargetAccess.h"
 
 #include "trainer-pack/common/ExitCode.h"

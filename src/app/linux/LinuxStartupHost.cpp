@@ -1,0 +1,24 @@
+#include "app/linux/LinuxStartupHost.h"
+
+#include "process/WatcherWindow.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+std::optional<FilePath> LinuxStartupHost::createTempFile(const FilePath& directory, std::string_view prefix) {
+    std::string name = directory.utf8() + std::string(prefix) + "XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    close(fd);
+    return FilePath::fromUtf8(name);
+}
+
+void LinuxStartupHost::removeFile(const FilePath& path) {
+    unlink(path.c_str());
+}
+
+void LinuxStartupHost::setWindowTitle(std::string_view text) {
+    title_.setTitle(text);
+}
