@@ -312,6 +312,7 @@ TEST_F(TableImportTest, TheConstructsOfRealTablesAreCarried) {
        "kind": "Swap", "original": "00"},
       {"name": "Ammo code", "address": "aob(game.exe, 4? 8B 86 ?? ?? ?? ?? 89 41)+1", "valueType": "ByteString",
        "kind": "SetValue"},
+      {"name": "Clips", "address": "game.exe+9A4", "valueType": "Dword", "kind": "SetValue"},
       {"name": "Copied code", "kind": "Injection", "injection": {
         "sites": [{"address": "aob(game.exe, ?? ?? ?? ?? ?? ?? ?? ?? ?? ?? C3 CC CC CC CC)",
                    "original": "85 C0 74 05 8B 05 10 00 00 00", "jumpTo": "newmem", "return": "return"}],
@@ -329,7 +330,7 @@ TEST_F(TableImportTest, TheConstructsOfRealTablesAreCarried) {
        "value": "9090", "kind": "Swap"}
     ])json"));
     EXPECT_EQ(imported.notes.front(),
-              R"(entry "Left out, but its scan stays" (ID 6): left out: it uses createthread( ) (line 4), which a trainer does not carry)");
+              R"(entry "Left out, but its scan stays" (ID 6): left out: it uses createthread( ) (line 5), which a trainer does not carry)");
     std::ostringstream out;
     std::ostringstream err;
     const std::vector<std::string> build = {"build", utf8Of(dir / "out.json"), "-o", utf8Of(dir / "out.pkg")};

@@ -222,6 +222,10 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
          "[ENABLE]\naobscanmodule(p,game.exe,72 ?? 8B 45 10 89 46)\nalloc(saved,8,p)\nregistersymbol(saved)\nsaved:\n"
          " readmem(p,2)\np:\n db 90 90\n[DISABLE]\np:\n readmem(saved,2)\n",
          "| patch aob(game.exe, 72 ?? 8B 45 10 89 46) 90 90 []"},
+        {"a name that define( ) gives an address, registered, is that place",
+         "[ENABLE]\ndefine(spot,game.exe+1234)\nregistersymbol(spot)\nalloc(m,8)\nm:\n ret\nspot:\n jmp m\n[DISABLE]\n"
+         "spot:\n db 1 2 3 4 5\n",
+         "m:; ret; | site game.exe+1234 [01 02 03 04 05] jmp m return return| place spot game.exe+1234"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "

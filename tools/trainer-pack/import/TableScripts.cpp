@@ -4,6 +4,7 @@
 #include "trainer-pack/script/ScriptCommands.h"
 #include "trainer-pack/script/ScriptNumbers.h"
 #include "trainer-pack/script/ScriptText.h"
+#include "trainer-pack/table/TableAddress.h"
 #include "trainer-pack/table/TableText.h"
 
 #include <algorithm>
@@ -51,8 +52,10 @@ void scanModules(const std::string& script, std::vector<std::string>& out) {
 // The places a script's scans give that it registers, read without translating
 // it: what a script that is left out still tells the table's entries, since
 // the trainer then never patches the bytes its patterns hold.
-std::map<std::string, std::string> registeredScans(const std::string& script) {
+std::map<std::string, std::string> registeredScans(const std::string& script,
+                                                   const std::map<std::string, std::string>& symbols) {
     std::map<std::string, std::string> scans;
+    std::map<std::string, std::string> defines;
     std::set<std::string> registered;
     const auto sections = splitScript(script);
     const auto* split = std::get_if<ScriptSections>(&sections);
@@ -62,6 +65,9 @@ std::map<std::string, std::string> registeredScans(const std::string& script) {
             for (const std::string& name : c->args) {
                 registered.insert(lowered(name));
             }
+        }
+        if (c && c->name == "define" && c->args.size() >= 2 && isScriptName(c->args[0])) {
+            defines[lowered(c->args[0])] = c->args[1];
         }
         const bool module = c && c->name == "aobscanmodule";
         if (!c || (!module && c->name != "aobscan") || c->args.size() != (module ? 3u : 2u)) {
@@ -75,6 +81,13 @@ std::map<std::string, std::string> registeredScans(const std::string& script) {
         const auto parsed = parseAddressExpression("aob(\"" + name + "\", " + pattern.value_or("") + ")");
         if (pattern && isScriptName(c->args[0]) && std::holds_alternative<AddressExpression>(parsed)) {
             scans.emplace(lowered(c->args[0]), formatAddressExpression(std::get<AddressExpression>(parsed)));
+        }
+    }
+    // A name that define( ) gives an address, registered, is that place too.
+    for (const auto& [lower, text] : defines) {
+        const auto at = tableAddress({text, {}, nullptr, &symbols});
+        if (const auto* expression = std::get_if<AddressExpression>(&at); expression && !scans.contains(lower)) {
+            scans.emplace(lower, formatAddressExpression(*expression));
         }
     }
     std::erase_if(scans, [&](const auto& scan) { return !registered.contains(scan.first); });
@@ -176,7 +189,7 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
     for (const size_t i : scripts) {
         ScriptContext context{out.bits, &symbols, nullptr};
         auto first = translateScript(*table.entries[i].script, context);
-        placesOf[i] = registeredScans(*table.entries[i].script);
+        placesOf[i] = registeredScans(*table.entries[i].script, symbols);
         if (const auto* script = std::get_if<TranslatedScript>(&first)) {
             for (const auto& [lower, spelling] : script->slots) {
                 if (owners.emplace(lower, i).second) {

@@ -117,6 +117,7 @@ private:
     Names declared_;   // label( )
     Names placed_;     // labels placed
     Names registered_; // registersymbol( ), globalalloc( )
+    std::map<std::string, AddressExpression> definedPlaces_; // registered names that define( ) gives an address
     Names returns_;    // the sites' return points
     Names slots_;
     mutable Names foreignUsed_; // also by the places that name them

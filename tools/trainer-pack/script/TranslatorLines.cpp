@@ -58,6 +58,19 @@ std::string Translator::defined(const ScriptLine& line) {
 }
 
 void Translator::enableLine(const ScriptLine& line) {
+    // registersymbol( ) of a name that define( ) gives an address registers that name for the address.
+    if (const auto raw = scriptCommand(line.text); raw && raw->name == "registersymbol") {
+        for (const std::string& name : raw->args) {
+            const auto it = defines_.find(lowered(name));
+            auto at = it != defines_.end() ? placeOrNone(it->second) : std::nullopt;
+            if (at) {
+                definedPlaces_[lowered(name)] = std::move(*at);
+            } else {
+                registered_.emplace(lowered(name), name);
+            }
+        }
+        return;
+    }
     const std::string text = defined(line);
     if (const auto command = scriptCommand(text); command && command->name != "readmem" && command->name != "reassemble") {
         enableCommand(*command, line.line);

@@ -9,6 +9,9 @@
 namespace script_translation {
 
 void Translator::classifyRegistered(TranslatedScript& out) {
+    for (const auto& [lower, at] : definedPlaces_) {
+        out.places[lower] = at;
+    }
     for (const auto& [lower, spelling] : registered_) {
         if (sharedGlobals_.contains(lower)) {
             continue;
