@@ -55,9 +55,12 @@ set(TRAINER_PACK_LIB_SOURCES
     ${TRAINER_PACK_DIR}/script/ScriptTranslator.cpp
     ${TRAINER_PACK_DIR}/script/TranslatorLines.cpp
     ${TRAINER_PACK_DIR}/script/TranslatorOutput.cpp
+    ${TRAINER_PACK_DIR}/script/TranslatorPlaces.cpp
     ${TRAINER_PACK_DIR}/script/TranslatorSites.cpp
     ${TRAINER_PACK_DIR}/import/ImportMapping.cpp
     ${TRAINER_PACK_DIR}/import/ImportRows.cpp
+    ${TRAINER_PACK_DIR}/import/ImportValues.cpp
+    ${TRAINER_PACK_DIR}/import/ScriptReading.cpp
     ${TRAINER_PACK_DIR}/import/TableImport.cpp
     ${TRAINER_PACK_DIR}/import/TableScriptRows.cpp
     ${TRAINER_PACK_DIR}/import/TableScripts.cpp

@@ -1,8 +1,10 @@
 #pragma once
 
 // The translator's state while it reads a script, shared by the files that
-// read its lines (TranslatorLines.cpp) and make what comes out of them
-// (TranslatorOutput.cpp); ScriptTranslator.cpp runs the two.
+// read its lines (TranslatorLines.cpp), its places and what [DISABLE] writes
+// back (TranslatorPlaces.cpp), and make what comes out of them: the registered
+// names and the cave (TranslatorOutput.cpp), the sites and patches
+// (TranslatorSites.cpp); ScriptTranslator.cpp runs them.
 
 #include "trainer-pack/script/KnownBytes.h"
 #include "trainer-pack/script/ScriptCommands.h"
