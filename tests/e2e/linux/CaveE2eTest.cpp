@@ -17,10 +17,10 @@ class CaveTest : public RunE2eTest {
 protected:
     void startGame() {
         std::string error;
-        game = WineGame::start(folder, "demogame.exe", {"--fight"}, error); // the hurt code runs every tick
+        game = WineGame::start(folder, gameName, {"--fight"}, error); // the hurt code runs every tick
         ASSERT_TRUE(game) << error;
         ASSERT_TRUE(game->ready(kPatience)) << "the demo game did not start";
-        trainer = packDemoTrainer(folder, "demogame.exe", error);
+        trainer = packDemoTrainer(folder, gameName, error);
         ASSERT_FALSE(trainer.empty()) << error;
         const auto tag = game->u64(kHurtCodeAddress);
         ASSERT_TRUE(tag);
