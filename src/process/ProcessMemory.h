@@ -49,9 +49,4 @@ public:
     virtual void flushInstructions(uint64_t address, uint64_t size) {
         static_cast<void>(address), static_cast<void>(size);
     }
-    // True when write() itself goes through page protection (Linux writes a
-    // read-only or code page through /proc/PID/mem, and the page keeps its
-    // protection): then no protection is ever changed around a transfer.
-    // A wrapper must pass it on.
-    [[nodiscard]] virtual bool writesThroughProtection() const { return false; }
 };

@@ -136,7 +136,7 @@ template <typename Move>
 int32_t transfer(TargetSession& session, const Where& where, bool ntFamily, std::initializer_list<PageAccess> accesses,
                  size_t size, Move&& move) {
     ProcessMemory& process = session.memory();
-    if (!wantsProtection(where.protectedAt, ntFamily) || process.writesThroughProtection()) {
+    if (!wantsProtection(where.protectedAt, ntFamily)) {
         return pointerAndMove(process, where, move);
     }
     // An indirect entry reads its pointer on the protected page; a write needs

@@ -15,7 +15,7 @@
 // at exactly the address asked, and every call is recorded.
 class FakeGameCalls final : public GameCalls {
 public:
-    enum class Op { Read, Write, WriteThrough, WriteThroughTraced, Maps, MapAt };
+    enum class Op { Read, Write, WriteThrough, WriteThroughTraced, Maps, MapsUpTo, MapAt };
     struct Call {
         Op op;
         uint64_t address;
@@ -64,6 +64,11 @@ public:
     }
     std::optional<std::string> maps() override {
         calls.push_back({Op::Maps, 0, 0});
+        return mapsText;
+    }
+    // The whole text: what lies past the address changes no lookup at it.
+    std::optional<std::string> mapsUpTo(uint64_t address) override {
+        calls.push_back({Op::MapsUpTo, address, 0});
         return mapsText;
     }
     bool mapAt(uint64_t address, uint64_t size, int prot) override {

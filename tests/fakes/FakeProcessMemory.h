@@ -81,9 +81,6 @@ public:
     // Transfers honour the protection of the first page, as Windows' memory
     // calls do (Wine's go through any protection).
     bool enforceProtection = false;
-    // Says that writes go through page protection (as Linux's do); the fake's own transfers are as set above.
-    bool writesThrough = false;
-    [[nodiscard]] bool writesThroughProtection() const override { return writesThrough; }
 
     bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override {
         std::lock_guard lock(mutex_);

@@ -5,6 +5,10 @@ trainer_fuzz_target(fuzz_trainer_extension ${CMAKE_CURRENT_SOURCE_DIR}/TrainerEx
 trainer_fuzz_target(fuzz_injection_extension ${CMAKE_CURRENT_SOURCE_DIR}/InjectionExtensionFuzz.cpp)
 trainer_fuzz_target(fuzz_address_expression ${CMAKE_CURRENT_SOURCE_DIR}/AddressExpressionFuzz.cpp)
 trainer_fuzz_target(fuzz_kept_bindings ${CMAKE_CURRENT_SOURCE_DIR}/KeptBindingsFuzz.cpp)
+# trainer-run reads evdev keyboards' bytes; the decoder alone, without the X and SDL libraries.
+trainer_fuzz_target(fuzz_evdev_keys ${CMAKE_CURRENT_SOURCE_DIR}/EvdevKeysFuzz.cpp
+                    ${PROJECT_SOURCE_DIR}/src/input/linux/EvdevDecoding.cpp
+                    ${PROJECT_SOURCE_DIR}/src/input/linux/NativeKeyCodes.cpp)
 # trainer-run's control socket takes lines from any local program of the player's.
 trainer_fuzz_target(fuzz_control_request ${CMAKE_CURRENT_SOURCE_DIR}/ControlRequestFuzz.cpp)
 # trainer-pack reads descriptions and archives from anyone; the fuzz build has
@@ -31,3 +35,8 @@ target_link_libraries(fuzz_cheat_table_import PRIVATE trainer_pack_fuzz_lib)
 # Scripts of cheat tables come from anyone too: the translator of their assembler scripts.
 trainer_fuzz_target(fuzz_script_translator ${CMAKE_CURRENT_SOURCE_DIR}/ScriptTranslatorFuzz.cpp)
 target_link_libraries(fuzz_script_translator PRIVATE trainer_pack_fuzz_lib)
+# A game's /proc files and image headers, as the Linux backends read them.
+if(TARGET trainer_linux)
+    trainer_fuzz_target(fuzz_proc_files ${CMAKE_CURRENT_SOURCE_DIR}/ProcFilesFuzz.cpp)
+    target_link_libraries(fuzz_proc_files PRIVATE trainer_linux)
+endif()

@@ -13,6 +13,7 @@ set(input_WIN32_TESTS
 set(input_LINUX_TESTS
     linux/EvdevDecodingTest.cpp
     linux/KeyEventMergeTest.cpp
+    linux/LinuxKeyboardDeviceTest.cpp
     linux/LinuxKeyboardXTest.cpp
     linux/NativeKeyCodesTest.cpp
     linux/PrivateXServer.cpp

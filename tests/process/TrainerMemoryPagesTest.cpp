@@ -2,7 +2,6 @@
 // first touch of a page, the transfer alone once the page is known to allow it.
 #include "fakes/FakeProcessMemory.h"
 #include "model/Trainer.h"
-#include "process/TrainerPatches.h"
 #include "process/TrainerTarget.h"
 
 #include <gtest/gtest.h>
@@ -105,22 +104,6 @@ TEST_F(TrainerMemoryPagesTest, AReadOnlyPageIsOpenedForEveryWriteAndClosedAgain)
         EXPECT_EQ(memory->peek(0x3000, 1), std::vector<uint8_t>{static_cast<uint8_t>(v)});
         EXPECT_EQ(memory->protectionAt(0x3000), kReadOnly);
     }
-}
-
-TEST_F(TrainerMemoryPagesTest, AMemoryThatWritesThroughProtectionIsNeverAskedToChangeIt) {
-    memory->writesThrough = true;
-    memory->map(0x3000, {0, 0, 0, 0});
-    memory->setProtection(0x3000, kReadOnly);
-    memory->map(0x5000, {0, 0, 0, 0, 0, 0, 0, 0});
-    ConfirmedAdress swap = dword(0x5000, 0x90909090);
-    for (uint32_t v : {5u, 6u}) {
-        EXPECT_EQ(trainer.writeMemory(dword(0x3000, v)), 1);
-        EXPECT_EQ(trainer.readMemory(dword(0x3000, 0), into), 1);
-        EXPECT_EQ(memory->takeCalls(), (Calls{{Op::Write, 0x3000, 4, 0}, {Op::Read, 0x3000, 4, 0}}));
-    }
-    EXPECT_EQ(writePatch(trainer, 7, swap, {}), 1);
-    EXPECT_EQ(memory->takeCalls(), (Calls{{Op::Read, 0x5000, 4, 0}, {Op::Write, 0x5000, 4, 0}}));
-    EXPECT_EQ(memory->protectionAt(0x3000), kReadOnly);
 }
 
 TEST_F(TrainerMemoryPagesTest, AFailedShortcutForgetsThePageAndMakesTheFullSequenceInTheSameCall) {

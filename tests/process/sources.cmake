@@ -33,6 +33,7 @@ set(process_LINUX_TESTS
     linux/MapsRegionsTest.cpp
     linux/PeHeaderTest.cpp
     linux/PermissionDiagnosisTest.cpp
+    linux/ProcFileTest.cpp
     linux/ProcMapsTest.cpp
     linux/ProcNamesTest.cpp
 )

@@ -1,5 +1,5 @@
 #include "trainer-pack/Commands.h"
-#include "trainer-pack/Utf8Path.h"
+#include "trainer-pack/common/Utf8Path.h"
 #include "model/PackageWriter.h"
 #include "model/TrainerExtension.h"
 
@@ -729,7 +729,7 @@ TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsRe
     }
 }
 
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__linux__)
 TEST_F(TrainerPackCommandTest, ResolveOfAProcessThatIsNotThereIsAFileError) {
     ASSERT_EQ(run({"build", utf8Of(kSample), "-o", path("bare.trn")}).code, ExitCode::Ok);
     const Outcome r = run({"inspect", path("bare.trn"), "--resolve", "4294967292"});

@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "trainer-pack/CommandLine.h"
 
-#include "Utf8Path.h"
+#include "trainer-pack/common/Utf8Path.h"
 
 #include <charconv>
 
@@ -41,8 +41,8 @@ std::string usageText() {
            "  trainer-pack inspect FILE [--json] [--codepage N] [--resolve PID]\n"
            "      shows a packaged trainer or a bare archive as the runtime loads it, with\n"
            "      the address expressions of its extension; --resolve PID also shows what\n"
-           "      each expression gives in the running process PID (Windows build only:\n"
-           "      run trainer-pack.exe, under Wine too)\n"
+           "      each expression gives in the running process PID (trainer-pack.exe on\n"
+           "      Windows or inside Wine; on Linux, a game under Wine by its Linux id)\n"
            "  trainer-pack extract FILE -o ARCHIVE\n"
            "      writes package entry 0 (the trainer archive)\n"
            "  trainer-pack import TABLE.CT -o TRAINER.json\n"

@@ -19,8 +19,8 @@ namespace {
 
 constexpr size_t kKeyBytes = (KEY_MAX + 8) / 8;
 
-UniqueFd openKeyboard(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+FileDescriptor openKeyboard(const std::string& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd) {
         return {}; // most often EACCES: the system keeps it from this user
     }
@@ -54,7 +54,7 @@ void EvdevKeyboards::openNew() {
         if (std::ranges::any_of(devices_, [&](const Device& d) { return d.path == path; })) {
             continue;
         }
-        if (UniqueFd fd = openKeyboard(path)) {
+        if (FileDescriptor fd = openKeyboard(path)) {
             devices_.push_back(Device{std::move(path), std::move(fd), {}});
         }
     }
@@ -69,8 +69,8 @@ void EvdevKeyboards::addPollFds(std::vector<pollfd>& fds) const {
     }
 }
 
-EvdevKeyboards::Loss EvdevKeyboards::take(std::vector<KeyEvent>& out) {
-    Loss loss = Loss::None;
+KeySource::Loss EvdevKeyboards::take(std::vector<KeyEvent>& out) {
+    Loss loss = Loss::Nothing;
     std::array<std::byte, 64 * sizeof(input_event)> buffer;
     for (auto device = devices_.begin(); device != devices_.end();) {
         bool gone = false;
@@ -87,12 +87,12 @@ EvdevKeyboards::Loss EvdevKeyboards::take(std::vector<KeyEvent>& out) {
             gone = got == 0 || errno != EAGAIN;
             break;
         }
-        if (device->decoder.takeLost() && loss == Loss::None) {
+        if (device->decoder.takeLost() && loss == Loss::Nothing) {
             loss = Loss::Overflow;
         }
         if (gone) {
             device = devices_.erase(device);
-            loss = Loss::DeviceGone;
+            loss = Loss::Gone;
         } else {
             ++device;
         }
@@ -111,7 +111,7 @@ EvdevKeyboards::Loss EvdevKeyboards::take(std::vector<KeyEvent>& out) {
     return loss;
 }
 
-void EvdevKeyboards::keysDown(KeyStates& state) const {
+bool EvdevKeyboards::keysDown(KeyStates& state) {
     for (const Device& device : devices_) {
         std::array<uint8_t, kKeyBytes> down{};
         if (ioctl(device.fd.get(), EVIOCGKEY(down.size()), down.data()) < 0) {
@@ -125,4 +125,5 @@ void EvdevKeyboards::keysDown(KeyStates& state) const {
             }
         }
     }
+    return true;
 }

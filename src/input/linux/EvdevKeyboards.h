@@ -1,10 +1,8 @@
 #pragma once
 
-#include "input/KeyboardDevice.h"
+#include "common/linux/FileDescriptor.h"
 #include "input/linux/EvdevDecoding.h"
-#include "input/linux/UniqueFd.h"
-
-#include <poll.h>
+#include "input/linux/KeySource.h"
 
 #include <string>
 #include <vector>
@@ -15,26 +13,26 @@
 // plugged in later is opened when the directory says it appeared, or when
 // its permissions change (which is how the system hands it to a user).
 // Used by one thread at a time.
-class EvdevKeyboards {
+class EvdevKeyboards final : public KeySource {
 public:
-    // What went missing since the last take.
-    enum class Loss : uint8_t { None, Overflow, DeviceGone };
-
     explicit EvdevKeyboards(std::string directory);
 
     [[nodiscard]] size_t count() const { return devices_.size(); }
-    // Appends the descriptors to wait on: every keyboard's, and the directory's watch.
-    void addPollFds(std::vector<pollfd>& fds) const;
-    // Reads what the keyboards hold and appends their key events, oldest first,
-    // keyboard by keyboard; opens keyboards that appeared.
-    [[nodiscard]] Loss take(std::vector<KeyEvent>& out);
-    // Marks the keys down now on any keyboard in `state` (0x80).
-    void keysDown(KeyStates& state) const;
+    // While a keyboard is open.
+    [[nodiscard]] bool present() const override { return !devices_.empty(); }
+    // Every keyboard's descriptor, and the directory's watch.
+    void addPollFds(std::vector<pollfd>& fds) const override;
+    // The kernel keeps what has not been read.
+    [[nodiscard]] bool queued() override { return false; }
+    // Keyboard by keyboard; opens keyboards that appeared. Gone when one was unplugged.
+    [[nodiscard]] Loss take(std::vector<KeyEvent>& out) override;
+    // Any keyboard's.
+    bool keysDown(KeyStates& state) override;
 
 private:
     struct Device {
         std::string path;
-        UniqueFd fd;
+        FileDescriptor fd;
         EvdevKeyDecoder decoder;
     };
 
@@ -42,5 +40,5 @@ private:
 
     std::string directory_;
     std::vector<Device> devices_;
-    UniqueFd watch_; // inotify on the directory
+    FileDescriptor watch_; // inotify on the directory
 };

@@ -1,6 +1,8 @@
 #include "input/linux/LinuxKeyboard.h"
 
+#include "input/linux/EvdevKeyboards.h"
 #include "input/linux/LinuxKeyboardDevice.h"
+#include "input/linux/XRawKeys.h"
 
 #include <utility>
 

@@ -4,22 +4,25 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 namespace {
 
-// Results of DirectInput's that the poller knows (KeyboardDevice.h).
-constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000EU);
+constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000EU); // E_OUTOFMEMORY
 
 } // namespace
 
-LinuxKeyboardDevice::LinuxKeyboardDevice(std::unique_ptr<XRawKeys> display,
-                                         std::unique_ptr<EvdevKeyboards> keyboards)
-    : display_(std::move(display)), keyboards_(std::move(keyboards)) {}
+LinuxKeyboardDevice::LinuxKeyboardDevice(std::unique_ptr<KeySource> display, std::unique_ptr<KeySource> keyboards) {
+    if (display != nullptr) {
+        sources_.push_back(Heard{std::move(display), KeyEventMerge::Source::Display});
+    }
+    if (keyboards != nullptr) {
+        sources_.push_back(Heard{std::move(keyboards), KeyEventMerge::Source::Devices});
+    }
+}
 
 bool LinuxKeyboardDevice::empty() const {
-    return display_ == nullptr && (keyboards_ == nullptr || keyboards_->count() == 0);
+    return std::ranges::none_of(sources_, [](const Heard& h) { return h.source->present(); });
 }
 
 int32_t LinuxKeyboardDevice::acquire() {
@@ -28,12 +31,10 @@ int32_t LinuxKeyboardDevice::acquire() {
 
 int32_t LinuxKeyboardDevice::readState(KeyStates& state) {
     state.fill(0);
-    if (display_ != nullptr && !display_->keysDown(state)) {
-        display_.reset();
-        lost_ = true;
-    }
-    if (keyboards_ != nullptr) {
-        keyboards_->keysDown(state);
+    for (const Heard& heard : sources_) {
+        if (heard.source->present() && !heard.source->keysDown(state)) {
+            lost_ = true;
+        }
     }
     return empty() ? kInputLost : 0;
 }
@@ -52,29 +53,19 @@ uint32_t LinuxKeyboardDevice::nowMs() const {
 
 void LinuxKeyboardDevice::gather() {
     const uint32_t now = nowMs();
-    if (display_ != nullptr) {
+    for (const Heard& heard : sources_) {
+        if (!heard.source->present()) {
+            continue;
+        }
         incoming_.clear();
-        display_->take(incoming_);
+        const KeySource::Loss loss = heard.source->take(incoming_);
         for (const KeyEvent& event : incoming_) {
-            if (merge_.pass(KeyEventMerge::Source::Display, event, now)) {
+            if (merge_.pass(heard.side, event, now)) {
                 pending_.push_back(event);
             }
         }
-        if (display_->lost()) {
-            display_.reset();
-            lost_ = true;
-        }
-    }
-    if (keyboards_ != nullptr) {
-        incoming_.clear();
-        const EvdevKeyboards::Loss loss = keyboards_->take(incoming_);
-        for (const KeyEvent& event : incoming_) {
-            if (merge_.pass(KeyEventMerge::Source::Devices, event, now)) {
-                pending_.push_back(event);
-            }
-        }
-        overflow_ = overflow_ || loss == EvdevKeyboards::Loss::Overflow;
-        lost_ = lost_ || loss == EvdevKeyboards::Loss::DeviceGone;
+        overflow_ = overflow_ || loss == KeySource::Loss::Overflow;
+        lost_ = lost_ || loss == KeySource::Loss::Gone;
     }
 }
 
@@ -102,22 +93,22 @@ InputWait LinuxKeyboardDevice::waitForInput(std::chrono::milliseconds timeout, c
     if (stop.stop_requested()) {
         return InputWait::Stopped;
     }
-    if (!pending_.empty() || lost_ || (display_ != nullptr && display_->queued())) {
+    if (!pending_.empty() || lost_ ||
+        std::ranges::any_of(sources_, [](const Heard& h) { return h.source->present() && h.source->queued(); })) {
         return InputWait::Input;
     }
     uint64_t drained = 0;
-    static_cast<void>(::read(stop_.get(), &drained, sizeof drained)); // a stop of an earlier wait's token
+    static_cast<void>(::read(stop_.get(), &drained, sizeof drained)); // set for an earlier wait's token
     const std::stop_callback onStop(stop, [fd = stop_.get()] {
         const uint64_t one = 1;
         static_cast<void>(::write(fd, &one, sizeof one));
     });
     pollFds_.clear();
     pollFds_.push_back(pollfd{stop_.get(), POLLIN, 0});
-    if (display_ != nullptr) {
-        pollFds_.push_back(pollfd{display_->fd(), POLLIN, 0});
-    }
-    if (keyboards_ != nullptr) {
-        keyboards_->addPollFds(pollFds_);
+    for (const Heard& heard : sources_) {
+        if (heard.source->present()) {
+            heard.source->addPollFds(pollFds_);
+        }
     }
     const auto ms = static_cast<int>(std::clamp<int64_t>(timeout.count(), 0, INT32_MAX));
     const int ready = poll(pollFds_.data(), pollFds_.size(), ms);
@@ -127,6 +118,7 @@ InputWait LinuxKeyboardDevice::waitForInput(std::chrono::milliseconds timeout, c
     if (ready <= 0) {
         return InputWait::TimedOut; // EINTR too: the caller waits again
     }
-    const bool input = std::any_of(pollFds_.begin() + 1, pollFds_.end(), [](const pollfd& p) { return p.revents != 0; });
+    const bool input =
+        std::any_of(pollFds_.begin() + 1, pollFds_.end(), [](const pollfd& p) { return p.revents != 0; });
     return input ? InputWait::Input : InputWait::TimedOut;
 }

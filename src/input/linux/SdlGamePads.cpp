@@ -33,13 +33,6 @@ SdlGamePads::SdlGamePads() : sdl_(SDL_INIT_GAMECONTROLLER) {
     }
 }
 
-SdlGamePads::~SdlGamePads() {
-    // The controllers close before the hold on SDL goes.
-    for (Controller& slot : slots_) {
-        slot.reset();
-    }
-}
-
 void SdlGamePads::refresh() {
     // One update reads every controller and looks for new ones; it costs a
     // few non-blocking reads, so each read of a slot makes its own and is never stale.
@@ -51,25 +44,27 @@ void SdlGamePads::refresh() {
             freed = true;
         }
     }
-    const int joysticks = SDL_NumJoysticks();
-    if (!freed && joysticks == joysticks_) {
+    // The devices by instance: a pad unplugged and another plugged in between
+    // two updates leave the count as it was.
+    devices_.clear();
+    for (int device = 0, count = SDL_NumJoysticks(); device < count; ++device) {
+        devices_.push_back(SDL_JoystickGetDeviceInstanceID(device));
+    }
+    if (!freed && devices_ == known_) {
         return;
     }
-    joysticks_ = joysticks;
-    for (int device = 0; device < joysticks; ++device) {
+    known_ = devices_;
+    for (size_t device = 0; device < known_.size(); ++device) {
         const auto free = std::ranges::find_if(slots_, [](const Controller& c) { return !c; });
         if (free == slots_.end()) {
             return;
         }
-        if (!SDL_IsGameController(device)) {
-            continue;
-        }
-        const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+        const SDL_JoystickID id = known_[device];
         const bool held = std::ranges::any_of(slots_, [id](const Controller& c) {
             return c && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c.get())) == id;
         });
-        if (!held) {
-            free->reset(SDL_GameControllerOpen(device));
+        if (!held && SDL_IsGameController(static_cast<int>(device))) {
+            free->reset(SDL_GameControllerOpen(static_cast<int>(device)));
         }
     }
 }
@@ -78,6 +73,7 @@ std::optional<PadButtons> SdlGamePads::read(int slot) {
     if (!sdl_.held() || slot < 0 || slot >= kSlots) {
         return std::nullopt;
     }
+    releaseSdlDataAtThreadEnd();
     const std::lock_guard lock(mutex_);
     refresh();
     SDL_GameController* controller = slots_[static_cast<size_t>(slot)].get();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 struct _SDL_GameController;
 
@@ -26,7 +27,7 @@ public:
     static constexpr int16_t kTriggerThreshold = 16384;
 
     SdlGamePads();
-    ~SdlGamePads() override;
+    ~SdlGamePads() override = default; // the controllers close before the hold on SDL goes
     SdlGamePads(const SdlGamePads&) = delete;
     SdlGamePads& operator=(const SdlGamePads&) = delete;
 
@@ -41,10 +42,11 @@ private:
 
     void refresh(); // under mutex_
 
-    SdlSubsystems sdl_;
-    // Guards slots_ and joysticks_. Held only around SDL's own calls,
+    SdlSubsystems sdl_; // first: let go last
+    // Guards slots_, known_ and devices_. Held only around SDL's own calls,
     // which take SDL's joystick lock and never wait for a thread of ours.
     std::mutex mutex_;
     std::array<Controller, kSlots> slots_;
-    int joysticks_ = -1; // SDL's device count when the slots were last filled
+    std::vector<int32_t> known_;   // SDL's devices (instance ids) when the slots were last filled
+    std::vector<int32_t> devices_; // kept, so that an update allocates nothing once grown
 };

@@ -22,3 +22,9 @@ public:
 private:
     uint32_t flags_ = 0;
 };
+
+// SDL keeps per-thread data (its error text) that it frees only for threads
+// it started itself. Every call into SDL on a thread of ours goes after this,
+// so that the thread lets go of that data when it ends: a capture run is a
+// thread of its own each time.
+void releaseSdlDataAtThreadEnd();

@@ -90,15 +90,17 @@ XRawKeys::XRawKeys(std::unique_ptr<_XDisplay, Close> display, int opcode)
 
 XRawKeys::~XRawKeys() = default;
 
-int XRawKeys::fd() const {
-    return ConnectionNumber(display_.get());
+void XRawKeys::addPollFds(std::vector<pollfd>& fds) const {
+    if (!lost_) {
+        fds.push_back(pollfd{ConnectionNumber(display_.get()), POLLIN, 0});
+    }
 }
 
 bool XRawKeys::queued() {
     return !lost_ && XEventsQueued(display_.get(), QueuedAlready) > 0;
 }
 
-void XRawKeys::take(std::vector<KeyEvent>& out) {
+KeySource::Loss XRawKeys::take(std::vector<KeyEvent>& out) {
     Display* display = display_.get();
     // XPending reads what the socket holds without waiting; a broken connection sets lost_ inside it.
     while (!lost_ && XPending(display) > 0) {
@@ -117,6 +119,7 @@ void XRawKeys::take(std::vector<KeyEvent>& out) {
         }
         XFreeEventData(display, &cookie);
     }
+    return lost_ ? Loss::Gone : Loss::Nothing;
 }
 
 bool XRawKeys::keysDown(KeyStates& state) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/KeyboardDevice.h"
+#include "input/linux/KeySource.h"
 
 #include <memory>
 #include <string>
@@ -14,25 +14,24 @@ struct _XDisplay;
 // count too. Each object has a connection of its own and is used by one
 // thread at a time. A connection that breaks (the server went away) ends
 // nothing but this object's keys: the process goes on.
-class XRawKeys {
+class XRawKeys final : public KeySource {
 public:
     // Connects to `displayName` (empty: $DISPLAY) and selects the raw key
     // events; null when there is no display or it has no XInput 2.2.
     [[nodiscard]] static std::unique_ptr<XRawKeys> open(const std::string& displayName);
-    ~XRawKeys();
+    ~XRawKeys() override;
     XRawKeys(const XRawKeys&) = delete;
     XRawKeys& operator=(const XRawKeys&) = delete;
 
-    // The connection's socket, readable when events come.
-    [[nodiscard]] int fd() const;
-    // True once the connection broke: nothing more comes.
-    [[nodiscard]] bool lost() const { return lost_; }
-    // Events that Xlib has read from the socket already, which a wait on fd() would not see.
-    [[nodiscard]] bool queued();
-    // Appends the key events that have come, in scan codes, oldest first.
-    void take(std::vector<KeyEvent>& out);
-    // Marks the keys down now in `state` (0x80); false once the connection is lost.
-    bool keysDown(KeyStates& state);
+    // Until the connection breaks.
+    [[nodiscard]] bool present() const override { return !lost_; }
+    // The connection's socket.
+    void addPollFds(std::vector<pollfd>& fds) const override;
+    // Events that Xlib has read from the socket already.
+    [[nodiscard]] bool queued() override;
+    // Gone once the connection broke.
+    [[nodiscard]] Loss take(std::vector<KeyEvent>& out) override;
+    bool keysDown(KeyStates& state) override;
 
 private:
     struct Close {

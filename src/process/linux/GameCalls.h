@@ -26,6 +26,9 @@ public:
     virtual ssize_t writeThroughTraced(uint64_t address, std::span<const std::byte> in, int& error) = 0;
     // /proc/PID/maps, whole; none when it cannot be read (the game has gone).
     virtual std::optional<std::string> maps() = 0;
+    // Its first lines, up to one of a mapping that starts past `address`
+    // (all of it when none does): what a lookup at `address` needs.
+    virtual std::optional<std::string> mapsUpTo(uint64_t address) = 0;
     // A private anonymous mapping of `size` bytes of `prot` (PROT_*) made
     // exactly at `address` by the game itself, never over anything mapped
     // there (MAP_FIXED_NOREPLACE). False when it is not there afterwards.

@@ -17,15 +17,6 @@ constexpr int kMostAttempts = 3; // of a system call in one thread that was busy
 
 bool failed(int64_t value) { return value < 0 && value > -4096; }
 
-// A stop that is not there by the deadline is waited for all the same: a
-// thread asked to stop can only be let go once it has.
-ThreadStop stopOrWait(int tid) {
-    if (const auto stop = waitForStop(tid, std::chrono::steady_clock::now() + kStopDeadline)) {
-        return *stop;
-    }
-    return waitForStopForever(tid);
-}
-
 } // namespace
 
 GameTracer::~GameTracer() {
@@ -90,8 +81,8 @@ bool GameTracer::hold(std::vector<uint64_t>& instructionPointers) {
         }
         instructionPointers.push_back(registers.rip);
     }
-    holding_ = std::move(lock);
     holder_ = std::this_thread::get_id();
+    static_cast<void>(lock.release()); // locked until release()
     return true;
 }
 
@@ -101,7 +92,7 @@ void GameTracer::release() {
     }
     letGoOfHeld();
     holder_ = std::thread::id();
-    holding_.unlock();
+    mutex_.unlock();
 }
 
 void GameTracer::letGoOfHeld() {
@@ -158,7 +149,7 @@ ssize_t GameTracer::whileTraced(const std::function<ssize_t(int& error)>& write,
     if (!seizeThread(pid_, error)) {
         return -1;
     }
-    const ThreadStop stop = stopOrWait(pid_);
+    const ThreadStop stop = nextStop(pid_);
     if (stop.kind == ThreadStop::Kind::Gone) {
         error = ESRCH;
         return -1;

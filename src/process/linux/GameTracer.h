@@ -59,8 +59,9 @@ private:
     void letGoOfHeld();
 
     int pid_;
-    std::mutex mutex_; // one of our threads at a time does ptrace work on the game (see above)
-    std::unique_lock<std::mutex> holding_{mutex_, std::defer_lock}; // owned from hold() to release()
+    // One of our threads at a time does ptrace work on the game (see above);
+    // hold() leaves it locked and release() unlocks it, on the same thread.
+    std::mutex mutex_;
     std::vector<HeldThread> held_;         // under mutex_
     std::atomic<std::thread::id> holder_{}; // the thread between hold() and release(); none otherwise
 };

@@ -76,8 +76,17 @@ uint64_t lowGap(const std::vector<MapsEntry>& maps, uint64_t size) {
 LinuxProcessMemory::LinuxProcessMemory(std::shared_ptr<GameCalls> calls, StatusLine* status)
     : calls_(std::move(calls)), status_(status) {}
 
-bool LinuxProcessMemory::protect(uint64_t /*address*/, uint32_t /*newProtection*/, uint32_t& /*previous*/) {
-    return false;
+bool LinuxProcessMemory::protect(uint64_t address, uint32_t /*newProtection*/, uint32_t& previous) {
+    const std::optional<std::vector<MapsEntry>> entries = mapsUpTo(address);
+    if (!entries) {
+        return false;
+    }
+    const auto entry = std::ranges::partition_point(*entries, [&](const MapsEntry& e) { return e.end <= address; });
+    if (entry == entries->end() || entry->start > address || !entry->readable) {
+        return false;
+    }
+    previous = pageProtection(*entry);
+    return true;
 }
 
 bool LinuxProcessMemory::read(uint64_t address, std::span<std::byte> out, size_t& moved) {
@@ -129,11 +138,11 @@ bool LinuxProcessMemory::mayWriteThrough(uint64_t address, size_t size) {
     if (size == 0 || address > UINT64_MAX - size) {
         return false;
     }
-    const std::optional<std::vector<MapsEntry>> entries = maps();
+    const uint64_t end = address + size;
+    const std::optional<std::vector<MapsEntry>> entries = mapsUpTo(end - 1);
     if (!entries) {
         return false;
     }
-    const uint64_t end = address + size;
     uint64_t at = address;
     auto entry = std::ranges::partition_point(*entries, [&](const MapsEntry& e) { return e.end <= at; });
     for (; at < end; ++entry) {
@@ -152,7 +161,7 @@ void LinuxProcessMemory::sayForcedWritesRefused() {
 }
 
 bool LinuxProcessMemory::query(uint64_t address, MemoryRegion& region) {
-    const std::optional<std::vector<MapsEntry>> entries = maps();
+    const std::optional<std::vector<MapsEntry>> entries = mapsUpTo(address);
     if (!entries) {
         return false;
     }
@@ -204,6 +213,14 @@ std::optional<std::vector<TargetModule>> LinuxProcessMemory::modules() {
 
 std::optional<std::vector<MapsEntry>> LinuxProcessMemory::maps() {
     std::optional<std::string> text = calls_->maps();
+    if (!text) {
+        return std::nullopt;
+    }
+    return parseMaps(*text);
+}
+
+std::optional<std::vector<MapsEntry>> LinuxProcessMemory::mapsUpTo(uint64_t address) {
+    std::optional<std::string> text = calls_->mapsUpTo(address);
     if (!text) {
         return std::nullopt;
     }

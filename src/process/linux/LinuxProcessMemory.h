@@ -20,7 +20,9 @@ class StatusLine;
 //   read-only pages) through /proc/PID/mem, which writes through page
 //   protection; never onto a page that allows no reading (Wine's reserved
 //   address space looks so) nor into a shared mapping (a file);
-// - no protection is ever changed: writes go through it;
+// - no protection is ever changed: writes go through it, so a change is moot
+//   (protect() answers with what the page allows, which is all the core
+//   learns from a change);
 // - regions and modules from /proc/PID/maps, with each image's headers read
 //   from the game's memory;
 // - allocation by an mmap that one of the game's threads makes.
@@ -35,7 +37,11 @@ public:
     // `status` (may be null) is told once, the first time the kernel refuses a forced write.
     LinuxProcessMemory(std::shared_ptr<GameCalls> calls, StatusLine* status);
 
-    // Changes nothing and says so: no protection needs changing here.
+    // Changes nothing: a write goes through the page's protection anyway, and
+    // the page keeps the protection the game gave it. `previous` is that
+    // protection, so the core learns what the page allows (and whether it is
+    // code) as it does from a real change. Refused where the page allows no
+    // reading (nothing is read or written there) or nothing is mapped.
     [[nodiscard]] bool protect(uint64_t address, uint32_t newProtection, uint32_t& previous) override;
     [[nodiscard]] bool read(uint64_t address, std::span<std::byte> out, size_t& moved) override;
     [[nodiscard]] bool write(uint64_t address, std::span<const std::byte> in, size_t& moved) override;
@@ -44,12 +50,13 @@ public:
     [[nodiscard]] bool allocate(uint64_t address, uint64_t size, uint32_t protection, uint64_t& allocated) override;
     // x86 processors see code that another process wrote: nothing to do.
     void flushInstructions(uint64_t address, uint64_t size) override;
-    [[nodiscard]] bool writesThroughProtection() const override { return true; }
 
     // Every PE image mapped in the game; none when its maps cannot be read.
     [[nodiscard]] std::optional<std::vector<TargetModule>> modules();
     // The game's maps now; none when they cannot be read.
     [[nodiscard]] std::optional<std::vector<MapsEntry>> maps();
+    // Its maps as far as a lookup at `address` needs them.
+    [[nodiscard]] std::optional<std::vector<MapsEntry>> mapsUpTo(uint64_t address);
 
 private:
     // True when every byte of [address, address + size) lies on private pages that may be read.

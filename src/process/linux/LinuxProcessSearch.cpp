@@ -1,6 +1,7 @@
 #include "process/linux/LinuxProcessSearch.h"
 
 #include "model/Trainer.h"
+#include "process/ProcessWatcher.h"
 #include "process/TrainerTarget.h"
 #include "process/linux/GameMatch.h"
 #include "process/linux/LinuxTargetProcess.h"
@@ -104,10 +105,12 @@ void LinuxProcessSearch::consider(int pid) {
         if (refused->code == ESRCH) {
             return; // it ended meanwhile
         }
-        // Looked at again in the next walk.
-        missed_ = MissedTarget{.reason = MissedTarget::Reason::Refused,
-                               .refusal = {refused->code, permissionDiagnosis(static_cast<int>(refused->code),
-                                                                              ptraceScope(), advice_)}};
+        // Looked at again in the next walk. The watcher reads Windows' code
+        // 5 (access denied) as a reason to run as administrator; Linux's 5 (EIO) is not one.
+        const uint32_t code = refused->code == ProcessWatcher::kAccessDenied ? 0 : refused->code;
+        missed_ = MissedTarget{
+            .reason = MissedTarget::Reason::Refused,
+            .refusal = {code, permissionDiagnosis(static_cast<int>(refused->code), ptraceScope(), advice_)}};
         return;
     }
     std::shared_ptr<LinuxTargetProcess> process = std::get<std::shared_ptr<LinuxTargetProcess>>(std::move(opened));

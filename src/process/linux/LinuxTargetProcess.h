@@ -39,15 +39,15 @@ public:
         return memory_.allocate(address, size, protection, allocated);
     }
     void flushInstructions(uint64_t address, uint64_t size) override { memory_.flushInstructions(address, size); }
-    [[nodiscard]] bool writesThroughProtection() const override { return memory_.writesThroughProtection(); }
     [[nodiscard]] std::optional<std::vector<TargetModule>> modules() override { return memory_.modules(); }
     [[nodiscard]] unsigned pointerBytes() override { return pointerBytes_; }
     // Waits on the pidfd and on an eventfd that a stop request sets.
     [[nodiscard]] TargetWait waitForExit(std::stop_token stop) override;
 
-    // The game's threads, held still while its code is rewritten.
-    [[nodiscard]] TargetThreads& threads() { return *tracer_; }
-    [[nodiscard]] const std::shared_ptr<GameTracer>& tracer() const { return tracer_; }
+    // The game's threads held still while its code is rewritten, and let go
+    // (TargetThreads, through its GameTracer): on one thread of ours.
+    [[nodiscard]] bool hold(std::vector<uint64_t>& instructionPointers) { return tracer_->hold(instructionPointers); }
+    void release() { tracer_->release(); }
     [[nodiscard]] int pid() const { return calls_->pid(); }
 
 private:

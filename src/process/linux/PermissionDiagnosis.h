@@ -3,11 +3,13 @@
 #include <optional>
 #include <string>
 
-// What the player is told when the system will not let trainer-run reach the
-// game's memory: the setting that refused it and the ways out.
+// What the player is told when the system will not let us reach the game's
+// memory: the setting that refused it and the ways out.
 struct PermissionAdvice {
     std::string trainerFile = "MyTrainer.exe"; // the trainer, as the launch option names it
-    std::string programPath = "trainer-run";   // trainer-run itself, as setcap names it
+    std::string programPath = "trainer-run";   // the program the player runs, as setcap must name it
+    std::string program = "trainer-run";       // the same, as the text names it
+    bool launches = true; // the program can start the game itself (trainer-run's launch option)
 };
 
 // Yama's ptrace_scope (/proc/sys/kernel/yama/ptrace_scope); none without Yama.

@@ -73,6 +73,10 @@ ssize_t ProcGameCalls::writeThroughTraced(uint64_t address, std::span<const std:
 
 std::optional<std::string> ProcGameCalls::maps() { return readProcFile(procPath(pid_, "maps")); }
 
+std::optional<std::string> ProcGameCalls::mapsUpTo(uint64_t address) {
+    return readMapsUpTo(procPath(pid_, "maps"), address);
+}
+
 bool ProcGameCalls::mapAt(uint64_t address, uint64_t size, int prot) {
     if (ended()) {
         return false;

@@ -20,6 +20,7 @@ public:
     ssize_t writeThrough(uint64_t address, std::span<const std::byte> in, int& error) override;
     ssize_t writeThroughTraced(uint64_t address, std::span<const std::byte> in, int& error) override;
     std::optional<std::string> maps() override;
+    std::optional<std::string> mapsUpTo(uint64_t address) override;
     bool mapAt(uint64_t address, uint64_t size, int prot) override;
 
     [[nodiscard]] int pid() const { return pid_; }

@@ -67,7 +67,10 @@ std::vector<MapsEntry> parseMaps(std::string_view text) {
     while (!text.empty()) {
         const size_t newline = text.find('\n');
         const std::string_view line = text.substr(0, newline);
-        if (std::optional<MapsEntry> entry = parseMapsLine(line)) {
+        // The kernel lists mappings in rising order, none overlapping: the
+        // lookups rely on it, so a line that breaks it is passed over too.
+        std::optional<MapsEntry> entry = parseMapsLine(line);
+        if (entry && (entries.empty() || entry->start >= entries.back().end)) {
             entries.push_back(std::move(*entry));
         }
         if (newline == std::string_view::npos) {

@@ -26,8 +26,8 @@ struct MapsEntry {
 
 // One line of maps; none when it is not one.
 [[nodiscard]] std::optional<MapsEntry> parseMapsLine(std::string_view line);
-// Every line of maps that parses, in the kernel's order (rising addresses);
-// lines that do not parse are passed over.
+// Every line of maps that parses, in the kernel's order (rising addresses,
+// none overlapping); lines that do not parse or break the order are passed over.
 [[nodiscard]] std::vector<MapsEntry> parseMaps(std::string_view text);
 
 // The file name of a mapping's path: what follows the last '/', without the

@@ -72,6 +72,13 @@ ThreadStop waitForStopForever(int tid) {
     }
 }
 
+ThreadStop nextStop(int tid) {
+    if (const auto stop = waitForStop(tid, std::chrono::steady_clock::now() + kStopDeadline)) {
+        return *stop;
+    }
+    return waitForStopForever(tid);
+}
+
 bool detachThread(int tid, int signal) {
     return ::ptrace(PTRACE_DETACH, tid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal))) == 0;
 }

@@ -32,6 +32,9 @@ inline constexpr std::chrono::milliseconds kStopDeadline{1000};
 // The thread's next stop, however long it takes (a thread asked to stop
 // must be waited for before it can be let go).
 [[nodiscard]] ThreadStop waitForStopForever(int tid);
+// The thread's next stop: waited for past kStopDeadline too, since a thread
+// asked to stop can only be let go once it has.
+[[nodiscard]] ThreadStop nextStop(int tid);
 // Lets a stopped thread go, handing it `signal` (0 for none); it is no longer traced.
 bool detachThread(int tid, int signal);
 

@@ -6,15 +6,6 @@
 
 namespace {
 
-// A stop for which no answer comes is waited for all the same: a thread
-// asked to stop cannot be let go before it has.
-ThreadStop nextStop(int tid) {
-    if (const auto stop = waitForStop(tid, std::chrono::steady_clock::now() + kStopDeadline)) {
-        return *stop;
-    }
-    return waitForStopForever(tid);
-}
-
 // The thread with its own registers (and system call filter) again, let go with `signal`.
 void letGo(int tid, const user_regs_struct& saved, const std::optional<SyscallDispatch>& dispatch, int signal) {
     static_cast<void>(writeRegisters(tid, saved));

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -115,6 +118,18 @@ TEST_F(SdlGamePadsTest, ControllersTakeTheSlotsInTurnAndAnUnpluggedOneFreesItsSl
     EXPECT_EQ(pads.read(0), bitOf("PAD_B"));
 }
 
+TEST_F(SdlGamePadsTest, APadPluggedInAsAnotherDeviceGoesIsFound) {
+    // A joystick SDL has no controller mapping for: no slot.
+    const int wheel = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 2, 4, 0);
+    ASSERT_GE(wheel, 0) << SDL_GetError();
+    EXPECT_EQ(pads.read(0), std::nullopt);
+    // Between two reads it goes and a pad comes: as many devices as before.
+    ASSERT_EQ(SDL_JoystickDetachVirtual(wheel), 0) << SDL_GetError();
+    SDL_Joystick* joystick = plug();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_Y, SDL_PRESSED);
+    EXPECT_EQ(pads.read(0), bitOf("PAD_Y"));
+}
+
 TEST_F(SdlGamePadsTest, AChordOnAVirtualPadIsCapturedAsPadKeys) {
     SDL_Joystick* joystick = plug();
     FakeKeyboard keyboard;
@@ -132,6 +147,38 @@ TEST_F(SdlGamePadsTest, AChordOnAVirtualPadIsCapturedAsPadKeys) {
     poller.setPadButtons(schedule.read(PadPoller::kReadIntervalMs));
     EXPECT_EQ(bindingText(binding), "PAD_LB PAD_RT PAD_A ");
     EXPECT_EQ(view.events().back(), "text: PAD_LB  PAD_RT  PAD_A ");
+}
+
+TEST_F(SdlGamePadsTest, TheHotkeyThreadAndACaptureRunReadAtOnceThreaded) {
+    SDL_Joystick* joystick = plug();
+    ASSERT_EQ(pads.read(0), PadButtons{0});
+    std::atomic<bool> pressing{true};
+    std::atomic<int> wrong{0};
+    const auto reader = [&] {
+        while (pressing.load()) {
+            const auto down = pads.read(0);
+            const auto second = pads.read(1);
+            if (!down || (*down != 0 && *down != bitOf("PAD_A")) || (second && *second != 0)) {
+                ++wrong;
+            }
+        }
+    };
+    {
+        std::jthread hotkeys(reader);
+        std::jthread capture(reader);
+        // A button goes up and down while a second pad comes and goes, taking and freeing slot 1.
+        for (int i = 0; i < 200; ++i) {
+            SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, i % 2 == 0 ? SDL_PRESSED : SDL_RELEASED);
+            if (i % 20 == 0) {
+                SDL_JoystickClose(plug());
+            } else if (i % 20 == 10) {
+                ASSERT_EQ(SDL_JoystickDetachVirtual(1), 0) << SDL_GetError();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        pressing.store(false);
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(SdlSubsystemsTest, SdlIsHeldOncePerProcessAndLetGoByTheLast) {

@@ -2,6 +2,10 @@
 #include "process/linux/LinuxTargetProcess.h"
 
 #include "fakes/FakeStatusLine.h"
+#include "model/AddressExpression.h"
+#include "model/Trainer.h"
+#include "process/AddressPlaces.h"
+#include "process/TrainerTarget.h"
 #include "process/linux/MapsRegions.h"
 #include "process/linux/NativeChild.h"
 #include "process/linux/ProcFile.h"
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +114,26 @@ TEST_F(LinuxBackendsTest, WritesGoThroughTheProtectionOfCodeAndReadOnlyPagesAndL
     ASSERT_TRUE(target->read(child.rx, std::span(out).first(1), moved));
     EXPECT_EQ(out[0], std::byte{0x90});
 
+    // Through the core's rules too: the protection "changed" around the write is left as it was.
+    Trainer trainer;
+    char where[32];
+    std::snprintf(where, sizeof where, "%llX", static_cast<unsigned long long>(child.ro + 7));
+    std::vector<AddressExpression> expressions;
+    expressions.push_back(std::get<AddressExpression>(parseAddressExpression(where)));
+    trainer.places = std::make_shared<const AddressPlaces>(std::move(expressions));
+    attachTarget(trainer, target, target, {static_cast<uint32_t>(child.pid()), "child", "child"});
+    ConfirmedAdress entry;
+    entry.place = 1;
+    entry.valueType = static_cast<uint8_t>(ValueType::Byte);
+    entry.value[0] = 'w';
+    for (const char value : {'w', 'x'}) { // the first time learns the page, the second knows it
+        entry.value[0] = static_cast<uint8_t>(value);
+        EXPECT_EQ(trainer.writeMemory(entry), 1);
+        ASSERT_TRUE(target->read(child.ro + 7, std::span(out).first(1), moved));
+        EXPECT_EQ(out[0], std::byte(value));
+    }
+    trainer.clearTarget();
+
     const auto ro = mappingAt(child.pid(), child.ro);
     const auto rx = mappingAt(child.pid(), child.rx);
     ASSERT_TRUE(ro && rx);
@@ -187,7 +212,7 @@ TEST_F(LinuxBackendsTest, ACaveMappedByTheGameInAGapNeitherReplacesNorStays) {
 
 TEST_F(LinuxBackendsTest, HeldThreadsStandStillAndRunOnWhenLetGo) {
     std::vector<uint64_t> pointers;
-    ASSERT_TRUE(target->threads().hold(pointers));
+    ASSERT_TRUE(target->hold(pointers));
     EXPECT_EQ(pointers.size(), 4u) << "main, the counter and two sleepers";
     EXPECT_TRUE(std::ranges::none_of(pointers, [](uint64_t p) { return p == 0; }));
     const auto held = tracers(child.pid());
@@ -198,7 +223,7 @@ TEST_F(LinuxBackendsTest, HeldThreadsStandStillAndRunOnWhenLetGo) {
     // Writes while held, into code too.
     size_t moved = 0;
     EXPECT_TRUE(target->write(child.rx, bytes("\xC3"), moved));
-    target->threads().release();
+    target->release();
 
     EXPECT_EQ(tracers(child.pid()), std::vector<int64_t>(held.size(), 0));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -206,24 +231,55 @@ TEST_F(LinuxBackendsTest, HeldThreadsStandStillAndRunOnWhenLetGo) {
     EXPECT_TRUE(child.ask().starts_with("count="));
 }
 
-TEST_F(LinuxBackendsTest, HoldingTwiceOnOneThreadIsRefusedAndOnAnotherWaits) {
+// Two threads of ours after the game's threads: the thread sanitizer's build runs it too.
+class LinuxBackendsThreadedTest : public LinuxBackendsTest {};
+
+TEST_F(LinuxBackendsThreadedTest, HoldingTwiceOnOneThreadIsRefusedAndOnAnotherWaits) {
     std::vector<uint64_t> pointers;
-    ASSERT_TRUE(target->threads().hold(pointers));
-    EXPECT_FALSE(target->threads().hold(pointers));
+    ASSERT_TRUE(target->hold(pointers));
+    EXPECT_FALSE(target->hold(pointers));
     uint64_t allocated = 0;
     EXPECT_FALSE(target->allocate(0x7F0000000000, 0x1000, 0x40, allocated)) << "no cave while this thread holds them";
     std::atomic<bool> heldThere{false};
     std::thread other([&] {
         std::vector<uint64_t> theirs;
-        heldThere = target->threads().hold(theirs);
-        target->threads().release();
+        heldThere = target->hold(theirs);
+        target->release();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(heldThere.load());
-    target->threads().release();
+    target->release();
     other.join();
     EXPECT_TRUE(heldThere.load());
     EXPECT_EQ(tracers(child.pid()), std::vector<int64_t>(threadIds(child.pid()).size(), 0));
+}
+
+// The state letter of /proc/PID/status ('T' while stopped by a signal).
+char stateOf(pid_t pid) {
+    const auto status = readProcFile(procPath(pid, "status"));
+    const auto parsed = status ? parseStatus(*status) : std::nullopt;
+    return parsed ? parsed->state : '?';
+}
+
+TEST_F(LinuxBackendsTest, AGameThePlayerStoppedStaysStoppedAfterACaveAndAHold) {
+    ASSERT_EQ(::kill(child.pid(), SIGSTOP), 0);
+    for (int i = 0; i < 100 && stateOf(child.pid()) != 'T'; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(stateOf(child.pid()), 'T');
+    uint64_t allocated = 0;
+    EXPECT_TRUE(target->allocate(0x7E0000000000, 0x1000, 0x40, allocated));
+    std::vector<uint64_t> pointers;
+    ASSERT_TRUE(target->hold(pointers));
+    target->release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(stateOf(child.pid()), 'T') << "nothing of ours lets it run on";
+    EXPECT_EQ(tracers(child.pid()), std::vector<int64_t>(threadIds(child.pid()).size(), 0));
+    const uint64_t before = count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(count(), before);
+    ASSERT_EQ(::kill(child.pid(), SIGCONT), 0);
+    EXPECT_TRUE(child.ask().starts_with("count=")) << "and it runs on once the player lets it";
 }
 
 TEST_F(LinuxBackendsTest, TheWaitEndsWithTheProcessOrAStop) {

@@ -51,7 +51,8 @@ TEST_F(LinuxProcessMemoryTest, CodeAndReadOnlyPagesAreWrittenThroughTheirProtect
         calls->writes = {FakeGameCalls::fail(EFAULT)};
         EXPECT_TRUE(write(address, 3, moved));
         EXPECT_EQ(moved, 3u);
-        EXPECT_EQ(calls->calls, (Calls{{Op::Write, address, 3}, {Op::Maps, 0, 0}, {Op::WriteThrough, address, 3}}));
+        EXPECT_EQ(calls->calls,
+                  (Calls{{Op::Write, address, 3}, {Op::MapsUpTo, address + 2, 0}, {Op::WriteThrough, address, 3}}));
     }
     EXPECT_TRUE(status.said.empty());
 }
@@ -62,7 +63,7 @@ TEST_F(LinuxProcessMemoryTest, APlainWriteThatStopsShortHasTheRestWrittenThrough
     EXPECT_TRUE(write(0x140001FFE, 4, moved));
     EXPECT_EQ(moved, 4u);
     EXPECT_EQ(calls->calls,
-              (Calls{{Op::Write, 0x140001FFE, 4}, {Op::Maps, 0, 0}, {Op::WriteThrough, 0x140002000, 2}}));
+              (Calls{{Op::Write, 0x140001FFE, 4}, {Op::MapsUpTo, 0x140002001, 0}, {Op::WriteThrough, 0x140002000, 2}}));
 }
 
 TEST_F(LinuxProcessMemoryTest, NothingIsForcedWhereItIsNotOursToWrite) {
@@ -85,7 +86,8 @@ TEST_F(LinuxProcessMemoryTest, NothingIsForcedWhereItIsNotOursToWrite) {
         calls->writes = {FakeGameCalls::fail(EFAULT)};
         EXPECT_FALSE(write(c.address, c.size, moved)) << c.what;
         EXPECT_EQ(moved, 0u) << c.what;
-        EXPECT_EQ(calls->calls, (Calls{{Op::Write, c.address, c.size}, {Op::Maps, 0, 0}})) << c.what;
+        EXPECT_EQ(calls->calls, (Calls{{Op::Write, c.address, c.size}, {Op::MapsUpTo, c.address + c.size - 1, 0}}))
+            << c.what;
     }
 }
 
@@ -100,7 +102,7 @@ TEST_F(LinuxProcessMemoryTest, AKernelThatAllowsForcedWritesOnlyToATracerGetsOne
     calls->throughs = {FakeGameCalls::fail(EIO)};
     EXPECT_TRUE(write(0x140001000, 4, moved));
     EXPECT_EQ(calls->calls, (Calls{{Op::Write, 0x140001000, 4},
-                                   {Op::Maps, 0, 0},
+                                   {Op::MapsUpTo, 0x140001003, 0},
                                    {Op::WriteThrough, 0x140001000, 4},
                                    {Op::WriteThroughTraced, 0x140001000, 4}}));
     EXPECT_TRUE(status.said.empty());
@@ -128,11 +130,27 @@ TEST_F(LinuxProcessMemoryTest, ReadsFailOnAnInaccessiblePageAndSayWhatMoved) {
     EXPECT_EQ(moved, 4u);
 }
 
-TEST_F(LinuxProcessMemoryTest, NoProtectionIsEverChanged) {
-    uint32_t previous = 0;
-    EXPECT_FALSE(memory.protect(0x140001000, 0x40, previous));
-    EXPECT_TRUE(memory.writesThroughProtection());
-    EXPECT_TRUE(calls->calls.empty());
+TEST_F(LinuxProcessMemoryTest, AProtectionChangeIsMootAndSaysWhatThePageAllows) {
+    struct Case {
+        uint64_t address;
+        bool answered;
+        uint32_t previous;
+    };
+    const Case cases[] = {
+        {0x140001800, true, 0x20},  // code
+        {0x140002000, true, 0x02},  // read-only
+        {0x140003FFC, true, 0x04},  // data
+        {0x160000000, true, 0x02},  // a shared view: said as it is; a write there is refused
+        {0x150000000, false, 0},    // allows nothing
+        {0x170000000, false, 0},    // nothing mapped
+    };
+    for (const Case& c : cases) {
+        calls->calls.clear();
+        uint32_t previous = 0;
+        EXPECT_EQ(memory.protect(c.address, 0x40, previous), c.answered) << std::hex << c.address;
+        EXPECT_EQ(previous, c.previous) << std::hex << c.address;
+        EXPECT_EQ(calls->calls, (Calls{{Op::MapsUpTo, c.address, 0}})) << "only looked at, never changed";
+    }
 }
 
 TEST_F(LinuxProcessMemoryTest, RegionsAndModulesComeFromMapsAndTheHeadersInMemory) {

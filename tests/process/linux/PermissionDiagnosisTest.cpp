@@ -6,7 +6,7 @@
 
 namespace {
 
-const PermissionAdvice kAdvice{"/home/p/Trainers/Demo.exe", "/usr/bin/trainer-run"};
+const PermissionAdvice kAdvice{"/home/p/Trainers/Demo.exe", "/usr/bin/trainer-run", "trainer-run", true};
 
 TEST(PermissionDiagnosisTest, EachSettingIsNamedWithTheWaysOutThatHelpUnderIt) {
     struct Case {
@@ -40,6 +40,15 @@ TEST(PermissionDiagnosisTest, EachSettingIsNamedWithTheWaysOutThatHelpUnderIt) {
 TEST(PermissionDiagnosisTest, AnotherRefusalIsTheSystemsOwnText) {
     EXPECT_EQ(permissionDiagnosis(ENOENT, 1, kAdvice), "No such file or directory");
     EXPECT_NE(permissionDiagnosis(EACCES, 1, kAdvice).find("ptrace_scope = 1"), std::string::npos);
+}
+
+TEST(PermissionDiagnosisTest, AProgramThatCannotLaunchTheGameIsNotToldTo) {
+    const PermissionAdvice tool{"", "/usr/bin/trainer-pack", "trainer-pack", false};
+    for (int scope : {1, 2}) {
+        const std::string text = permissionDiagnosis(EPERM, scope, tool);
+        EXPECT_EQ(text.find("%command%"), std::string::npos) << text;
+        EXPECT_NE(text.find("sudo setcap cap_sys_ptrace=eip /usr/bin/trainer-pack"), std::string::npos) << text;
+    }
 }
 
 } // namespace

@@ -82,6 +82,15 @@ TEST(ProcMapsTest, ALineCutShortIsPassedOverAndTheRestRead) {
     EXPECT_EQ(maps[1].start, 0x10010000u);
 }
 
+TEST(ProcMapsTest, ALineOutOfOrderIsPassedOver) {
+    const auto maps = parseMaps("10000000-10010000 rw-p 00000000 00:00 0\n"
+                                "1000f000-10011000 r--p 00000000 00:00 0\n" // overlaps the one before
+                                "0f000000-0f001000 r--p 00000000 00:00 0\n" // lies before it
+                                "10010000-10011000 r--p 00000000 00:00 0\n");
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[1].start, 0x10010000u);
+}
+
 TEST(ProcMapsTest, MappedFileNames) {
     EXPECT_EQ(mappedFileName("/games/demo/demogame.exe"), "demogame.exe");
     EXPECT_EQ(mappedFileName("/games/demo/demogame.exe (deleted)"), "demogame.exe");
