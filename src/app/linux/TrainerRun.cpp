@@ -6,6 +6,7 @@
 #include "app/linux/LinuxRuntime.h"
 #include "app/linux/SignalWait.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -64,6 +65,9 @@ int runTrainer(int argc, char** argv) {
         return 0;
     }
 
+    // A terminal view whose reader has gone (trainer-run | head) must not end
+    // the program that a game's launch depends on: the write only fails.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before any thread starts: every thread inherits the mask.
     SignalWait signals;
     if (!signals.valid()) {
