@@ -6,10 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each step says when it starts, in seconds since the script's start, so that
+# a log shows where the time goes.
+SECONDS=0
+step() { printf '\n=== %s [%d s]\n' "$*" "$SECONDS"; }
+
+step "dependencies"
 scripts/install-deps.sh
 
 jobs=$(nproc)
-step() { printf '\n=== %s\n' "$*"; }
 
 for preset in native native-tsan fuzz win64 win32; do
     step "configure and build: $preset"
