@@ -27,7 +27,6 @@ target_compile_definitions(trainer_e2e_driver PUBLIC
 trainer_warnings(trainer_e2e_driver)
 
 add_executable(trainer_e2e ${e2e_TESTS})
-trainer_test_pch(trainer_e2e)
 target_link_libraries(trainer_e2e PRIVATE trainer_e2e_driver GTest::gtest_main)
 add_dependencies(trainer_e2e trainer demogame)
 trainer_warnings(trainer_e2e)
