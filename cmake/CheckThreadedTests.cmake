@@ -1,13 +1,16 @@
-# cmake -DPROGRAM=<test program> -DCHOSEN=<file of paths> -DLISTING=<json> -DBUILD_DIR=<dir> -P CheckThreadedTests.cmake
-# Fails unless every *Threaded* test of the program comes from a chosen file
-# (cmake/ThreadedTests.cmake), and there is at least one.
+# cmake -DPROGRAM=<test program> -DFILES=<file of its source paths> -DLISTING=<json> -DBUILD_DIR=<dir>
+#       -P CheckThreadedTests.cmake
+# Fails unless every *Threaded* test of the program comes from a file that the
+# ThreadSanitizer build chooses (cmake/ThreadedTests.cmake), and there is at least one.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/ThreadedTests.cmake)
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests --gtest_filter=*Threaded* --gtest_output=json:${LISTING}
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} could not list its tests (${status})")
 endif()
-file(STRINGS ${CHOSEN} chosen)
+file(STRINGS ${FILES} files)
+trainer_files_naming_threaded(chosen ${files})
 file(READ ${LISTING} listing)
 string(JSON suites LENGTH "${listing}" testsuites)
 set(found 0)
