@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: native (AddressSanitizer + UBSan),
 # the threaded tests under ThreadSanitizer, the fuzz targets for a bounded
-# time, and the Windows tests under wine64; the 32-bit build is built and its
-# runtime checked for imports and size only.
+# time, and the Windows tests under wine64; of the 32-bit build only the
+# runtime is built, and checked for imports and size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
