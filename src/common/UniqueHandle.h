@@ -4,12 +4,15 @@
 #include <type_traits>
 #include <utility>
 
-// Owns one OS handle and closes it with `Close` exactly once. Both the null
-// handle and INVALID_HANDLE_VALUE (all bits set) count as empty, because Win32
-// calls return one or the other on failure (so GetCurrentProcess()'s pseudo
-// handle, also all bits set, is never closed). Move-only, no implicit conversions:
+// Owns one OS handle and closes it with `Close` exactly once. Both `None`
+// (the null handle unless given) and INVALID_HANDLE_VALUE (all bits set) count
+// as empty, because Win32 calls return one or the other on failure (so
+// GetCurrentProcess()'s pseudo handle, also all bits set, is never closed).
+// A file descriptor gives -1 as `None`, since descriptor 0 is a real one.
+// Move-only, no implicit conversions:
 //   using ProcessHandle = UniqueHandle<HANDLE, &::CloseHandle>;
-template <typename Handle, auto Close>
+//   using FileDescriptor = UniqueHandle<int, &closeDescriptor, -1>;
+template <typename Handle, auto Close, Handle None = Handle{}>
 class UniqueHandle {
     static_assert(std::is_pointer_v<Handle> || std::is_integral_v<Handle>,
                   "a handle is a pointer or an integer");
@@ -22,10 +25,10 @@ public:
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, Handle{})) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, None)) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
         if (this != &other) {
-            reset(std::exchange(other.handle_, Handle{}));
+            reset(std::exchange(other.handle_, None));
         }
         return *this;
     }
@@ -35,10 +38,10 @@ public:
     explicit operator bool() const noexcept { return valid(); }
 
     // Gives up the handle without closing it: for a close whose result matters.
-    [[nodiscard]] Handle release() noexcept { return std::exchange(handle_, Handle{}); }
+    [[nodiscard]] Handle release() noexcept { return std::exchange(handle_, None); }
 
     // Closes the handle held (if any) and takes `handle` instead.
-    void reset(Handle handle = Handle{}) noexcept {
+    void reset(Handle handle = None) noexcept {
         const Handle old = std::exchange(handle_, handle);
         if (isValid(old) && old != handle) {
             Close(old);
@@ -46,7 +49,7 @@ public:
     }
 
     [[nodiscard]] static bool isValid(Handle handle) noexcept {
-        return handle != Handle{} && handle != invalidValue();
+        return handle != None && handle != invalidValue();
     }
 
 private:
@@ -65,5 +68,5 @@ private:
         }
     }
 
-    Handle handle_{};
+    Handle handle_ = None;
 };

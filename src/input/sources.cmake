@@ -23,4 +23,24 @@ set(input_WIN32_ONLY
 if(WIN32)
     cmake_language(DEFER CALL target_link_libraries trainer_win32 PUBLIC dinput dxguid)
 endif()
-set(input_LINUX)
+# trainer-run's keyboard (X raw key events through libXi, evdev keyboards) and
+# game controllers (SDL2). The library target exists only once the list file
+# of src/ has run.
+set(input_LINUX
+    linux/EvdevDecoding.cpp
+    linux/EvdevKeyboards.cpp
+    linux/KeyEventMerge.cpp
+    linux/LinuxKeyboard.cpp
+    linux/LinuxKeyboardDevice.cpp
+    linux/NativeKeyCodes.cpp
+    linux/SdlGamePads.cpp
+    linux/SdlSubsystems.cpp
+    linux/XRawKeys.cpp
+)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_package(X11 REQUIRED COMPONENTS Xi)
+    find_package(SDL2 REQUIRED)
+    # The tests and trainer-run link them from other directories.
+    set_target_properties(X11::X11 X11::Xi SDL2::SDL2 PROPERTIES IMPORTED_GLOBAL TRUE)
+    cmake_language(DEFER CALL target_link_libraries trainer_linux PUBLIC X11::X11 X11::Xi SDL2::SDL2)
+endif()

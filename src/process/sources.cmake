@@ -35,4 +35,12 @@ set(process_WIN32_ONLY
     win32/Win32TargetModules.cpp
     win32/Win32TargetProcess.cpp
 )
-set(process_LINUX)
+set(process_LINUX
+    linux/GameMatch.cpp
+    linux/MapsModules.cpp
+    linux/MapsRegions.cpp
+    linux/PeHeader.cpp
+    linux/ProcMaps.cpp
+    linux/ProcNames.cpp
+    linux/ProcStatus.cpp
+)

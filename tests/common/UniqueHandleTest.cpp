@@ -123,4 +123,18 @@ TEST_F(UniqueHandleTest, IntegerHandles) {
     EXPECT_EQ(closedDescriptors, std::vector<int>{7});
 }
 
+TEST_F(UniqueHandleTest, DescriptorZeroIsARealDescriptorWhenNoneIsMinusOne) {
+    closedDescriptors.clear();
+    {
+        UniqueHandle<int, &fakeCloseDescriptor, -1> zero(0);
+        UniqueHandle<int, &fakeCloseDescriptor, -1> empty;
+        EXPECT_TRUE(zero.valid());
+        EXPECT_FALSE(empty.valid());
+        UniqueHandle<int, &fakeCloseDescriptor, -1> taken(std::move(zero));
+        EXPECT_FALSE(zero.valid());
+        EXPECT_EQ(zero.get(), -1);
+    }
+    EXPECT_EQ(closedDescriptors, std::vector<int>{0});
+}
+
 } // namespace

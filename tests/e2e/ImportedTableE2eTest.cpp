@@ -6,8 +6,8 @@
 #include "e2e/E2ePaths.h"
 #include "e2e/HeroSession.h"
 #include "e2e/TrainerPackages.h"
-#include "trainer-pack/CheatTable.h"
-#include "trainer-pack/TableImport.h"
+#include "trainer-pack/table/CheatTable.h"
+#include "trainer-pack/import/TableImport.h"
 
 #include <algorithm>
 #include <string>

@@ -7,7 +7,7 @@
 #include "model/PackageFormat.h"
 #include "model/PackageWriter.h"
 #include "model/TrainerExtension.h"
-#include "trainer-pack/TrainerPackaging.h"
+#include "trainer-pack/description/TrainerPackaging.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "e2e/TrainerPackages.h"
 
-#include "trainer-pack/ArchiveAssembly.h"
-#include "trainer-pack/TrainerDescription.h"
-#include "trainer-pack/TrainerPackaging.h"
+#include "trainer-pack/description/ArchiveAssembly.h"
+#include "trainer-pack/description/TrainerDescription.h"
+#include "trainer-pack/description/TrainerPackaging.h"
 #include "model/CodePage.h"
 #include "model/PackageWriter.h"
 

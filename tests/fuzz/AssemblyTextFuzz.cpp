@@ -3,8 +3,8 @@
 // loader takes, or names the line and the column of each problem; it never
 // crashes, and never hangs on a long line.
 #include "model/TrainerExtension.h"
-#include "trainer-pack/AssemblyText.h"
-#include "trainer-pack/InjectionAssembler.h"
+#include "trainer-pack/assembly/AssemblyText.h"
+#include "trainer-pack/assembly/InjectionAssembler.h"
 
 #include <cstddef>
 #include <cstdint>

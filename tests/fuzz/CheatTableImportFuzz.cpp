@@ -3,9 +3,9 @@
 // are texts that the code page cannot hold where the trainer needs its bytes
 // (the program's name, a text value). Names and info texts of any script
 // build: the extension carries them.
-#include "trainer-pack/CheatTable.h"
-#include "trainer-pack/TableImport.h"
-#include "trainer-pack/TrainerDescription.h"
+#include "trainer-pack/table/CheatTable.h"
+#include "trainer-pack/import/TableImport.h"
+#include "trainer-pack/description/TrainerDescription.h"
 #include "model/CodePage.h"
 
 #include <cstddef>

@@ -3,10 +3,10 @@
 // never crashes or hangs. What it carries is whole: every patch and site has
 // its original bytes, a patch as many as it writes; and what it gives the
 // assembler is assembled or refused with a message, as build would.
-#include "trainer-pack/InjectionAssembler.h"
-#include "trainer-pack/ScriptCommands.h"
-#include "trainer-pack/ScriptTranslator.h"
-#include "trainer-pack/TableScripts.h"
+#include "trainer-pack/assembly/InjectionAssembler.h"
+#include "trainer-pack/script/ScriptCommands.h"
+#include "trainer-pack/script/ScriptTranslator.h"
+#include "trainer-pack/import/TableScripts.h"
 
 #include <cstddef>
 #include <cstdint>

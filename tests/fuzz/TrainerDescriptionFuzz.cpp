@@ -2,9 +2,9 @@
 // builds an archive, and a trainer extension for what the archive cannot hold
 // (address expressions, hotkeys, names the code page cannot hold, ...), that
 // the runtime's loader accepts, entry for entry, showing the same names.
-#include "trainer-pack/Inspection.h"
-#include "trainer-pack/TrainerDescription.h"
-#include "trainer-pack/TrainerPackaging.h"
+#include "trainer-pack/inspect/Inspection.h"
+#include "trainer-pack/description/TrainerDescription.h"
+#include "trainer-pack/description/TrainerPackaging.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"
 

@@ -3,10 +3,10 @@
 // archive, and whatever the runtime makes of a package's trainer extension,
 // is described and printed, as text and as JSON, without a fault.
 #include "fakes/FakeFileSystem.h"
-#include "trainer-pack/ExitCode.h"
-#include "trainer-pack/FileInspection.h"
-#include "trainer-pack/InspectReport.h"
-#include "trainer-pack/Inspection.h"
+#include "trainer-pack/common/ExitCode.h"
+#include "trainer-pack/inspect/FileInspection.h"
+#include "trainer-pack/inspect/InspectReport.h"
+#include "trainer-pack/inspect/Inspection.h"
 #include "model/ByteSource.h"
 #include "model/CodePage.h"
 

@@ -5,6 +5,10 @@ trainer_fuzz_target(fuzz_trainer_extension ${CMAKE_CURRENT_SOURCE_DIR}/TrainerEx
 trainer_fuzz_target(fuzz_injection_extension ${CMAKE_CURRENT_SOURCE_DIR}/InjectionExtensionFuzz.cpp)
 trainer_fuzz_target(fuzz_address_expression ${CMAKE_CURRENT_SOURCE_DIR}/AddressExpressionFuzz.cpp)
 trainer_fuzz_target(fuzz_kept_bindings ${CMAKE_CURRENT_SOURCE_DIR}/KeptBindingsFuzz.cpp)
+# trainer-run reads evdev keyboards' bytes; the decoder alone, without the X and SDL libraries.
+trainer_fuzz_target(fuzz_evdev_keys ${CMAKE_CURRENT_SOURCE_DIR}/EvdevKeysFuzz.cpp
+                    ${PROJECT_SOURCE_DIR}/src/input/linux/EvdevDecoding.cpp
+                    ${PROJECT_SOURCE_DIR}/src/input/linux/NativeKeyCodes.cpp)
 # trainer-pack reads descriptions and archives from anyone; the fuzz build has
 # no tools, so it builds trainer-pack's library here.
 include(${PROJECT_SOURCE_DIR}/tools/trainer-pack/sources.cmake)

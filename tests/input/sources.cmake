@@ -10,3 +10,12 @@ set(input_WIN32_TESTS
     win32/HotkeyGameTest.cpp
     win32/XInputPadsTest.cpp
 )
+set(input_LINUX_TESTS
+    linux/EvdevDecodingTest.cpp
+    linux/KeyEventMergeTest.cpp
+    linux/LinuxKeyboardDeviceTest.cpp
+    linux/LinuxKeyboardXTest.cpp
+    linux/NativeKeyCodesTest.cpp
+    linux/PrivateXServer.cpp
+    linux/SdlGamePadsTest.cpp
+)

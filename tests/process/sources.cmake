@@ -23,3 +23,11 @@ set(process_WIN32_TESTS
     win32/Win32ProcessMemoryTest.cpp
     win32/TrainerMemoryGameTest.cpp
 )
+set(process_LINUX_TESTS
+    linux/GameMatchTest.cpp
+    linux/MapsModulesTest.cpp
+    linux/MapsRegionsTest.cpp
+    linux/PeHeaderTest.cpp
+    linux/ProcMapsTest.cpp
+    linux/ProcNamesTest.cpp
+)

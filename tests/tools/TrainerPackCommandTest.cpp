@@ -1,5 +1,5 @@
 #include "trainer-pack/Commands.h"
-#include "trainer-pack/Utf8Path.h"
+#include "trainer-pack/common/Utf8Path.h"
 #include "model/PackageWriter.h"
 #include "model/TrainerExtension.h"
 

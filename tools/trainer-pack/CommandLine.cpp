@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "trainer-pack/CommandLine.h"
 
-#include "Utf8Path.h"
+#include "trainer-pack/common/Utf8Path.h"
 
 #include <charconv>
 

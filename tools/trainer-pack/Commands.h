@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExitCode.h"
+#include "trainer-pack/common/ExitCode.h"
 
 #include <ostream>
 #include <span>

@@ -1,6 +1,6 @@
 // trainer-pack: builds, inspects and unpacks packaged trainers.
-#include "Commands.h"
-#include "ToolConsole.h"
+#include "trainer-pack/Commands.h"
+#include "trainer-pack/ToolConsole.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 // On Windows argv is in the ANSI code page, which cannot hold every file
 // name: read the wide command line instead. The console shows UTF-8 once its
 // output code page says so.
-#include "ToolConsole.h"
+#include "trainer-pack/ToolConsole.h"
 
 #include "common/win32/WideText.h"
 #include "common/win32/WindowsApi.h"
