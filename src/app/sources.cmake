@@ -25,3 +25,14 @@ set(app_LINUX
     linux/TerminalThread.cpp
     linux/TrainerRun.cpp
 )
+# trainer-run's window, as far as it is portable: its view model, the hotkey
+# dialog's work, the notice a hotkey leaves. Only trainer-run uses them, so
+# they go into its library; the drawing is in linux/window/.
+list(APPEND app_LINUX
+    window/HotkeyEditor.cpp
+    window/HotkeyFeedback.cpp
+    window/PadIntents.cpp
+    window/TrainerWindowActions.cpp
+    window/ValueEditor.cpp
+    window/WindowModel.cpp
+)

@@ -18,3 +18,10 @@ set(app_LINUX_TESTS
     linux/ControlSocketTest.cpp
     linux/LauncherTest.cpp
 )
+# trainer-run's window: its view model and pieces, against fakes.
+list(APPEND app_LINUX_TESTS
+    window/PadIntentsTest.cpp
+    window/TrainerWindowTest.cpp
+    window/ValueEditorTest.cpp
+    window/WindowModelTest.cpp
+)
