@@ -23,5 +23,6 @@ list(APPEND app_LINUX_TESTS
     window/PadIntentsTest.cpp
     window/TrainerWindowTest.cpp
     window/ValueEditorTest.cpp
+    window/WindowLayoutTest.cpp
     window/WindowModelTest.cpp
 )
