@@ -4,7 +4,7 @@
 #include "model/DisplayTexts.h"
 #include "model/Trainer.h"
 #include "model/WindowServices.h"
-#include "process/ProcessFinder.h"
+#include "process/TargetSearch.h"
 #include "process/PlaceResolver.h"
 #include "process/TargetProcess.h"
 #include "process/TrainerTarget.h"
@@ -46,20 +46,19 @@ void ProcessWatcher::run(std::stop_token stop) {
 }
 
 std::shared_ptr<TargetProcess> ProcessWatcher::search(std::stop_token stop) {
-    // A fresh finder probes the version and loads the libraries again on every search.
-    ProcessFinder finder(services_.system, services_.systemQuery, services_.trainer, services_.pointerBytes);
-    finder.loadLibraries(); // a missing library shows as walks that find nothing
+    // A fresh search on every search (the Windows walk probes the version and loads its libraries again).
+    const std::unique_ptr<TargetSearch> finder = services_.searches.start();
     for (;;) {
         // A walk that cannot be made is simply tried again after the pause.
-        static_cast<void>(finder.enumerateProcesses());
-        std::shared_ptr<TargetProcess> target = finder.takeTarget();
-        const std::optional<MissedTarget> missed = finder.takeMissed();
+        finder->walk();
+        std::shared_ptr<TargetProcess> target = finder->takeTarget();
+        const std::optional<MissedTarget> missed = finder->takeMissed();
         if (target) {
             // Module bases and byte patterns of the address expressions, looked up
             // once the target is open; the sensing passes retry what is missing.
             // A stop ends a long pattern search.
             (void)refreshPlaces(services_.trainer, stop, RefreshWait::Wait);
-            setTitle(std::string(kFoundTitle) + services_.trainer.describeSystem(services_.systemQuery));
+            setTitle(std::string(kFoundTitle) + services_.searches.describeSystem());
         } else if (missed) {
             showMissed(*missed);
         } else {

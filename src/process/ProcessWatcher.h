@@ -11,9 +11,8 @@
 class BoxCloser;
 class MessageBoxes;
 struct MissedTarget;
-class ProcessSystem;
-class SystemQuery;
 class TargetProcess;
+class TargetSearches;
 class Trainer;
 class WalkPause;
 class WindowTitle;
@@ -23,17 +22,16 @@ enum class WatcherState : uint8_t { Searching, Attached, Closed };
 // Everything the watcher works with; none of it is owned.
 struct WatcherServices {
     Trainer& trainer;
-    ProcessSystem& system;
-    SystemQuery& systemQuery;
+    TargetSearches& searches; // how the game is looked for on this system
     WindowTitle& title;
     MessageBoxes& boxes;
     BoxCloser* boxCloser; // null: a stop while the exit box is up waits for the user
     WalkPause& pause;
-    unsigned pointerBytes = sizeof(void*); // of this trainer: a target with wider pointers is not taken
 };
 
-// Finds the target by file name, hands it to the trainer, waits for it to
-// exit, tells the user and searches again, for as long as no stop is requested.
+// Finds the target by file name (through the searches of its system), hands
+// it to the trainer, waits for it to exit, tells the user and searches again,
+// for as long as no stop is requested.
 // While the target runs but cannot be taken, the title says why.
 class ProcessWatcher {
 public:

@@ -15,6 +15,7 @@ set(process_CORE
     TrainerTarget.cpp
     ProcessEnumerator.cpp
     ProcessFinder.cpp
+    ProcessWalkSearches.cpp
     ProcessWatcher.cpp
     SystemDescription.cpp
     WalkPause.cpp
@@ -39,10 +40,12 @@ set(process_LINUX
     linux/GameMatch.cpp
     linux/GameTracer.cpp
     linux/LinuxProcessMemory.cpp
+    linux/LinuxProcessSearch.cpp
     linux/LinuxTargetProcess.cpp
     linux/MapsModules.cpp
     linux/MapsRegions.cpp
     linux/PeHeader.cpp
+    linux/PermissionDiagnosis.cpp
     linux/ProcFile.cpp
     linux/ProcGameCalls.cpp
     linux/ProcMaps.cpp

@@ -17,6 +17,7 @@ set(app_WIN32_TESTS
 set(app_LINUX_TESTS
     linux/ControlSocketTest.cpp
     linux/LauncherTest.cpp
+    linux/TrainerRunThreadedTest.cpp
 )
 # trainer-run's window: its view model and pieces, against fakes.
 list(APPEND app_LINUX_TESTS

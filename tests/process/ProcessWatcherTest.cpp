@@ -4,6 +4,7 @@
 #include "fakes/FakeWatcherWindow.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
+#include "process/ProcessWalkSearches.h"
 #include "process/ProcessWatcher.h"
 #include "process/TrainerTarget.h"
 
@@ -58,7 +59,8 @@ protected:
     FakeWalkPause pause{events};
     Trainer trainer; // after the fakes: it may hold the last target, which logs into `events`
     std::stop_source stop;
-    ProcessWatcher watcher{{trainer, system, version, title, boxes, &boxes, pause}};
+    ProcessWalkSearches searches{system, version, trainer};
+    ProcessWatcher watcher{{trainer, searches, title, boxes, &boxes, pause}};
 };
 
 } // namespace
@@ -126,8 +128,8 @@ TEST_F(ProcessWatcherTest, KeepsSearchingQuietlyWhileNoTargetCanBeOpened) {
         };
         Trainer model;
         model.info.targetProgram = "game.exe";
-        ProcessWatcher(WatcherServices{model, machine, version, titles, noBoxes, &noBoxes, pauses})
-            .run(stopper.get_token());
+        ProcessWalkSearches walk(machine, version, model);
+        ProcessWatcher(WatcherServices{model, walk, titles, noBoxes, &noBoxes, pauses}).run(stopper.get_token());
         const Events expected = c.walks ? Events{"walk", "pause 500", "walk", "pause 500", "walk", "pause 500"}
                                         : Events{"pause 500", "pause 500", "pause 500"};
         EXPECT_EQ(log.events(), expected) << c.name;
@@ -162,7 +164,8 @@ TEST_F(ProcessWatcherTest, ARefusedTargetIsNamedInTheTitleWithTheSystemsReasonOn
                 stopper.request_stop();
             }
         };
-        ProcessWatcher(WatcherServices{trainer, machine, version, titles, boxes, &boxes, pauses}).run(stopper.get_token());
+        ProcessWalkSearches walk(machine, version, trainer);
+        ProcessWatcher(WatcherServices{trainer, walk, titles, boxes, &boxes, pauses}).run(stopper.get_token());
         // Searching on every 500 ms, but the title is set once, not per walk.
         EXPECT_EQ(log.events(), (Events{"walk", c.title, "pause 500", "walk", "pause 500", "walk", "pause 500"}))
             << c.code;
@@ -229,8 +232,8 @@ TEST_F(ProcessWatcherTest, AGameWithWiderPointersIsNamedInTheTitleAndNotFollowed
         model.info.trainerTitle = kTitleAnsi;
         model.info.targetProgram = "game.exe";
         model.codePage = codePage.get();
-        ProcessWatcher(WatcherServices{model, machine, version, titles, boxes, &boxes, pauses, c.trainerBytes})
-            .run(stopper.get_token());
+        ProcessWalkSearches walk(machine, version, model, c.trainerBytes);
+        ProcessWatcher(WatcherServices{model, walk, titles, boxes, &boxes, pauses}).run(stopper.get_token());
         EXPECT_EQ(log.events(), c.events) << c.trainerBytes << " " << c.gameBytes;
         EXPECT_EQ((model.target() != nullptr), c.events.size() == 4) << c.trainerBytes << " " << c.gameBytes;
         model.clearTarget();

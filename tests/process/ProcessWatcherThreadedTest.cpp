@@ -4,6 +4,7 @@
 #include "fakes/FakeWatcherWindow.h"
 #include "model/ConfirmedAdress.h"
 #include "model/Trainer.h"
+#include "process/ProcessWalkSearches.h"
 #include "process/WatcherThread.h"
 #include "process/TrainerTarget.h"
 
@@ -31,7 +32,7 @@ struct World {
         boxes.blocking = true;
     }
     std::unique_ptr<WatcherThread> startWatcher() {
-        return std::make_unique<WatcherThread>(WatcherServices{trainer, system, version, title, boxes, &boxes, pause});
+        return std::make_unique<WatcherThread>(WatcherServices{trainer, searches, title, boxes, &boxes, pause});
     }
     void startGame(uint32_t id) { system.start({.id = id, .path = "Z:\\games\\game.exe"}); }
 
@@ -42,6 +43,7 @@ struct World {
     FakeWatcherBoxes boxes{events};
     FakeWalkPause pause{events};
     Trainer trainer;
+    ProcessWalkSearches searches{system, version, trainer};
 };
 
 } // namespace

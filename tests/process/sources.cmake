@@ -25,10 +25,14 @@ set(process_WIN32_TESTS
 )
 set(process_LINUX_TESTS
     linux/GameMatchTest.cpp
+    linux/LinuxBackendsTest.cpp
+    linux/NativeChild.cpp
     linux/LinuxProcessMemoryTest.cpp
+    linux/LinuxProcessSearchTest.cpp
     linux/MapsModulesTest.cpp
     linux/MapsRegionsTest.cpp
     linux/PeHeaderTest.cpp
+    linux/PermissionDiagnosisTest.cpp
     linux/ProcMapsTest.cpp
     linux/ProcNamesTest.cpp
 )

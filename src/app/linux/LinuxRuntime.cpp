@@ -61,7 +61,8 @@ void LinuxRuntime::startBackground() {
     (void)hotkeyPoller.open(0, false, false);
     hotkeyThread_ = std::make_unique<HotkeyThread>(hotkeyPoller, hotkeyPads, clock);
     passesThread_ = std::make_unique<PassesThread>(trainer, clock);
-    watcher_ = std::make_unique<LinuxWatcher>(trainer, view);
+    watcher_ = std::make_unique<LinuxWatcher>(trainer, view,
+                                              PermissionAdvice{files.modulePath().utf8(), system->modulePath().utf8()});
 }
 
 void LinuxRuntime::stop() {

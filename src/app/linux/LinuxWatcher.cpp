@@ -1,4 +1,7 @@
 #include "app/linux/LinuxWatcher.h"
 
-// The game is not followed yet: the Linux process backends come next.
-LinuxWatcher::LinuxWatcher(Trainer&, TrainerView&) {}
+#include "app/TrainerView.h"
+
+// The view's boxes return at once, so no box ever needs closing from another thread.
+LinuxWatcher::LinuxWatcher(Trainer& trainer, TrainerView& view, PermissionAdvice advice)
+    : searches_(trainer, &view, std::move(advice)), thread_(WatcherServices{trainer, searches_, view, view, nullptr, pause_}) {}

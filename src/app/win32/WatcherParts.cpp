@@ -7,5 +7,5 @@ void PostedWindowTitle::setTitle(std::string_view text) {
 }
 
 WatcherParts::WatcherParts(Trainer& trainer, HWND dialog, Win32MessageBoxes& dialogBoxes, UiQueue& queue)
-    : title_(dialog, queue),
-      thread_(WatcherServices{trainer, system_, systemQuery_, title_, dialogBoxes, &dialogBoxes, pause_}) {}
+    : searches_(system_, systemQuery_, trainer), title_(dialog, queue),
+      thread_(WatcherServices{trainer, searches_, title_, dialogBoxes, &dialogBoxes, pause_}) {}

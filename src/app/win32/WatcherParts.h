@@ -2,6 +2,7 @@
 
 #include "app/win32/UiQueue.h"
 #include "app/win32/Win32MessageBoxes.h"
+#include "process/ProcessWalkSearches.h"
 #include "process/WalkPause.h"
 #include "process/WatcherThread.h"
 #include "process/WatcherWindow.h"
@@ -33,6 +34,7 @@ public:
 private:
     Win32ProcessSystem system_;
     Win32SystemQuery systemQuery_;
+    ProcessWalkSearches searches_;
     PostedWindowTitle title_;
     StoppableSleep pause_;
     WatcherThread thread_; // last: stops and joins before the services it uses go

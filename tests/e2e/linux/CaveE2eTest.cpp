@@ -32,6 +32,9 @@ protected:
         run = RunningTrainer::start(folder, trainer, {}, {}, error);
         ASSERT_TRUE(run) << error;
         ASSERT_EQ(run->attachedWithin(kPatience), static_cast<uint32_t>(game->id())) << run->terminal();
+        // The site is found by its bytes once the game is attached.
+        ASSERT_EQ(run->rowOnceItHolds(kDemoGodMode, [](const nlohmann::json& r) { return r["reachable"] == true; })["reachable"],
+                  true);
     }
     [[nodiscard]] std::vector<uint8_t> siteBytes() const { return game->bytes(site, kHurtSiteSize); }
     [[nodiscard]] static std::vector<uint8_t> original() { return {std::begin(kHurtSite), std::end(kHurtSite)}; }
@@ -61,7 +64,8 @@ TEST_F(CaveTest, GodModeHoldsForAMinuteAndTwoHundredSwitchesLeaveTheCodeAsItWas)
     EXPECT_NE(siteBytes(), original());
     EXPECT_EQ(tracer(), "0"); // the cave's mapping call was made and the game let go
 
-    // Fighting takes 2 every tick; the cave writes full health instead.
+    // Fighting takes 2 every tick; the cave writes full health instead, from its first call on.
+    std::this_thread::sleep_for(500ms);
     const auto until = std::chrono::steady_clock::now() + 60s;
     uint32_t lowest = kHeroHealthStart;
     while (std::chrono::steady_clock::now() < until) {
@@ -91,7 +95,8 @@ TEST_F(CaveTest, GodModeHoldsForAMinuteAndTwoHundredSwitchesLeaveTheCodeAsItWas)
 TEST_F(CaveTest, ATrainerStartedAgainFindsItsOwnJumpIn) {
     startGame();
     startTrainer();
-    ASSERT_EQ(run->press(kDemoGodMode)["row"]["active"], true) << run->terminal();
+    const nlohmann::json on = run->press(kDemoGodMode);
+    ASSERT_EQ(on["row"]["active"], true) << on.dump() << run->terminal();
     const std::vector<uint8_t> jump = siteBytes();
     ASSERT_NE(jump, original());
     run->process().kill(); // as if it crashed: the jump stays in

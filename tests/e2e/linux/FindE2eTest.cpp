@@ -34,10 +34,11 @@ TEST_F(FindTest, TheGameIsFoundAndNotAProcessThatCarriesItsPathAsAnArgument) {
     const uint32_t attached = run->attachedWithin(kPatience);
     EXPECT_EQ(attached, static_cast<uint32_t>(game->id())) << run->terminal();
     EXPECT_EQ(commOf(game->id()), "demogame.exe");
-    const nlohmann::json rows = run->rows();
-    EXPECT_NE(rows["title"].get<std::string>().find(" - OK"), std::string::npos) << rows.dump();
-    EXPECT_NE(run->terminal().find("game: demogame.exe, process " + std::to_string(game->id())), std::string::npos)
-        << run->terminal();
+    // The title says so once the places are looked up, and the terminal with it.
+    EXPECT_TRUE(pollFor(kPatience, [&] { return run->rows()["title"].get<std::string>().find(" - OK; Sys = Linux") != std::string::npos; }))
+        << run->rows().dump();
+    const std::string line = "game: demogame.exe, process " + std::to_string(game->id());
+    EXPECT_TRUE(pollFor(kPatience, [&] { return run->terminal().find(line) != std::string::npos; })) << run->terminal();
 }
 
 TEST_F(FindTest, ANameLongerThanFifteenBytesIsFound) {

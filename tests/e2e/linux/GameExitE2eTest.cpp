@@ -29,7 +29,7 @@ TEST_F(GameExitTest, KilledDuringAFreezeTheRowsTurnRedAndANewGameIsTakenWithinTw
     const nlohmann::json red = run->rowOnceItHolds(kDemoHealth, [](const nlohmann::json& r) { return r["reachable"] == false; });
     EXPECT_EQ(red["reachable"], false) << red.dump();
     EXPECT_EQ(red["active"], true); // still on: it goes on in the next game
-    EXPECT_TRUE(run->rows()["attached"].is_null());
+    EXPECT_TRUE(pollFor(2s, [&] { return run->rows()["attached"].is_null(); })) << "the game's end went unnoticed";
     EXPECT_TRUE(run->process().running());
     game.reset();
 

@@ -31,6 +31,9 @@ protected:
         run = RunningTrainer::start(folder, trainer, {}, environment, error);
         ASSERT_TRUE(run) << error;
         ASSERT_EQ(run->attachedWithin(kPatience), static_cast<uint32_t>(game->id())) << run->terminal();
+        // Every place looked up: a hotkey then acts as it would a moment later.
+        ASSERT_EQ(run->rowOnceItHolds(kDemoGodMode, [](const nlohmann::json& r) { return r["reachable"] == true; })["reachable"],
+                  true);
     }
     static void keys(const std::string& chord) {
         ASSERT_EQ(std::system(("xdotool key --delay 30 " + chord).c_str()), 0) << "xdotool " << chord;
@@ -46,6 +49,7 @@ TEST_F(HotkeysTest, AnAuthorsChordTypedOnTheDisplayFiresItsRow) {
     EXPECT_TRUE(pollFor(2s, [&] { return game->heroU32(kHeroGoldOffset) == 99999U; })) << run->terminal();
     keys("ctrl+F6"); // god mode
     EXPECT_EQ(run->rowOnceItHolds(kDemoGodMode, [](const nlohmann::json& r) { return r["active"] == true; })["active"], true);
+    std::this_thread::sleep_for(1200ms); // a row fires at most once a second, as on Windows
     keys("ctrl+F6");
     EXPECT_EQ(run->rowOnceItHolds(kDemoGodMode, [](const nlohmann::json& r) { return r["active"] == false; })["active"], false);
 }

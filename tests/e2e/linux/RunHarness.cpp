@@ -87,35 +87,28 @@ std::optional<RunningTrainer> RunningTrainer::start(const std::filesystem::path&
     if (!run.process_.started()) {
         return std::nullopt;
     }
-    if (!pollFor(kPatience, [&] { return run.connect() || !run.process_.running(); }) || run.fd_ < 0) {
+    if (!pollFor(kPatience, [&] { return run.connect() || !run.process_.running(); }) || !run.fd_) {
         error = "trainer-run opened no control socket:\n" + run.terminal();
         return std::nullopt;
     }
     return run;
 }
 
-RunningTrainer::~RunningTrainer() {
-    if (fd_ >= 0) {
-        close(fd_);
-    }
-}
-
 bool RunningTrainer::connect() {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    FileDescriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     socket_.string().copy(address.sun_path, sizeof address.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         return false;
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     return true;
 }
 
 nlohmann::json RunningTrainer::request(const nlohmann::json& line) {
     const std::string text = line.dump() + "\n";
-    if (fd_ < 0 || send(fd_, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
+    if (!fd_ || send(fd_.get(), text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
         return nullptr;
     }
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -126,12 +119,12 @@ nlohmann::json RunningTrainer::request(const nlohmann::json& line) {
             return nlohmann::json::parse(answer, nullptr, false);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd wait{fd_, POLLIN, 0};
+        pollfd wait{fd_.get(), POLLIN, 0};
         if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
             return nullptr;
         }
         char chunk[65536];
-        const ssize_t got = read(fd_, chunk, sizeof chunk);
+        const ssize_t got = read(fd_.get(), chunk, sizeof chunk);
         if (got <= 0) {
             return nullptr;
         }

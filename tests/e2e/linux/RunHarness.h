@@ -1,6 +1,7 @@
 #pragma once
 
 #include "e2e/Polling.h"
+#include "common/linux/FileDescriptor.h"
 #include "e2e/linux/LinuxProcess.h"
 
 #include <nlohmann/json.hpp>
@@ -62,9 +63,6 @@ public:
                                                              const std::vector<std::string>& arguments,
                                                              const std::vector<std::string>& environment,
                                                              std::string& error, bool window = false);
-    RunningTrainer(RunningTrainer&&) = default;
-    RunningTrainer& operator=(RunningTrainer&&) = default;
-    ~RunningTrainer();
 
     // One request and its answer; null when no answer came.
     [[nodiscard]] nlohmann::json request(const nlohmann::json& line);
@@ -100,7 +98,7 @@ private:
     SpawnedProcess process_;
     std::filesystem::path socket_;
     std::filesystem::path log_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::string buffer_;
 };
 

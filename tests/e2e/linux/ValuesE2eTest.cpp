@@ -4,6 +4,7 @@
 
 #include "demogame/DemoGameLayout.h"
 
+#include <set>
 #include <thread>
 
 namespace e2e {
@@ -65,15 +66,16 @@ TEST_F(ValuesTest, AFrozenValueStaysAndAChainFollowsTheHeroAsItMoves) {
     expectDone(run->press(kDemoHeroHealth));
     const auto movesBefore = game->u32(kHeroMoves);
     ASSERT_TRUE(movesBefore);
-    const auto heroBefore = game->u64(kHeroAddress);
-    for (int look = 0; look < 20; ++look) { // four seconds: the hero moves some four times
+    std::set<uint64_t> heroes; // where the hero object has been
+    for (int look = 0; look < 20; ++look) {
+        heroes.insert(game->u64(kHeroAddress).value_or(0)); // four seconds: the hero moves some four times
         std::this_thread::sleep_for(200ms);
         EXPECT_GE(game->u32(kHealth).value_or(0), 990U) << "look " << look;
         // A move copies the values into the new object, which the chain then reaches.
         EXPECT_GE(game->heroU32(kHeroHealthOffset).value_or(0), 990U) << "look " << look;
     }
     EXPECT_GE(game->u32(kHeroMoves).value_or(0), *movesBefore + 2);
-    EXPECT_NE(game->u64(kHeroAddress), heroBefore);
+    EXPECT_GE(heroes.size(), 2U);
     EXPECT_TRUE(pollFor(2s, [&] { return game->heroU32(kHeroHealthOffset).value_or(0) >= 990; }));
     // Off: the game drains them again.
     expectDone(run->press(kDemoHealth));

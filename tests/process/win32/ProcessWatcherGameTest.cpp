@@ -8,6 +8,7 @@
 #include "model/ConfirmedAdress.h"
 #include "model/Trainer.h"
 #include "process/ProcessFinder.h"
+#include "process/ProcessWalkSearches.h"
 #include "process/WatcherThread.h"
 #include "process/win32/DemoGameProcess.h"
 #include "process/win32/Win32ProcessSystem.h"
@@ -171,7 +172,8 @@ TEST(WatcherGameTest, FollowsTheGameThroughItsExitAndRestart) {
 
     auto game = startGame();
     ASSERT_NE(game, nullptr);
-    auto watcher = std::make_unique<WatcherThread>(WatcherServices{trainer, system, version, title, boxes, &boxes, pause});
+    ProcessWalkSearches searches(system, version, trainer);
+    auto watcher = std::make_unique<WatcherThread>(WatcherServices{trainer, searches, title, boxes, &boxes, pause});
     ASSERT_TRUE(events.waitFor(found));
     EXPECT_EQ(processIdOf(trainer), game->id());
     EXPECT_TRUE(endsWith(trainer.target()->identity().path, "\\demogame.exe")) << trainer.target()->identity().path;
