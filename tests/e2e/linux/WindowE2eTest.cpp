@@ -13,6 +13,7 @@ namespace e2e {
 namespace {
 
 // An Xvfb of the given size on a free display number, stopped with the test.
+// It keeps its root window's properties when its last client goes (-noreset).
 class SizedDisplay {
 public:
     SizedDisplay(int width, int height, std::string& error) {
@@ -25,7 +26,7 @@ public:
             name_ = ":" + std::to_string(n);
             server_ = SpawnedProcess::start({"Xvfb", name_, "-screen", "0",
                                              std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
-                                             "tcp"},
+                                             "tcp", "-noreset"},
                                             "/", {}, std::nullopt, error);
             if (server_.started() && pollFor(10s, [&] { return std::filesystem::exists(socket); })) {
                 return;
@@ -66,6 +67,8 @@ std::string windowOf(const std::string& display, pid_t pid, std::chrono::millise
     return found;
 }
 
+constexpr const char* kGame = "windowdemo.exe";
+
 class WindowTest : public RunE2eTest {
 protected:
     // The demo game and trainer-run with its window, both on a display of `width` x `height`.
@@ -79,10 +82,12 @@ protected:
                                                  std::to_string(dpi) + "\n'");
         }
         setenv("DISPLAY", display->name().c_str(), 1); // the game's Wine takes it from the test's environment
-        game = WineGame::start(folder, "demogame.exe", {"--frozen"}, error);
+        // A name of its own: other games of that name may run on this machine.
+        game = WineGame::start(folder, kGame, {"--frozen"}, error);
         ASSERT_TRUE(game) << error;
         ASSERT_TRUE(game->ready(kPatience));
-        const auto trainer = packDemoTrainer(folder, "demogame.exe", error);
+        const auto trainer = packDemoTrainer(folder, kGame, error);
+        std::filesystem::create_directories(folder / "config"); // as a player's ~/.config is
         ASSERT_FALSE(trainer.empty()) << error;
         std::vector<std::string> variables = environment;
         variables.push_back("DISPLAY=" + display->name());
@@ -126,6 +131,7 @@ TEST_F(WindowTest, BesideTheGameOnADecksScreen) {
     key("Return"); // the trainer's information box, as the Windows runtime shows it at start
     (void)onDisplay(display->name(), "xdotool windowmove " + gameWindow + " 0 0");
     (void)onDisplay(display->name(), "xdotool windowmove " + ours + " 460 240");
+    (void)onDisplay(display->name(), "xdotool mousemove 0 0"); // no row under the pointer
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(screenshot("window-1280x800.png"));
     // It fits the screen whole.
@@ -145,6 +151,7 @@ TEST_F(WindowTest, BesideTheGameOnAFullHdScreenScaledTo150Percent) {
     key("Return");
     (void)onDisplay(display->name(), "xdotool windowmove " + gameWindow + " 0 0");
     (void)onDisplay(display->name(), "xdotool windowmove " + ours + " 640 200");
+    (void)onDisplay(display->name(), "xdotool mousemove 0 0"); // no row under the pointer
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(screenshot("window-1920x1080-150.png"));
     const std::string geometry = onDisplay(display->name(), "xdotool getwindowgeometry --shell " + ours);

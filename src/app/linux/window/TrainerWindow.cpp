@@ -53,7 +53,9 @@ public:
         ImGui::GetStyle().ScaleAllSizes(scale);
         ImFontGlyphRangesBuilder glyphs;
         glyphs.AddRanges(io.Fonts->GetGlyphRangesCyrillic()); // Latin too
-        glyphs.AddText("✔✘");                                // the list's tick and cross
+        static const ImWchar kPunctuation[] = {0x2000, 0x206F, 0x2100, 0x214F, 0}; // dashes, quotes, №
+        glyphs.AddRanges(kPunctuation);
+        glyphs.AddText("✔✘"); // the list's tick and cross
         glyphs.BuildRanges(&ranges_);
         if (std::filesystem::exists(kFont)) {
             io.Fonts->AddFontFromFileTTF(kFont, kFontPixels * scale, nullptr, ranges_.Data);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +26,29 @@ constexpr const char* kHotkeyHelp = "Для настройки горячей к
                                     "клавиатуре нужные клавиши и удерживайте их, пока не появится кнопка \"OK\"";
 constexpr const char* kEditNow = "Edit now";
 constexpr const char* kOk = "OK";
+
+// A message box's text with its tabs as the columns they stand for (every
+// 8 characters), since ImGui draws no tab stops.
+std::string withoutTabs(std::string_view text) {
+    std::string out;
+    size_t column = 0;
+    for (const char c : text) {
+        if (c == '\t') {
+            do {
+                out += ' ';
+                ++column;
+            } while (column % 8 != 0);
+            continue;
+        }
+        out += c;
+        if (c == '\n') {
+            column = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++column; // a character, not the middle of one
+        }
+    }
+    return out;
+}
 
 // A frame around the item just drawn when it has the focus.
 void ringIf(bool focused, float scale) {
@@ -225,7 +249,7 @@ void WindowDrawing::drawDialogs(WindowModel& model, float scale) {
     const float wide = 420.0f * scale;
     if (const ViewNotice* message = model.message()) {
         ImGui::PushTextWrapPos(wide);
-        ImGui::TextUnformatted(message->text.c_str());
+        ImGui::TextUnformatted(withoutTabs(message->text).c_str());
         ImGui::PopTextWrapPos();
         ImGui::Spacing();
         button(kOk, WindowFocus::Ok, model, ImVec2(120.0f * scale, 0), scale);
