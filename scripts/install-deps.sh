@@ -9,6 +9,7 @@ packages=(
     libtinyxml2-dev libasmjit-dev libcapstone-dev dpkg-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine wine64 xvfb xdotool x11-utils imagemagick locales
+    libimgui-dev libglib2.0-dev fonts-dejavu-core libsdl2-dev
 )
 
 missing=()
