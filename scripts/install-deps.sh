@@ -10,6 +10,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
     wine wine64 xvfb xdotool x11-utils imagemagick locales socat
     libx11-dev libxi-dev libxtst-dev libsdl2-dev
+    libimgui-dev libglib2.0-dev fonts-dejavu-core
 )
 
 missing=()
