@@ -14,11 +14,11 @@ scripts/install-deps.sh
 
 step() { printf '\n=== %s\n' "$*"; }
 
-step "build the runtime and the demo game (x86_64 Windows) and trainer-pack (Linux)"
+step "build the runtime and the demo game (x86_64 Windows), trainer-pack and trainer-run (Linux)"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target trainer demogame
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target trainer-pack
+cmake --build --preset bench --target trainer-pack trainer-run
 
 out=build/demo
 mkdir -p "$out"
@@ -45,6 +45,9 @@ build/bench/tools/trainer-pack import examples/demo-cave-table.CT -o "$out/from-
 build/bench/tools/trainer-pack build "$out/from-cave-table.json" --runtime build/win64/src/trainer.exe \
     -o "$out/from-cave-table.exe"
 build/bench/tools/trainer-pack inspect "$out/from-cave-table.exe"
+
+step "trainer-run: the same trainer beside the game under wine64, from outside Wine"
+scripts/with-wine.sh scripts/demo-trainer-run.sh "$out" "$PWD/build/bench/src/trainer-run"
 
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     step "run the demo game and the trainer on $DISPLAY (close the trainer to end)"

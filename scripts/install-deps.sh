@@ -8,8 +8,9 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev rapidjson-dev
     libtinyxml2-dev libasmjit-dev libcapstone-dev dpkg-dev
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64
-    wine wine64 xvfb xdotool x11-utils imagemagick locales
+    wine wine64 xvfb xdotool x11-utils imagemagick locales socat
     libx11-dev libxi-dev libxtst-dev libsdl2-dev
+    libimgui-dev libglib2.0-dev fonts-dejavu-core
 )
 
 missing=()

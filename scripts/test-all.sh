@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: native (AddressSanitizer + UBSan),
 # the threaded tests under ThreadSanitizer, the fuzz targets for a bounded
-# time, and the Windows tests under wine64; the 32-bit build is built and its
-# runtime checked for imports and size only.
+# time, and the Windows tests under wine64; of the 32-bit build only the
+# runtime is built, and checked for imports and size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each step says when it starts, in seconds since the script's start, so that
+# a log shows where the time goes.
+SECONDS=0
+step() { printf '\n=== %s [%d s]\n' "$*" "$SECONDS"; }
+
+step "dependencies"
 scripts/install-deps.sh
 
 jobs=$(nproc)
-step() { printf '\n=== %s\n' "$*"; }
 
 for preset in native native-tsan fuzz win64 win32; do
     step "configure and build: $preset"

@@ -1,10 +1,11 @@
 # Whole-process timing programs for Windows, run by hand under wine64 (see
 # docs/benchmarks.md and the scripts/bench-*.sh that run them). They land next
 # to the tests in build/<preset>/tests; those that start the demo game do it
-# through the Wine tests' helper.
+# through the Wine tests' helper. No test runs them, so the default build
+# leaves them out: build each by its target name.
 function(trainer_timing_program name source)
     cmake_parse_arguments(PARSE_ARGV 2 arg "WITH_DEMO_GAME" "" "")
-    add_executable(${name} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source})
+    add_executable(${name} EXCLUDE_FROM_ALL ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${source})
     target_link_libraries(${name} PRIVATE trainer_win32)
     trainer_warnings(${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -22,7 +23,7 @@ trainer_timing_program(chain_against_game ChainAgainstGame.cpp WITH_DEMO_GAME)
 
 # A trainer of many rows held against the demo game, measured from outside
 # through the end-to-end driver's window helpers (scripts/bench-load.sh).
-add_executable(load_against_game ${CMAKE_CURRENT_LIST_DIR}/LoadAgainstGame.cpp)
+add_executable(load_against_game EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/LoadAgainstGame.cpp)
 target_link_libraries(load_against_game PRIVATE trainer_e2e_driver)
 target_link_options(load_against_game PRIVATE -municode)
 set_target_properties(load_against_game PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -5,6 +5,7 @@
 #include "model/DisplayTexts.h"
 #include "model/Trainer.h"
 
+#include <cstdint>
 #include <mutex>
 
 namespace {

@@ -47,7 +47,7 @@ std::string rowLine(size_t index, const RowFacts& row) {
 
 std::vector<std::string> TerminalLines::next(const TerminalFrame& frame) {
     std::vector<std::string> lines;
-    if (first_ || frame.title != shown_.title) {
+    if ((first_ && !frame.title.empty()) || (!first_ && frame.title != shown_.title)) {
         lines.push_back("title: " + frame.title);
     }
     if (first_ || frame.attached != shown_.attached) {

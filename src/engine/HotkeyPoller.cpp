@@ -55,5 +55,8 @@ void HotkeyPoller::onKeyState() {
     }
     for (const int row : due_) {
         applyRowAction(trainer_, row);
+        if (fired_) {
+            fired_(row);
+        }
     }
 }

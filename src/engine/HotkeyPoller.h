@@ -3,6 +3,7 @@
 #include "input/KeyboardPoller.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ public:
     // driving thread looks at the whole state then.
     [[nodiscard]] std::optional<uint32_t> heldRepeatAt() const { return heldRepeatAt_; }
 
+    // Told of every row a hotkey fired, after its action, on the hotkey thread
+    // with no lock held (a window's notice). Set before the thread starts.
+    void onFired(std::function<void(int row)> listener) { fired_ = std::move(listener); }
+
 protected:
     void onKeyState() override;
 
@@ -37,4 +42,5 @@ private:
     TickClock& clock_;
     std::vector<int> due_; // rows firing in this read; kept so that a read allocates nothing
     std::optional<uint32_t> heldRepeatAt_;
+    std::function<void(int row)> fired_;
 };

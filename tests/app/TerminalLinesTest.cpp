@@ -38,4 +38,11 @@ TEST(TerminalLinesTest, TheFirstFrameWholeThenWhatChanged) {
     EXPECT_EQ(lines.next(attached), Lines{"status: (nothing)"});
 }
 
+TEST(TerminalLinesTest, ATrainerThatDidNotStartShowsNoEmptyTitle) {
+    TerminalLines lines;
+    TerminalFrame frame;
+    frame.notices.push_back({1, "Ошибка", "Ошибка при инициализации трейнера"});
+    EXPECT_EQ(lines.next(frame), (Lines{"game: none", "notice: Ошибка: Ошибка при инициализации трейнера"}));
+}
+
 } // namespace

@@ -19,3 +19,11 @@ set(app_LINUX_TESTS
     linux/LauncherTest.cpp
     linux/TrainerRunThreadedTest.cpp
 )
+# trainer-run's window: its view model and pieces, against fakes.
+list(APPEND app_LINUX_TESTS
+    window/PadIntentsTest.cpp
+    window/TrainerWindowTest.cpp
+    window/ValueEditorTest.cpp
+    window/WindowLayoutTest.cpp
+    window/WindowModelTest.cpp
+)

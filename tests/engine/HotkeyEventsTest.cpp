@@ -175,3 +175,28 @@ TEST_F(HotkeyEvents, ControllerChordsFireAndAnUnpluggedControllerHasItsKeysUp) {
 }
 
 } // namespace
+
+namespace {
+
+// The listener hears of each row a hotkey fired, once its action has written,
+// and of nothing else.
+TEST_F(HotkeyEvents, TheListenerHearsOfEachFiredRowAfterItsAction) {
+    loadRows({bind({kA}), bind({kF1}), bind({kLCtrl})});
+    clock.set(kStart);
+    FakeKeyboard keys;
+    HotkeyPoller hotkeys(keys, boxes, "trainer", trainer, clock);
+    std::vector<std::string> heard;
+    hotkeys.onFired([&](int row) {
+        heard.push_back("row " + std::to_string(row) + " wrote " + std::to_string(writes().size()));
+    });
+    ASSERT_TRUE(hotkeys.open(1, false, false));
+    (void)fired();
+    keys.press(kLCtrl);
+    keys.press(kA);
+    keys.release(kA);
+    hotkeys.update();
+    // LCTRL fires its row as it goes down; A fires its own, with LCTRL's guard still on.
+    EXPECT_EQ(heard, (std::vector<std::string>{"row 2 wrote 1", "row 0 wrote 1"}));
+}
+
+} // namespace

@@ -43,22 +43,25 @@ set_tests_properties(e2e_Hotkeys PROPERTIES TIMEOUT 300)
 # Four hundred switches of god mode.
 set_tests_properties(e2e_Safety PROPERTIES TIMEOUT 600)
 
-# Whole-program figures under Wine (scripts/bench-whole-program.sh); not a test.
-add_executable(trainer_whole_program ${CMAKE_CURRENT_SOURCE_DIR}/e2e/WholeProgramBench.cpp)
+# The figures' programs below are no tests: the default build leaves them out,
+# and the scripts that run them build them by name.
+
+# Whole-program figures under Wine (scripts/bench-whole-program.sh).
+add_executable(trainer_whole_program EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/e2e/WholeProgramBench.cpp)
 target_link_libraries(trainer_whole_program PRIVATE trainer_e2e_driver psapi)
 target_link_options(trainer_whole_program PRIVATE -municode)
 add_dependencies(trainer_whole_program trainer demogame)
 trainer_warnings(trainer_whole_program)
 
-# Faults measured with the real program under Wine (scripts/bench-reliability.sh); not a test.
-add_executable(trainer_reliability ${CMAKE_CURRENT_SOURCE_DIR}/e2e/ReliabilityBench.cpp)
+# Faults measured with the real program under Wine (scripts/bench-reliability.sh).
+add_executable(trainer_reliability EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/e2e/ReliabilityBench.cpp)
 target_link_libraries(trainer_reliability PRIVATE trainer_e2e_driver psapi ntdll)
 target_link_options(trainer_reliability PRIVATE -municode)
 add_dependencies(trainer_reliability trainer demogame)
 trainer_warnings(trainer_reliability)
 
-# Hotkey figures of the whole program under Wine (scripts/bench-hotkeys.sh); not a test.
-add_executable(trainer_hotkey_bench ${CMAKE_CURRENT_SOURCE_DIR}/e2e/HotkeyBench.cpp)
+# Hotkey figures of the whole program under Wine (scripts/bench-hotkeys.sh).
+add_executable(trainer_hotkey_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/e2e/HotkeyBench.cpp)
 target_link_libraries(trainer_hotkey_bench PRIVATE trainer_e2e_driver winmm)
 target_link_options(trainer_hotkey_bench PRIVATE -municode)
 add_dependencies(trainer_hotkey_bench trainer demogame)

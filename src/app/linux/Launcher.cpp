@@ -73,9 +73,14 @@ std::optional<std::string> Launcher::start(const std::vector<std::string>& comma
     }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    // The command gets the signals back that trainer-run reads for itself.
+    // The command gets the signals back that trainer-run reads for itself, and
+    // a broken pipe's default (trainer-run ignores it, which a program would inherit).
     posix_spawnattr_setsigmask(&attributes, &signals_.previousMask());
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> argv;
     for (const std::string& argument : command) {
         argv.push_back(const_cast<char*>(argument.c_str()));

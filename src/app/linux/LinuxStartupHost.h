@@ -9,8 +9,8 @@ class WindowTitle;
 // What the startup sequence asks of the system in trainer-run: temporary
 // files made by mkstemp (never a name another program could have taken in
 // between), the title into the view, and the background threads through the
-// runtime. Ending the process is only noted: the caller decides what follows
-// (a launcher still has a game to wait for).
+// runtime. The process does not end here: the sequence says it did not
+// start, and the caller decides what follows (a launcher still has a game to wait for).
 class LinuxStartupHost final : public StartupHost {
 public:
     LinuxStartupHost(WindowTitle& title, std::function<void()> startBackground)
@@ -19,14 +19,10 @@ public:
     [[nodiscard]] std::optional<FilePath> createTempFile(const FilePath& directory, std::string_view prefix) override;
     void removeFile(const FilePath& path) override;
     void setWindowTitle(std::string_view text) override;
-    void endProcess(int exitCode) override { ended_ = exitCode; }
+    void endProcess(int) override {}
     void startBackground() override { startBackground_(); }
-
-    // The code the sequence asked to end with, if it did.
-    [[nodiscard]] std::optional<int> ended() const { return ended_; }
 
 private:
     WindowTitle& title_;
     std::function<void()> startBackground_;
-    std::optional<int> ended_;
 };

@@ -8,6 +8,7 @@
 
 namespace {
 
+// Those that ask a program to end, and the two of its own: a launcher hands them on to the command.
 constexpr int kPassedOn[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2};
 
 sigset_t ours() {
@@ -21,10 +22,6 @@ sigset_t ours() {
 }
 
 } // namespace
-
-std::span<const int> SignalWait::passedOn() {
-    return kPassedOn;
-}
 
 SignalWait::SignalWait() {
     const sigset_t set = ours();

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
-#include <span>
 
 // The signals trainer-run takes for itself: a child that ended, and those
 // that ask a program to end or that a launcher passes on to the game. They
@@ -14,9 +13,6 @@
 // alone, so no handler ever runs in the middle of another thread's work.
 class SignalWait {
 public:
-    // The signals handed on to the game's command (SIGCHLD is ours alone).
-    [[nodiscard]] static std::span<const int> passedOn();
-
     // Blocks the signals in the calling thread and opens the descriptor; call
     // it before any thread starts. valid() is false when the system refuses.
     SignalWait();

@@ -5,7 +5,9 @@
 #include "app/linux/Launcher.h"
 #include "app/linux/LinuxRuntime.h"
 #include "app/linux/SignalWait.h"
+#include "app/linux/window/WindowRun.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -64,6 +66,9 @@ int runTrainer(int argc, char** argv) {
         return 0;
     }
 
+    // A terminal view whose reader has gone (trainer-run | head) must not end
+    // the program that a game's launch depends on: the write only fails.
+    std::signal(SIGPIPE, SIG_IGN);
     // Before any thread starts: every thread inherits the mask.
     SignalWait signals;
     if (!signals.valid()) {
@@ -93,6 +98,10 @@ int runTrainer(int argc, char** argv) {
     }
 
     LinuxRuntime runtime(options.trainer, stdout);
+    std::unique_ptr<WindowRun> window;
+    if (WindowRun::wanted(options.noWindow)) {
+        window = std::make_unique<WindowRun>(runtime); // before the hotkey thread starts
+    }
     const bool started = runtime.start();
     if (!started) {
         say("the trainer " + options.trainer + " did not start" + (launcher ? "; the game runs without it" : ""));
@@ -100,10 +109,22 @@ int runTrainer(int argc, char** argv) {
             return kNotStarted;
         }
     }
+    if (window && started) {
+        (void)window->open([launcher] {
+            if (launcher) {
+                say("the window is closed; the trainer stays with the game until it ends");
+            } else {
+                kill(getpid(), SIGTERM); // alone, closing the window ends trainer-run as an end request does
+            }
+        });
+    }
     if (control && started) {
         control->serve([&runtime](std::string_view line) { return runtime.control.answer(line); });
     }
     const int code = launcher ? launch.run([&runtime] { return runtime.attachedGame(); }) : waitForEnd(signals);
+    if (window) {
+        window->close(); // it uses the trainer: gone before the threads stop
+    }
     control.reset(); // no request may come in while the threads stop
     runtime.stop();
     return code;

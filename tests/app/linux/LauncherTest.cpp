@@ -28,6 +28,7 @@ public:
     explicit LaunchedCommand(std::vector<std::string> command, std::function<uint32_t()> game = {}) {
         pid_ = fork();
         if (pid_ == 0) {
+            std::signal(SIGPIPE, SIG_IGN); // as trainer-run has it
             SignalWait signals;
             Launcher launcher(signals);
             if (const auto problem = launcher.start(command)) {
@@ -61,12 +62,20 @@ TEST(LauncherTest, EndsWithTheCommandsExitCode) {
     const std::pair<const char*, int> cases[] = {
         {"exit 0", 0},
         {"exit 7", 7},
-        {"kill -TERM $$", 128 + SIGTERM}, // as a shell reports a program killed by a signal
+        {"kill -KILL $$", 128 + SIGKILL}, // as a shell reports a program killed by a signal
     };
     for (const auto& [script, code] : cases) {
         LaunchedCommand launched({"sh", "-c", script});
         EXPECT_EQ(launched.finish(), code) << script;
     }
+}
+
+TEST(LauncherTest, TheCommandGetsTheSignalsAFreshProgramHas) {
+    // Blocked and read by the launcher, ignored by trainer-run: neither reaches the command.
+    LaunchedCommand pipe({"sh", "-c", "kill -PIPE $$; exit 0"});
+    EXPECT_EQ(pipe.finish(), 128 + SIGPIPE);
+    LaunchedCommand term({"sh", "-c", "kill -TERM $$; exit 0"});
+    EXPECT_EQ(term.finish(), 128 + SIGTERM);
 }
 
 TEST(LauncherTest, ACommandThatCannotStartIsSaid) {

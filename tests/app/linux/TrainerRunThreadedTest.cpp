@@ -135,7 +135,7 @@ TEST(TrainerRunThreadedTest, ClientsPassesHotkeysAndTheTerminalOnOneTrainer) {
         std::rewind(out);
         char first[256] = {};
         EXPECT_NE(std::fgets(first, sizeof first, out), nullptr);
-        EXPECT_EQ(std::string(first).rfind("title: ", 0), 0U) << first;
+        EXPECT_EQ(std::string(first), "game: game.exe, process 7\n"); // a trainer without a title: the game first
         std::fclose(out);
     }
     std::filesystem::remove_all(folder);

@@ -17,10 +17,10 @@ class CaveTest : public RunE2eTest {
 protected:
     void startGame() {
         std::string error;
-        game = WineGame::start(folder, "demogame.exe", {"--fight"}, error); // the hurt code runs every tick
+        game = WineGame::start(folder, gameName, {"--fight"}, error); // the hurt code runs every tick
         ASSERT_TRUE(game) << error;
         ASSERT_TRUE(game->ready(kPatience)) << "the demo game did not start";
-        trainer = packDemoTrainer(folder, "demogame.exe", error);
+        trainer = packDemoTrainer(folder, gameName, error);
         ASSERT_FALSE(trainer.empty()) << error;
         const auto tag = game->u64(kHurtCodeAddress);
         ASSERT_TRUE(tag);
@@ -76,6 +76,16 @@ TEST_F(CaveTest, GodModeHoldsForAMinuteAndTwoHundredSwitchesLeaveTheCodeAsItWas)
     // The cave's slot now names the hero: the rows that go through it reach him.
     EXPECT_EQ(run->set(kDemoCaveGold, "777")["ok"], true);
     EXPECT_TRUE(pollFor(2s, [&] { return game->heroU32(kHeroGoldOffset) == 777U; }));
+    // A freeze keeps the gold it finds: written over through the chain, it is back at once.
+    const nlohmann::json frozen = run->press(kDemoFreezeGold);
+    EXPECT_EQ(frozen["row"]["active"], true) << frozen.dump();
+    EXPECT_EQ(frozen["row"]["value"], "777") << frozen.dump();
+    EXPECT_EQ(run->set(kDemoHeroGold, "5")["ok"], true);
+    EXPECT_TRUE(pollFor(2s, [&] { return game->heroU32(kHeroGoldOffset) == 777U; })) << "the freeze let go";
+    EXPECT_EQ(run->press(kDemoFreezeGold)["row"]["active"], false);
+    EXPECT_EQ(run->set(kDemoHeroGold, "5")["ok"], true); // let go: the same write now stays
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(game->heroU32(kHeroGoldOffset), 5U);
 
     for (int cycle = 0; cycle < 200; ++cycle) {
         const nlohmann::json off = run->press(kDemoGodMode);

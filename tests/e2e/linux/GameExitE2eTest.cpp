@@ -14,10 +14,10 @@ class GameExitTest : public RunE2eTest {};
 
 TEST_F(GameExitTest, KilledDuringAFreezeTheRowsTurnRedAndANewGameIsTakenWithinTwoSeconds) {
     std::string error;
-    auto game = WineGame::start(folder, "demogame.exe", {}, error);
+    auto game = WineGame::start(folder, gameName, {}, error);
     ASSERT_TRUE(game) << error;
     ASSERT_TRUE(game->ready(kPatience));
-    const auto trainer = packDemoTrainer(folder, "demogame.exe", error);
+    const auto trainer = packDemoTrainer(folder, gameName, error);
     ASSERT_FALSE(trainer.empty()) << error;
     auto run = RunningTrainer::start(folder, trainer, {}, {}, error);
     ASSERT_TRUE(run) << error;
@@ -33,7 +33,7 @@ TEST_F(GameExitTest, KilledDuringAFreezeTheRowsTurnRedAndANewGameIsTakenWithinTw
     EXPECT_TRUE(run->process().running());
     game.reset();
 
-    auto next = WineGame::start(folder, "demogame.exe", {}, error);
+    auto next = WineGame::start(folder, gameName, {}, error);
     ASSERT_TRUE(next) << error;
     ASSERT_TRUE(next->ready(kPatience));
     const auto ready = std::chrono::steady_clock::now();

@@ -23,10 +23,10 @@ class HotkeysTest : public RunE2eTest {
 protected:
     void startBoth(const std::map<std::string, std::string>& hotkeys, const std::vector<std::string>& environment) {
         std::string error;
-        game = WineGame::start(folder, "demogame.exe", {"--frozen"}, error);
+        game = WineGame::start(folder, gameName, {"--frozen"}, error);
         ASSERT_TRUE(game) << error;
         ASSERT_TRUE(game->ready(kPatience));
-        const auto trainer = packDemoTrainer(folder, "demogame.exe", error, hotkeys);
+        const auto trainer = packDemoTrainer(folder, gameName, error, hotkeys);
         ASSERT_FALSE(trainer.empty()) << error;
         run = RunningTrainer::start(folder, trainer, {}, environment, error);
         ASSERT_TRUE(run) << error;
@@ -57,7 +57,7 @@ TEST_F(HotkeysTest, AnAuthorsChordTypedOnTheDisplayFiresItsRow) {
 TEST_F(HotkeysTest, TheBindingsThePlayerKeptAreTheRowsBindings) {
     const std::filesystem::path config = folder / "config";
     KeptBindingsDocument kept;
-    kept.targetProgram = "demogame.exe";
+    kept.targetProgram = gameName;
     kept.trainerTitle = "Демо-игра +18";
     kept.entries[kMoneyKey] = KeptBinding{"Деньги", HotkeyBinding{1, {kF8}}};
     std::filesystem::create_directories(config / "trainer-bindings");

@@ -13,6 +13,7 @@ void RunE2eTest::SetUp() {
               testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    gameName = "rg" + std::to_string(getpid()) + ".exe";
 }
 
 void RunE2eTest::TearDown() {

@@ -13,6 +13,9 @@ protected:
     void TearDown() override;
     // The game and trainer-run of a test; the trainer's output goes to the artifacts when the test fails.
     std::filesystem::path folder;
+    // The game's name in this test program: no other program's demo game (a
+    // test of the Windows runtime, another engineer's) is ever taken for it.
+    std::string gameName;
 };
 
 } // namespace e2e

@@ -71,12 +71,15 @@ std::optional<uint32_t> WineGame::heroU32(uint32_t offset) const {
 std::optional<RunningTrainer> RunningTrainer::start(const std::filesystem::path& folder,
                                                     const std::filesystem::path& trainer,
                                                     const std::vector<std::string>& arguments,
-                                                    const std::vector<std::string>& environment, std::string& error) {
+                                                    const std::vector<std::string>& environment, std::string& error,
+                                                    bool window) {
     RunningTrainer run;
     run.socket_ = folder / "control.sock";
     run.log_ = folder / "trainer-run.log";
-    std::vector<std::string> argv{runPaths().trainerRun.string(), "--no-window", "--control", run.socket_.string(),
-                                  trainer.string()};
+    std::vector<std::string> argv{runPaths().trainerRun.string(), "--control", run.socket_.string(), trainer.string()};
+    if (!window) {
+        argv.insert(argv.begin() + 1, "--no-window");
+    }
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables = environment;
     variables.push_back("LSAN_OPTIONS=suppressions=" E2E_LSAN_SUPPRESSIONS);

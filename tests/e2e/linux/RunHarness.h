@@ -56,12 +56,13 @@ private:
 // trainer-run of this build, with a control socket, its terminal view written to a file.
 class RunningTrainer {
 public:
-    // Runs `trainer` with `arguments` after it (a "--" and a game's command, say).
+    // Runs `trainer` with `arguments` after it (a "--" and a game's command, say);
+    // in the terminal alone, or with its window on the display (`window`).
     [[nodiscard]] static std::optional<RunningTrainer> start(const std::filesystem::path& folder,
                                                              const std::filesystem::path& trainer,
                                                              const std::vector<std::string>& arguments,
                                                              const std::vector<std::string>& environment,
-                                                             std::string& error);
+                                                             std::string& error, bool window = false);
 
     // One request and its answer; null when no answer came.
     [[nodiscard]] nlohmann::json request(const nlohmann::json& line);

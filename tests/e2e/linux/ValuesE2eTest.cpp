@@ -16,10 +16,10 @@ class ValuesTest : public RunE2eTest {
 protected:
     void startBoth(const std::vector<std::string>& gameArguments) {
         std::string error;
-        game = WineGame::start(folder, "demogame.exe", gameArguments, error);
+        game = WineGame::start(folder, gameName, gameArguments, error);
         ASSERT_TRUE(game) << error;
         ASSERT_TRUE(game->ready(kPatience)) << "the demo game did not start";
-        const auto trainer = packDemoTrainer(folder, "demogame.exe", error);
+        const auto trainer = packDemoTrainer(folder, gameName, error);
         ASSERT_FALSE(trainer.empty()) << error;
         run = RunningTrainer::start(folder, trainer, {}, {}, error);
         ASSERT_TRUE(run) << error;

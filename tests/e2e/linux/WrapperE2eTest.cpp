@@ -11,28 +11,28 @@ class WrapperTest : public RunE2eTest {};
 
 TEST_F(WrapperTest, EndsWithTheGamesExitCodeAndWasAttachedMeanwhile) {
     std::string error;
-    const auto trainer = packDemoTrainer(folder, "demogame.exe", error);
+    const auto trainer = packDemoTrainer(folder, gameName, error);
     ASSERT_FALSE(trainer.empty()) << error;
-    std::filesystem::copy_file(runPaths().demoGame, folder / "demogame.exe");
+    std::filesystem::copy_file(runPaths().demoGame, folder / gameName);
     std::filesystem::copy_file(runPaths().demoBank, folder / "demobank.dll");
     auto run = RunningTrainer::start(
-        folder, trainer, {"--", runPaths().wine.string(), "demogame.exe", "--quit-after", "12", "--exit-code", "42"}, {},
+        folder, trainer, {"--", runPaths().wine.string(), gameName, "--quit-after", "12", "--exit-code", "42"}, {},
         error);
     ASSERT_TRUE(run) << error;
     const uint32_t attached = run->attachedWithin(kPatience);
     EXPECT_NE(attached, 0U) << run->terminal();
-    EXPECT_EQ(commOf(static_cast<pid_t>(attached)), "demogame.exe");
+    EXPECT_EQ(commOf(static_cast<pid_t>(attached)), gameName);
     EXPECT_EQ(run->process().waitExit(60s), 42) << run->terminal();
 }
 
 TEST_F(WrapperTest, AGameItsLauncherLeftBehindStillGivesItsExitCode) {
     std::string error;
-    const auto trainer = packDemoTrainer(folder, "demogame.exe", error);
+    const auto trainer = packDemoTrainer(folder, gameName, error);
     ASSERT_FALSE(trainer.empty()) << error;
-    std::filesystem::copy_file(runPaths().demoGame, folder / "demogame.exe");
+    std::filesystem::copy_file(runPaths().demoGame, folder / gameName);
     std::filesystem::copy_file(runPaths().demoBank, folder / "demobank.dll");
     // A launcher that starts the game and is gone at once, as game launchers are.
-    const std::string launch = "'" + runPaths().wine.string() + "' demogame.exe --quit-after 12 --exit-code 7 & exit 0";
+    const std::string launch = "'" + runPaths().wine.string() + "' " + gameName + " --quit-after 12 --exit-code 7 & exit 0";
     auto run = RunningTrainer::start(folder, trainer, {"--", "sh", "-c", launch}, {}, error);
     ASSERT_TRUE(run) << error;
     EXPECT_NE(run->attachedWithin(kPatience), 0U) << run->terminal();
@@ -40,13 +40,13 @@ TEST_F(WrapperTest, AGameItsLauncherLeftBehindStillGivesItsExitCode) {
 }
 
 TEST_F(WrapperTest, ATrainerThatCannotLoadLeavesTheGameToRun) {
-    std::filesystem::copy_file(runPaths().demoGame, folder / "demogame.exe");
+    std::filesystem::copy_file(runPaths().demoGame, folder / gameName);
     std::filesystem::copy_file(runPaths().demoBank, folder / "demobank.dll");
     std::ofstream(folder / "broken.exe") << "MZ, and no package after it";
     std::string error;
     auto run = RunningTrainer::start(
         folder, folder / "broken.exe",
-        {"--", runPaths().wine.string(), "demogame.exe", "--quit-after", "8", "--exit-code", "3"}, {}, error);
+        {"--", runPaths().wine.string(), gameName, "--quit-after", "8", "--exit-code", "3"}, {}, error);
     ASSERT_TRUE(run) << error;
     EXPECT_EQ(run->process().waitExit(60s), 3) << run->terminal();
     EXPECT_NE(run->terminal().find("the game runs without it"), std::string::npos) << run->terminal();

@@ -21,6 +21,7 @@ add_executable(trainer_run_e2e
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/GameExitE2eTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/HotkeysE2eTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/ValuesE2eTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/WindowE2eTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/WrapperE2eTest.cpp)
 target_include_directories(trainer_run_e2e PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples)
 target_link_libraries(trainer_run_e2e PRIVATE trainer_pack_lib GTest::gtest_main)
@@ -35,7 +36,7 @@ target_compile_definitions(trainer_run_e2e PRIVATE
 add_dependencies(trainer_run_e2e trainer-run trainer_run_pad_shim)
 trainer_warnings(trainer_run_e2e)
 
-foreach(group Find Values Cave Hotkeys GameExit Wrapper)
+foreach(group Find Values Cave Hotkeys GameExit Wrapper Window WindowPad)
     add_test(NAME trainer_run_e2e_${group}
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-wine.sh $<TARGET_FILE:trainer_run_e2e>
                      --gtest_filter=${group}Test.*)
