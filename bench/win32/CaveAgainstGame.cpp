@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     };
     const auto off = [&](uint32_t key) {
         std::lock_guard lock(trainer.mutex);
-        if (const MemoryResult result = removeCave(*session, true, key); !succeeded(result)) {
+        if (const MemoryResult result = removeCave(*session, true, key, *trainer.extendedOf(key)); !succeeded(result)) {
             std::fprintf(stderr, "Off failed: %s\n", codeWriteProblem(result).c_str());
             std::exit(1);
         }

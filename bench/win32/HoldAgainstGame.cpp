@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "On failed: %s\n", in.problem.c_str());
             return 1;
         }
-        if (const MemoryResult out = removeCave(*session, true, 1); !succeeded(out)) {
+        if (const MemoryResult out = removeCave(*session, true, 1, entry); !succeeded(out)) {
             std::fprintf(stderr, "Off failed: %s\n", codeWriteProblem(out).c_str());
             return 1;
         }

@@ -60,7 +60,7 @@ void switchUnit(TargetSession* session, bool ntFamily, uint32_t key, const Exten
                 std::string notPrepared, ConfirmedAdress& entry, std::string& problem) {
     if (entry.active != 0) {
         // Without a game the saves went with their process: nothing of ours is left anywhere.
-        const MemoryResult result = session != nullptr ? removeCave(*session, ntFamily, key) : MemoryResult::Done;
+        const MemoryResult result = session != nullptr ? removeCave(*session, ntFamily, key, extended) : MemoryResult::Done;
         if (!succeeded(result)) {
             entry.reachable = 0;
             problem = notPutBack(result);

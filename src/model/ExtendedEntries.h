@@ -24,6 +24,10 @@ struct ExtendedEntry {
     std::string amount;                         // Add: a decimal text, a real only for Float and Double
     std::shared_ptr<const Injection> injection; // Injection, Patches
     std::vector<uint32_t> sitePlaces;           // Injection, Patches: each site's place (index + 1 in Trainer::places)
+    // An injection without sites (memory alone): the sites of the other
+    // injections whose code names its slots by a relative field, which its
+    // cave must lie within reach of (places as above).
+    std::vector<uint32_t> reachPlaces;
 
     // Whether switching it writes the places of `injection` as one unit.
     [[nodiscard]] bool writesUnit() const { return kind == Kind::Injection || kind == Kind::Patches; }

@@ -82,6 +82,11 @@ struct Injection {
     friend bool operator==(const Injection&, const Injection&) = default;
 };
 
+// An injection without sites is memory alone: its cave is placed when it is
+// switched on, and its slots are what other injections' code and the
+// entries' addresses use.
+[[nodiscard]] inline bool isMemoryOnly(const Injection& injection) { return injection.sites.empty(); }
+
 // Bounds that the loader holds every injection to; far above what a cheat
 // needs (scripts allocate a few KB at most), low enough that a damaged
 // number costs no memory.

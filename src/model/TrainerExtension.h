@@ -71,13 +71,19 @@
 // Such an entry has its "address" here, and the archive holds a harmless
 // record at address 0 for it (its own kind for a bit field or a pointer, an
 // Inert one for an add). A document without them is written as before.
+//
+// Version 5 adds an injection without sites: memory alone, which the trainer
+// allocates and fills with its code when its row is switched on, whose slots
+// other injections' code and entries' addresses use ("sites": []). A document
+// without one is written as before.
 inline constexpr std::string_view kTrainerExtensionEntryName = "trainer-ext.json";
 inline constexpr std::string_view kTrainerExtensionFormat = "trainer-ext";
 inline constexpr int kTrainerExtensionFirstVersion = 1;
 inline constexpr int kTrainerExtensionNamesVersion = 3;
 inline constexpr int kTrainerExtensionPatchesVersion = 4;
 inline constexpr int kTrainerExtensionValuesVersion = 4; // the same version: both came before any runtime read it
-inline constexpr int kTrainerExtensionVersion = 4; // the newest, which this reader knows
+inline constexpr int kTrainerExtensionMemoryVersion = 5;
+inline constexpr int kTrainerExtensionVersion = 5; // the newest, which this reader knows
 // Far more than any trainer needs; a larger entry is damaged or hostile.
 inline constexpr size_t kMaxTrainerExtensionBytes = 16u << 20;
 

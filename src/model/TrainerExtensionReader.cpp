@@ -626,6 +626,9 @@ std::optional<std::string> meaningProblem(TrainerExtension& extension, int64_t v
         }
         Injection& injection = *entry.injection;
         const std::string at = joinedText({where, "injection: "});
+        if (injection.sites.empty() && version < kTrainerExtensionMemoryVersion) {
+            return joinedText({at, "an injection without sites needs version 5 of the document"});
+        }
         if (auto problem = injectionProblem(injection)) {
             return joinedText({at, *problem});
         }

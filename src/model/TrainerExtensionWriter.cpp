@@ -114,7 +114,9 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
     }
     bool names = info;
     bool values = false; // of version 4, which also holds the patches of several places
+    bool memory = false; // an injection without sites
     for (const auto& [key, entry] : extension.entries) {
+        memory = memory || (entry.injection && entry.injection->sites.empty());
         newer = newer || entry.kind || entry.original || entry.injection || (entry.hotkey && hasPadKey(*entry.hotkey));
         names = names || entry.name;
         values = values || entry.patches || valuesField(entry) != nullptr ||
@@ -128,7 +130,8 @@ std::string writeTrainerExtension(const TrainerExtension& extension) {
     writer.StartObject();
     field(writer, "format", kTrainerExtensionFormat);
     writer.Key("version");
-    writer.Int(values  ? kTrainerExtensionValuesVersion
+    writer.Int(memory  ? kTrainerExtensionMemoryVersion
+               : values  ? kTrainerExtensionValuesVersion
                : names ? kTrainerExtensionNamesVersion
                : newer ? 2
                        : kTrainerExtensionFirstVersion);

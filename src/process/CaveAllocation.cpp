@@ -37,10 +37,16 @@ std::string nothingInReach() {
 std::variant<AllocatedCave, std::string> allocateCave(ProcessMemory& memory, std::span<const uint64_t> sites,
                                                       uint64_t size, unsigned bits) {
     const uint64_t wanted = alignUp(std::max<uint64_t>(size, 1));
-    if (sites.empty() || size > kReach) {
+    if (size > kReach) {
         return nothingInReach();
     }
     uint64_t allocated = 0;
+    if (sites.empty() && bits != 32) { // no code reaches it relatively: wherever the system gives
+        if (!memory.allocate(0, wanted, kExecuteReadWrite, allocated)) {
+            return std::string("игра не дала памяти для вставки");
+        }
+        return AllocatedCave{allocated, wanted};
+    }
     if (bits == 32) {
         if (!memory.allocate(0, wanted, kExecuteReadWrite, allocated)) {
             return std::string("игра не дала памяти для вставки");

@@ -5,6 +5,7 @@
 #include "process/CaveAllocation.h"
 #include "process/CaveRelocation.h"
 #include "process/CaveSites.h"
+#include "process/MemoryCave.h"
 #include "process/ProcessMemory.h"
 #include "process/TargetSession.h"
 #include "process/TrainerPatches.h"
@@ -106,6 +107,9 @@ std::string prepareCave(TargetSession& session, bool ntFamily, uint32_t key, con
     if (!entry.injection || !hasCave(*entry.injection) || session.caves().cave(key)) {
         return {};
     }
+    if (isMemoryOnly(*entry.injection)) {
+        return prepareMemoryCave(session, key, entry);
+    }
     const Injection& injection = *entry.injection;
     if (auto problem = architectureProblem(session, injection)) {
         return std::move(*problem);
@@ -121,6 +125,14 @@ std::string prepareCave(TargetSession& session, bool ntFamily, uint32_t key, con
     std::vector<uint64_t> addresses;
     for (const Site& s : sites) {
         addresses.push_back(s.address);
+    }
+    // The cave reaches by rel32 the symbols placed already that its code names so (memory alone, say).
+    for (const Relocation& r : injection.relocations) {
+        if (r.target == RelocationTarget::Symbol && isRelative(r.kind)) {
+            if (const auto at = session.caves().symbol(r.name)) {
+                addresses.push_back(*at);
+            }
+        }
     }
     const uint64_t size = std::max<uint64_t>(injection.caveSize, injection.code.size());
     const auto allocated = allocateCave(session.memory(), addresses, size, injection.bits);
@@ -139,6 +151,9 @@ InjectionOutcome injectCave(TargetSession& session, bool ntFamily, uint32_t key,
         return {};
     }
     const Injection& injection = *entry.injection;
+    if (isMemoryOnly(injection)) {
+        return placeMemoryCave(session, ntFamily, key, entry);
+    }
     if (auto problem = architectureProblem(session, injection)) {
         return {false, std::move(*problem)};
     }
@@ -211,13 +226,20 @@ InjectionOutcome injectCave(TargetSession& session, bool ntFamily, uint32_t key,
     return {true, {}};
 }
 
-MemoryResult removeCave(TargetSession& session, bool ntFamily, uint32_t key) {
+MemoryResult removeCave(TargetSession& session, bool ntFamily, uint32_t key, const ExtendedEntry& entry) {
+    if (entry.injection && isMemoryOnly(*entry.injection)) {
+        forgetMemoryCave(session, entry);
+        return MemoryResult::Done;
+    }
     return restoreUnit(session, ntFamily, key);
 }
 
 bool caveSitesFit(TargetSession& session, bool ntFamily, uint32_t key, const ExtendedEntry& entry) {
     if (!entry.injection || architectureProblem(session, *entry.injection)) {
         return false;
+    }
+    if (isMemoryOnly(*entry.injection)) {
+        return true; // memory goes into any game of its architecture
     }
     std::vector<Site> sites;
     return !lookAtSites(session, ntFamily, key, entry, sites);

@@ -48,7 +48,9 @@ struct InjectionOutcome {
 // patch, where it still holds the patch, as one unit. The cave stays (a game
 // thread may still be inside it) for the next switch-on. Done, or why not
 // (the saves then stay for another try). Call under the model's lock.
-[[nodiscard]] MemoryResult removeCave(TargetSession& session, bool ntFamily, uint32_t key);
+// Memory alone (no sites) stays as it is, and its slots lose their addresses
+// (MemoryCave.h).
+[[nodiscard]] MemoryResult removeCave(TargetSession& session, bool ntFamily, uint32_t key, const ExtendedEntry& entry);
 
 // Whether the injection may go into this game and every site resolves and
 // holds its original bytes or the injection's patch: what the row's icon

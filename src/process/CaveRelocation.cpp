@@ -120,7 +120,7 @@ private:
                 target = *address;
                 return std::nullopt;
             }
-            return "the symbol \"" + r.name + "\" has no address yet: the injection that declares it has no cave";
+            return "the symbol \"" + r.name + "\" has no address yet: the injection that declares it is not on in this game";
         }
         return "a relocation of an unknown kind";
     }

@@ -19,6 +19,37 @@ int rowOf(const Trainer& trainer, uint32_t key) {
     return it == trainer.rowKeys.end() ? -1 : static_cast<int>(it - trainer.rowKeys.begin());
 }
 
+// Whether `relocations` hold a relative field to one of `slots`.
+bool reachesRelatively(const std::vector<Relocation>& relocations, const std::vector<DataSlot>& slots) {
+    return std::ranges::any_of(relocations, [&](const Relocation& r) {
+        return r.target == RelocationTarget::Symbol && isRelative(r.kind) &&
+               std::ranges::any_of(slots, [&](const DataSlot& slot) { return slot.name == r.name; });
+    });
+}
+
+// Memory alone must lie where the code that names its slots by rel32 reaches
+// it: that code's cave lies near its sites, so the memory goes near them too.
+void addReachPlaces(ExtendedEntries& extended) {
+    for (auto& [key, memory] : extended) {
+        if (memory.kind != ExtendedEntry::Kind::Injection || !isMemoryOnly(*memory.injection)) {
+            continue;
+        }
+        for (const auto& [other, user] : extended) {
+            if (other == key || user.kind != ExtendedEntry::Kind::Injection) {
+                continue;
+            }
+            const Injection& code = *user.injection;
+            bool reaches = reachesRelatively(code.relocations, memory.injection->slots);
+            for (const InjectionSite& site : code.sites) {
+                reaches = reaches || reachesRelatively(site.relocations, memory.injection->slots);
+            }
+            if (reaches) {
+                memory.reachPlaces.insert(memory.reachPlaces.end(), user.sitePlaces.begin(), user.sitePlaces.end());
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::optional<std::string> applyTrainerExtension(Trainer& trainer, const TrainerExtension& extension) {
@@ -102,6 +133,7 @@ std::optional<std::string> applyTrainerExtension(Trainer& trainer, const Trainer
             trainer.rowHotkeys[static_cast<size_t>(rowOf(trainer, key))] = *entry.hotkey;
         }
     }
+    addReachPlaces(extended);
     trainer.extendedEntries = std::move(extended);
     if (!expressions.empty()) {
         trainer.places = std::make_shared<const AddressPlaces>(std::move(expressions));

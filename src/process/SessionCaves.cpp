@@ -26,3 +26,10 @@ void SessionCaves::setSymbol(std::string_view name, uint64_t address) {
     std::lock_guard lock(mutex_);
     symbols_.insert_or_assign(std::string(name), address);
 }
+
+void SessionCaves::forgetSymbol(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    if (const auto it = symbols_.find(name); it != symbols_.end()) {
+        symbols_.erase(it);
+    }
+}

@@ -30,9 +30,11 @@ public:
     bool addCave(uint32_t key, Cave cave);
 
     // A symbol's address in the game, or none while the injection that
-    // declares it has no cave here.
+    // declares it has no cave here, or is memory alone and switched off.
     [[nodiscard]] std::optional<uint64_t> symbol(std::string_view name) const;
     void setSymbol(std::string_view name, uint64_t address);
+    // The symbol has no address here again (its memory stays).
+    void forgetSymbol(std::string_view name);
 
 private:
     mutable std::mutex mutex_; // guards the maps; a leaf lock

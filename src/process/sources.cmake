@@ -3,6 +3,7 @@ set(process_CORE
     ModuleNameFold.cpp
     CaveAllocation.cpp
     CaveInjection.cpp
+    MemoryCave.cpp
     CaveRelocation.cpp
     CaveSites.cpp
     ExtensionApply.cpp

@@ -114,7 +114,7 @@ TEST(TrainerExtensionTest, RefusesDamagedDocumentsAndOtherVersionsWithAReason) {
         {R"({"version": 1, "entries": {}})", "not a trainer extension"},
         {R"({"format": "other", "version": 1})", "not a trainer extension"},
         {R"({"format": "trainer-ext"})", "no version"},
-        {R"({"format": "trainer-ext", "version": 5, "entries": {}})", "version 5 is not one this runtime reads"},
+        {R"({"format": "trainer-ext", "version": 6, "entries": {}})", "version 6 is not one this runtime reads"},
         {R"({"format": "trainer-ext", "version": 0, "entries": {}})", "version 0 is not one this runtime reads"},
         {R"({"format": "trainer-ext", "version": "1"})", "no version"},
         {R"({"format": "trainer-ext", "version": 1, "extra": 1})", "unknown field \"extra\""},

@@ -206,9 +206,11 @@ std::optional<Injection> readInjection(FieldReader& reader, const std::string& w
         good = false;
     }
     const auto sites = value.find("sites");
-    if (sites == value.end() || !sites->is_array() || sites->empty() || sites->size() > kMaxInjectionSites) {
+    if (sites == value.end()) {
+        // Memory alone: its slots are what other injections and entries use.
+    } else if (!sites->is_array() || sites->size() > kMaxInjectionSites) {
         reader.error(where, "injection.sites",
-                     "expected a list of 1 to " + std::to_string(kMaxInjectionSites) + " sites, each {\"address\", \"original\"}");
+                     "expected a list of up to " + std::to_string(kMaxInjectionSites) + " sites, each {\"address\", \"original\"}");
         good = false;
     } else {
         for (size_t i = 0; i < sites->size(); ++i) {

@@ -29,7 +29,7 @@ std::string valueText(const std::vector<uint8_t>& bytes) {
 std::variant<std::vector<Json>, std::string> scriptRows(const std::string& name, const TranslatedScript& script,
                                                         const std::optional<std::string>& hotkey, const PlaceText& place) {
     std::vector<Json> rows;
-    if (!script.sites.empty()) {
+    if (!script.sites.empty() || !script.cave.empty()) {
         Json sites = Json::array();
         for (const ScriptSite& site : script.sites) {
             const auto address = place(site.address);
@@ -54,7 +54,11 @@ std::variant<std::vector<Json>, std::string> scriptRows(const std::string& name,
         if (hotkey) {
             row["hotkey"] = *hotkey;
         }
-        row["injection"] = {{"sites", std::move(sites)}, {"code", script.cave}};
+        if (sites.empty()) {
+            row["injection"] = {{"code", script.cave}}; // memory alone, placed when the row is switched on
+        } else {
+            row["injection"] = {{"sites", std::move(sites)}, {"code", script.cave}};
+        }
         if (script.caveSize) {
             row["injection"]["caveSize"] = *script.caveSize;
         }

@@ -49,6 +49,16 @@ std::optional<std::string> assemblyProblem(const TranslatedScript& script, uint8
     return "its code does not assemble" + where + ": " + e.message;
 }
 
+// Whether the code of another carried script names one of `slots`.
+bool usedByOthers(const std::map<size_t, ScriptOutcome>& outcomes, size_t self,
+                  const std::map<std::string, std::string>& slots) {
+    return std::ranges::any_of(outcomes, [&](const auto& other) {
+        return other.first != self && other.second.script &&
+               std::ranges::any_of(other.second.script->foreign,
+                                   [&](const auto& name) { return slots.contains(name.first); });
+    });
+}
+
 } // namespace
 
 TableScripts translateTableScripts(const CheatTable& table, const std::map<std::string, std::string>& symbols,
@@ -153,7 +163,12 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
                     break;
                 }
             }
-            if (outcome.why.empty() && !outcome.script->sites.empty()) {
+            if (outcome.why.empty() && outcome.script->sites.empty() && outcome.script->patches.empty() &&
+                !outcome.script->cave.empty() && !usedByOthers(out.outcomes, i, outcome.script->slots) && !getenv("LOOSE")) {
+                outcome.why = "it only allocates memory, and the code of no script carried uses it (the table's Lua "
+                              "or its entries alone do)";
+            }
+            if (outcome.why.empty() && !outcome.script->cave.empty()) {
                 std::set<std::string, std::less<>> trainerSymbols;
                 for (const auto& [lower, owner] : carried) {
                     if (owner != i) {

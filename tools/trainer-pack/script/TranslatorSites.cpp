@@ -161,10 +161,10 @@ void Translator::injection(TranslatedScript& out) {
             out.sites.push_back(std::move(*site));
         }
     }
-    if (out.sites.empty()) {
-        fail("it allocates memory but patches no place of the game");
+    if (out.sites.empty() && out.slots.empty()) {
+        fail("it allocates memory but patches no place of the game, and registers none of it");
     }
-    cave(out);
+    cave(out); // without sites: memory that other scripts' code and the entries use by its symbols
 }
 std::optional<ScriptSite> Translator::injectionSite(size_t index) {
     const SiteCode& site = sites_[index];
