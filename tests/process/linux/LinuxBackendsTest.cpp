@@ -8,6 +8,7 @@
 #include "process/TrainerTarget.h"
 #include "process/linux/MapsRegions.h"
 #include "process/linux/NativeChild.h"
+#include "process/linux/ProcessLooks.h"
 #include "process/linux/ProcFile.h"
 #include "process/linux/ProcMaps.h"
 #include "process/linux/ProcStatus.h"
@@ -33,31 +34,6 @@ std::vector<std::byte> bytes(std::string_view text) {
 }
 
 std::string text(std::span<const std::byte> in) { return {reinterpret_cast<const char*>(in.data()), in.size()}; }
-
-// The mapping of the child's maps that starts at `address`.
-std::optional<MapsEntry> mappingAt(pid_t pid, uint64_t address) {
-    const auto maps = readProcFile(procPath(pid, "maps"));
-    if (!maps) {
-        return std::nullopt;
-    }
-    for (const MapsEntry& entry : parseMaps(*maps)) {
-        if (entry.start <= address && address < entry.end) {
-            return entry;
-        }
-    }
-    return std::nullopt;
-}
-
-// The TracerPid of every thread of `pid`.
-std::vector<int64_t> tracers(pid_t pid) {
-    std::vector<int64_t> out;
-    for (int tid : threadIds(pid)) {
-        const auto status = readProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
-        const auto parsed = status ? parseStatus(*status) : std::nullopt;
-        out.push_back(parsed ? parsed->tracerPid : -1);
-    }
-    return out;
-}
 
 class LinuxBackendsTest : public ::testing::Test {
 protected:
