@@ -113,7 +113,7 @@ TEST_F(TrainerWindowTest, APressOnTheSelectedRowDoesWhatItsButtonDoes) {
     EXPECT_EQ(view.state().selected, 0);
 }
 
-TEST_F(TrainerWindowTest, AChordHeldOnTheControllerThroughARunIsTheRowsNewBindingAfterOk) {
+TEST_F(TrainerWindowTest, AChordHeldOnTheControllerThroughARunIsTheRowsNewBindingAfterOkThreaded) {
     view.select(1);
     refresh();
     model.intent(WindowIntent::Hotkey);
@@ -128,7 +128,7 @@ TEST_F(TrainerWindowTest, AChordHeldOnTheControllerThroughARunIsTheRowsNewBindin
     EXPECT_EQ(view.state().rows[1].cells[2], "PAD_LB PAD_A "); // the row shown again
 }
 
-TEST_F(TrainerWindowTest, CancelAfterARunKeepsTheRowsBinding) {
+TEST_F(TrainerWindowTest, CancelAfterARunKeepsTheRowsBindingThreaded) {
     view.select(1);
     refresh();
     model.intent(WindowIntent::Hotkey);

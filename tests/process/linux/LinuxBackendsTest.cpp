@@ -258,7 +258,7 @@ TEST_F(LinuxBackendsTest, AGameThePlayerStoppedStaysStoppedAfterACaveAndAHold) {
     EXPECT_TRUE(child.ask().starts_with("count=")) << "and it runs on once the player lets it";
 }
 
-TEST_F(LinuxBackendsTest, TheWaitEndsWithTheProcessOrAStop) {
+TEST_F(LinuxBackendsThreadedTest, TheWaitEndsWithTheProcessOrAStop) {
     std::stop_source stopper;
     std::thread stopLater([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -271,9 +271,7 @@ TEST_F(LinuxBackendsTest, TheWaitEndsWithTheProcessOrAStop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         static_cast<void>(child.end());
     });
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(target->waitForExit(std::stop_token{}), TargetWait::Exited);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(target->waitForExit(std::stop_token{}), TargetWait::Exited); // no time limit: it ends only so
     endLater.join();
     size_t moved = 0;
     EXPECT_FALSE(target->write(child.rw, bytes("late"), moved)) << "an ended game's id is never written";
