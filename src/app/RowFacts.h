@@ -12,7 +12,7 @@ class Trainer;
 struct RowFacts {
     std::string name;
     // What the row's button does, in the description's words: "SetValue",
-    // "Toggle", "Swap", "Inert", "Freeze" or "Injection".
+    // "Toggle", "Swap", "Inert", "Freeze", "Injection", "Patches" or "Add".
     std::string_view kind;
     bool active = false;
     bool reachable = false; // the tick: its place was reached the last time it was tried
