@@ -1,11 +1,9 @@
 #include "app/ControlAnswer.h"
 #include "app/Startup.h"
 #include "app/TrainerControl.h"
+#include "app/TrainerOnView.h"
 #include "app/TrainerView.h"
-#include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeProcessMemory.h"
-#include "model/ArchiveReader.h"
-#include "model/ByteSource.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "process/TrainerTarget.h"
@@ -23,21 +21,9 @@ constexpr uint32_t kHealth = 0x10000004;
 class TrainerControlTest : public testing::Test {
 protected:
     TrainerControlTest() {
-        ListSetup& setup = view;
-        trainer.imageUnreachable = setup.appendRowIcon(kIconUnreachable, 16);
-        trainer.imageReachable = setup.appendRowIcon(kIconReachable, 16);
-        trainer.list = &view;
-        trainer.valueBox = &view;
-        trainer.statusLine = &view;
-        trainer.codePage = codePage.get();
-
-        ArchiveBuilder archive;
-        archive.records = {number(EntryKind::SetValue, "Деньги", kMoney, 0),
-                           number(EntryKind::Toggle, "Health", kHealth, 999), swap()};
-        const auto bytes = archive.build();
-        MemorySource source(bytes);
-        ArchiveReader reader(source, *codePage);
-        EXPECT_TRUE(trainer.loadArchive(reader));
+        EXPECT_TRUE(loadOnView(trainer, view, *codePage,
+                               {number(EntryKind::SetValue, "Деньги", kMoney, 0),
+                                number(EntryKind::Toggle, "Health", kHealth, 999), swap()}));
         trainer.rowHotkeys[1] = HotkeyBinding{2, {0x1D, 0x3B}};
         for (int row = 0; row < 3; ++row) {
             trainer.refreshRow(row);
