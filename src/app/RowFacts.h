@@ -20,6 +20,7 @@ struct RowFacts {
     // write no value of their own (Swaps, injections, inert rows).
     std::string value;
     std::string hotkey; // the binding's text, "LCTRL F1 "; empty without one
+    std::string amount; // what an Add row adds, as its author wrote it ("+10", "-5"); empty for other rows
 
     friend bool operator==(const RowFacts&, const RowFacts&) = default;
 };

@@ -157,13 +157,14 @@ TEST_F(TrainerWindowTest, AHotkeysNoticeGoesToTheDesktopOrIntoTheWindowUnlessThe
 }
 
 TEST(HotkeyNoticeText, SaysTheRowsNameAndWhatItIsNow) {
-    RowFacts row{"Бессмертие", "Injection", false, true, "", ""};
+    RowFacts row{"Бессмертие", "Injection", false, true, "", "", ""};
     EXPECT_EQ(hotkeyNoticeText(row), "Бессмертие: Неактивно");
     row.kind = "Freeze";
     row.active = true;
     EXPECT_EQ(hotkeyNoticeText(row), "Бессмертие: Активно");
-    EXPECT_EQ(hotkeyNoticeText({"Деньги", "SetValue", false, true, "99999", ""}), "Деньги: 99999");
-    EXPECT_EQ(hotkeyNoticeText({"Note", "Inert", false, true, "", ""}), "");
+    EXPECT_EQ(hotkeyNoticeText({"Деньги", "SetValue", false, true, "99999", "", ""}), "Деньги: 99999");
+    EXPECT_EQ(hotkeyNoticeText({"Note", "Inert", false, true, "", "", ""}), "");
+    EXPECT_EQ(hotkeyNoticeText({"Золото", "Add", false, true, "", "", "+100"}), "Золото: Прибавить 100");
 }
 
 } // namespace
