@@ -1,13 +1,15 @@
 #include "app/window/WindowModel.h"
 
 #include "app/window/WindowActions.h"
+#include "engine/RowTexts.h"
 
 #include <algorithm>
 
 namespace {
 
+// Rows whose button switches them on and off, as a Toggle's does.
 bool switches(std::string_view kind) {
-    return kind == "Toggle" || kind == "Swap" || kind == "Freeze" || kind == "Injection";
+    return kind == "Toggle" || kind == "Swap" || kind == "Freeze" || kind == "Injection" || kind == "Patches";
 }
 
 } // namespace
@@ -297,6 +299,9 @@ void WindowModel::applySide() {
     SidePanel side = side_;
     if (row.kind == "SetValue") {
         side = SidePanel{};
+    } else if (row.kind == "Add") { // takes nothing from the value box; its button says what it adds
+        side.valueShown = false;
+        side.caption = addButtonText(row.amount);
     } else if (switches(row.kind)) {
         side.valueShown = false;
         side.caption = row.active ? "Деактивировать" : "Активировать";
