@@ -12,7 +12,8 @@
 // order, s a 20 ms sleep between the holds; p primeThreadHolds() first; m a
 // meter thread that times the longest wait for Wine's server (its own reads
 // of the game, one after another) over the priming and over each hold;
-// q totals only, not each thread.
+// q totals only, not each thread; a every thread suspended before the first
+// context is asked for.
 #include "BenchTiming.h"
 
 #include "demogame/DemoGameLayout.h"
@@ -154,11 +155,22 @@ int main(int argc, char** argv) {
         double contextTotal = 0;
         double resumeLongest = 0;
         const double start = seconds();
-        for (const Thread& th : threads) {
+        std::vector<DWORD> counts(threads.size());
+        const auto suspend = [&](size_t i) {
             t = seconds();
-            const DWORD count = SuspendThread(th.handle);
-            const double suspendMs = ms(t);
-            suspendTotal += suspendMs;
+            counts[i] = SuspendThread(threads[i].handle);
+            const double took = ms(t);
+            suspendTotal += took;
+            return took;
+        };
+        if (flag('a')) {
+            for (size_t i = 0; i < threads.size(); ++i) {
+                (void)suspend(i);
+            }
+        }
+        for (size_t i = 0; i < threads.size(); ++i) {
+            const Thread& th = threads[i];
+            const double suspendMs = flag('a') ? 0 : suspend(i);
             double contextMs = 0;
             uint64_t rip = 0;
             if (!flag('n')) {
@@ -181,7 +193,7 @@ int main(int argc, char** argv) {
             if (!flag('q')) {
                 char part[160];
                 std::snprintf(part, sizeof part, " [tid %lu was %lu at %llx: suspend %.3f context %.3f]", th.id,
-                              count, static_cast<unsigned long long>(rip), suspendMs, contextMs);
+                              counts[i], static_cast<unsigned long long>(rip), suspendMs, contextMs);
                 line += part;
             }
         }

@@ -213,5 +213,8 @@ inline constexpr uint32_t kFighting = 0x10000450;         // Dword: 1 while the 
 inline constexpr uint32_t kHurtCalls = 0x10000454;        // Dword: how often the hurt code has run
 inline constexpr uint32_t kHammerCalls = 0x10000458;      // Dword: how often the second thread has run it
 inline constexpr uint32_t kDummyAddress = 0x10000460;     // the sparring dummy, an object like the hero
+// Dword: the longest time in microseconds that the stall meter's thread
+// (--stall-meter) stood still since a benchmark last wrote 0 here.
+inline constexpr uint32_t kLongestStall = 0x10000468;
 
 } // namespace demogame
