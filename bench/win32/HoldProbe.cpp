@@ -13,7 +13,8 @@
 // meter thread that times the longest wait for Wine's server (its own reads
 // of the game, one after another) over the priming and over each hold;
 // q totals only, not each thread; a every thread suspended before the first
-// context is asked for.
+// context is asked for; P the process suspended and resumed whole
+// (NtSuspendProcess, NtResumeProcess) in place of each thread.
 #include "BenchTiming.h"
 
 #include "demogame/DemoGameLayout.h"
@@ -163,14 +164,23 @@ int main(int argc, char** argv) {
             suspendTotal += took;
             return took;
         };
-        if (flag('a')) {
+        using ProcessFn = LONG(NTAPI*)(HANDLE);
+        static const auto suspendProcess = reinterpret_cast<ProcessFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSuspendProcess")));
+        static const auto resumeProcess = reinterpret_cast<ProcessFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtResumeProcess")));
+        if (flag('P')) {
+            t = seconds();
+            (void)suspendProcess(process.get());
+            suspendTotal += ms(t);
+        } else if (flag('a')) {
             for (size_t i = 0; i < threads.size(); ++i) {
                 (void)suspend(i);
             }
         }
         for (size_t i = 0; i < threads.size(); ++i) {
             const Thread& th = threads[i];
-            const double suspendMs = flag('a') ? 0 : suspend(i);
+            const double suspendMs = flag('a') || flag('P') ? 0 : suspend(i);
             double contextMs = 0;
             uint64_t rip = 0;
             if (!flag('n')) {
@@ -202,7 +212,12 @@ int main(int argc, char** argv) {
         const uint32_t heldB = game.dwordAt(demogame::kHammerCalls);
         const double heldAt = ms(start);
         const double resumeStart = seconds();
-        for (const Thread& th : threads) {
+        if (flag('P')) {
+            t = seconds();
+            (void)resumeProcess(process.get());
+            resumeLongest = ms(t);
+        }
+        for (const Thread& th : flag('P') ? std::vector<Thread>{} : threads) {
             t = seconds();
             (void)ResumeThread(th.handle);
             const double took = ms(t);
