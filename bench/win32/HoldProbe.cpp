@@ -21,9 +21,11 @@
 #include "process/win32/DemoGameProcess.h"
 #include "process/win32/ThreadHoldPriming.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
