@@ -326,6 +326,9 @@ std::vector<WindowFocus> WindowModel::sideControls() const {
     if (side_.valueShown) {
         controls.push_back(WindowFocus::ValueBox);
     }
-    controls.insert(controls.end(), {WindowFocus::ActionButton, WindowFocus::HotkeyButton, WindowFocus::AboutButton});
+    // One by one: g++ 12 at -O3 takes an insert of a list into this vector for an overflow.
+    for (const WindowFocus control : {WindowFocus::ActionButton, WindowFocus::HotkeyButton, WindowFocus::AboutButton}) {
+        controls.push_back(control);
+    }
     return controls;
 }
