@@ -18,3 +18,6 @@ set(model_TESTS
     SystemPathsTest.cpp
     WholeFileTest.cpp
 )
+set(model_LINUX_TESTS
+    linux/PosixDirectoriesTest.cpp
+)

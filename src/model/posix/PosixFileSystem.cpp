@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <system_error>
 
@@ -116,11 +117,21 @@ public:
         lastError_ = ec.value();
         return ec ? FilePath() : FilePath(path);
     }
+    // The folders above it are made too, private to the user, since a
+    // configuration folder (~/.config) need not exist yet on Linux.
     bool createDirectory(const FilePath& path) override {
-        std::error_code ec;
-        const bool created = std::filesystem::create_directory(path.native(), ec);
-        lastError_ = ec.value();
-        return created;
+        const std::string& whole = path.native();
+        bool created = false;
+        for (size_t end = whole.find('/', 1);; end = whole.find('/', end + 1)) {
+            const std::string part = whole.substr(0, end);
+            if (!part.empty() && part.back() != '/') {
+                created = ::mkdir(part.c_str(), 0700) == 0;
+                lastError_ = created ? 0 : errno;
+            }
+            if (end == std::string::npos) {
+                return created;
+            }
+        }
     }
     bool replaceFile(const FilePath& from, const FilePath& to) override {
         if (std::rename(from.c_str(), to.c_str()) != 0) {
