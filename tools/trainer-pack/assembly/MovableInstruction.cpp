@@ -26,7 +26,7 @@ std::variant<size_t, std::string> movableInstructionLength(std::span<const uint8
 }
 
 std::variant<CopiedInstruction, std::string> copiedInstruction(std::span<const uint8_t> bytes, uint8_t bits) {
-    Capstone capstone(bits);
+    CapstoneHandle capstone(bits);
     if (!capstone.open) {
         return std::string("the disassembler cannot be opened");
     }
