@@ -3,6 +3,10 @@
 // still), a region query and the module list (each reads /proc/PID/maps), a
 // plain write beside one through the protection of its code, a cave mapped by
 // one of its threads, and one walk of /proc. Run through scripts/with-wine.sh.
+// The hold is taken against games of several threads (its second thread in
+// the hurt code's loop, a stall meter, and 0, 10 or 40 idle threads more),
+// and each hold is also seen from the game's side: how long its stall meter
+// stood still.
 #include "demogame/DemoGameLayout.h"
 #include "model/Trainer.h"
 #include "process/linux/LinuxProcessSearch.h"
@@ -14,10 +18,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,7 +33,7 @@ namespace dg = demogame;
 
 // One demo game for the whole run, found once.
 struct Game {
-    Game() : copy("dgb" + std::to_string(::getpid()) + ".exe", {}) {
+    Game(const std::string& name, std::vector<std::string> arguments) : copy(name, std::move(arguments)) {
         copy.start();
         trainer.info.targetProgram = copy.name();
         LinuxProcessSearches searches(trainer, nullptr);
@@ -54,33 +62,71 @@ struct Game {
 };
 
 Game& game() {
-    static Game one;
+    static Game one("dgb" + std::to_string(::getpid()) + ".exe", {});
     return one;
 }
 
-bool ready(benchmark::State& state) {
-    if (!game().target) {
+// A game that holds still (--frozen) but for its second thread in the hurt
+// code's loop, with its stall meter and `idleThreads` threads that only wait.
+Game& busyGame(int idleThreads) {
+    static std::map<int, std::unique_ptr<Game>> games;
+    auto& one = games[idleThreads];
+    if (!one) {
+        one = std::make_unique<Game>("dgh" + std::to_string(::getpid()) + "-" + std::to_string(idleThreads) + ".exe",
+                                     std::vector<std::string>{"--frozen", "--stall-meter", "--hammer", "--idle-threads",
+                                                              std::to_string(idleThreads)});
+    }
+    return *one;
+}
+
+bool found(benchmark::State& state, const Game& game) {
+    if (!game.target) {
         state.SkipWithError("the demo game was not found (build the win64 preset; run through scripts/with-wine.sh)");
         return false;
     }
     return true;
 }
 
+bool ready(benchmark::State& state) { return found(state, game()); }
+
 void BM_HoldAndRelease(benchmark::State& state) {
-    if (!ready(state)) {
+    Game& busy = busyGame(static_cast<int>(state.range(0)));
+    if (!found(state, busy)) {
         return;
     }
+    // The game's side of a hold: how long its stall meter stood still since it was set to 0.
+    const auto stood = [&] {
+        uint32_t us = 0;
+        size_t moved = 0;
+        static_cast<void>(busy.target->read(dg::kLongestStall, std::as_writable_bytes(std::span(&us, 1)), moved));
+        return us;
+    };
+    const auto resetStood = [&] {
+        const uint32_t zero = 0;
+        size_t moved = 0;
+        static_cast<void>(busy.target->write(dg::kLongestStall, std::as_bytes(std::span(&zero, 1)), moved));
+    };
     std::vector<uint64_t> pointers;
+    std::vector<double> stoodUs;
+    resetStood();
     for (auto _ : state) {
-        if (!game().target->hold(pointers)) {
+        if (!busy.target->hold(pointers)) {
             state.SkipWithError("the game's threads could not be held");
             return;
         }
-        game().target->release();
+        busy.target->release();
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the meter runs again and tells
+        stoodUs.push_back(stood());
+        resetStood();
+        state.ResumeTiming();
     }
+    std::ranges::sort(stoodUs);
     state.counters["threads"] = static_cast<double>(pointers.size());
+    state.counters["game_stood_us"] = stoodUs.empty() ? 0 : stoodUs[stoodUs.size() / 2];
+    state.counters["game_stood_us_longest"] = stoodUs.empty() ? 0 : stoodUs.back();
 }
-BENCHMARK(BM_HoldAndRelease)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HoldAndRelease)->Arg(0)->Arg(10)->Arg(40)->ArgName("idle_threads")->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void BM_RegionQuery(benchmark::State& state) {
     if (!ready(state)) {

@@ -1,12 +1,18 @@
-// hold_against_game.exe [cycles]   (default: 200 cycles)
+// hold_against_game.exe [cycles] [idle threads] [unprimed]   (default: 200 cycles, none)
 // How long the game is held still for a write into its code, under Wine:
 // god mode switched on and off `cycles` times while the demo game's second
 // thread runs the hurt code in a tight loop (--hammer). Every hold is timed
-// from the start of hold() (the thread snapshot, before anything stops) to
-// the end of release() (the last thread resumed): the game is held for no
-// longer than that. A hold that found a thread inside the site's bytes and
-// let the game run again is counted and timed too. The times are set against
-// a frame at 60 frames a second (16.7 ms).
+// twice. From our side: from the start of hold() (the first walk over the
+// threads, before anything stops) to the end of release() (the last thread
+// resumed), an upper bound. From the game's: its stall meter (--stall-meter),
+// a thread stopped among the first and let go among the last, says how long
+// it stood still; it is read 10 ms after each release, so that it has run
+// again. A hold that found a thread inside the site's bytes and let the game
+// run again is counted and timed too. The times are set against a frame at 60
+// frames a second (16.7 ms). The game gets `idle threads` more threads that
+// only wait (--idle-threads), as a worker pool between jobs. As the runtime
+// does at start, Wine is readied for holds first (primeThreadHolds), unless
+// `unprimed` is given.
 #include "BenchTiming.h"
 #include "GodModeInjection.h"
 #include "model/ArchiveReader.h"
@@ -19,6 +25,7 @@
 #include "process/PlaceResolver.h"
 #include "process/TargetSession.h"
 #include "process/TrainerTarget.h"
+#include "process/win32/ThreadHoldPriming.h"
 #include "process/win32/Win32TargetProcess.h"
 
 #include "demogame/DemoGameLayout.h"
@@ -38,9 +45,12 @@ using bench::seconds;
 // The game's threads as the trainer holds them, with every hold timed.
 class TimedThreads final : public TargetThreads {
 public:
-    explicit TimedThreads(TargetThreads& threads) : threads_(threads) {}
+    TimedThreads(TargetThreads& threads, HANDLE game) : threads_(threads), game_(game) {}
 
     bool hold(std::vector<uint64_t>& instructionPointers) override {
+        const uint32_t zero = 0;
+        SIZE_T moved = 0;
+        (void)WriteProcessMemory(game_, bench::at(demogame::kLongestStall), &zero, sizeof zero, &moved);
         start_ = seconds();
         const bool held = threads_.hold(instructionPointers);
         threadCount = std::max(threadCount, instructionPointers.size());
@@ -52,14 +62,21 @@ public:
     void release() override {
         threads_.release();
         heldMs.push_back((seconds() - start_) * 1e3);
+        Sleep(10);
+        uint32_t stallUs = 0;
+        SIZE_T moved = 0;
+        (void)ReadProcessMemory(game_, bench::at(demogame::kLongestStall), &stallUs, sizeof stallUs, &moved);
+        stoodMs.push_back(stallUs / 1e3);
     }
 
-    std::vector<double> heldMs;
+    std::vector<double> heldMs;  // our side
+    std::vector<double> stoodMs; // the game's
     size_t threadCount = 0;
     int holdsRefused = 0;
 
 private:
     TargetThreads& threads_;
+    HANDLE game_;
     double start_ = 0;
 };
 
@@ -72,9 +89,17 @@ double percentile(std::vector<double> values, double share) {
 
 int main(int argc, char** argv) {
     const int cycles = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int idleThreads = argc > 2 ? std::atoi(argv[2]) : 0;
+    const bool primed = !(argc > 3 && std::string(argv[3]) == "unprimed");
+    if (primed) {
+        const double start = seconds();
+        const bool written = primeThreadHolds();
+        std::printf("Wine readied for holds (%s) in %.2f ms\n", written ? "registers written" : "nothing to do",
+                    (seconds() - start) * 1e3);
+    }
     DemoGameProcess game;
     std::string error;
-    if (!game.start(error, L"--frozen --hammer")) {
+    if (!game.start(error, L"--frozen --stall-meter --hammer --idle-threads " + std::to_wstring(idleThreads))) {
         std::fprintf(stderr, "cannot start the demo game: %s\n", error.c_str());
         return 1;
     }
@@ -99,7 +124,8 @@ int main(int argc, char** argv) {
     }
     trainer.isNtFamily = 1;
     const auto target = std::make_shared<Win32TargetProcess>(game.open(), game.id());
-    const auto timed = std::make_shared<TimedThreads>(*target);
+    const ProcessHandle meter = game.open();
+    const auto timed = std::make_shared<TimedThreads>(*target, meter.get());
     const auto session =
         attachTarget(trainer, target, target, {game.id(), "demogame.exe", "demogame.exe"}, timed);
     if (!refreshPlaces(trainer, {}, RefreshWait::Wait)) {
@@ -141,9 +167,13 @@ int main(int argc, char** argv) {
         std::printf("| %s | %.2f ms | %.2f ms | %.2f ms | %.0f %% |\n", what, bench::median(times),
                     percentile(times, 0.95), longest, longest / (1000.0 / 60.0) * 100.0);
     };
-    // Wine's first suspension of a thread costs more than the later ones: shown apart.
-    std::printf("| the first hold of the process | %.2f ms | | | %.0f %% |\n", held.front(),
-                held.front() / (1000.0 / 60.0) * 100.0);
-    row("every later hold", std::vector<double>(held.begin() + 1, held.end()));
+    // The first hold of a process can cost more (see primeThreadHolds): shown apart.
+    const auto first = [](const char* what, double time) {
+        std::printf("| %s | %.2f ms | | | %.0f %% |\n", what, time, time / (1000.0 / 60.0) * 100.0);
+    };
+    first("the first hold, our side", held.front());
+    first("the first hold, the game's side", timed->stoodMs.front());
+    row("every later hold, our side", std::vector<double>(held.begin() + 1, held.end()));
+    row("every later hold, the game's side", std::vector<double>(timed->stoodMs.begin() + 1, timed->stoodMs.end()));
     return 0;
 }

@@ -36,3 +36,5 @@ target_link_libraries(input_probe PRIVATE winmm)
 trainer_timing_program(cave_against_game CaveAgainstGame.cpp WITH_DEMO_GAME)
 # How long the game's threads are held for a write into its code (docs/benchmarks.md).
 trainer_timing_program(hold_against_game HoldAgainstGame.cpp WITH_DEMO_GAME)
+# Where a hold's time goes under Wine, call by call (docs/benchmarks.md).
+trainer_timing_program(hold_probe HoldProbe.cpp WITH_DEMO_GAME)

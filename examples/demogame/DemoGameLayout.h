@@ -226,5 +226,8 @@ inline constexpr uint32_t kHurtCalls = 0x10000454;        // Dword: how often th
 inline constexpr uint32_t kHammerCalls = 0x10000458;      // Dword: how often the second thread has run it
 inline constexpr uint32_t kDummyAddress = 0x10000460;     // the sparring dummy, an object like the hero
 inline constexpr uint32_t kDrinkCodeAddress = 0x10000468; // the potion code's tag: where kDrinkPattern matches
+// Dword: the longest time in microseconds that the stall meter's thread
+// (--stall-meter) stood still since a benchmark last wrote 0 here.
+inline constexpr uint32_t kLongestStall = 0x10000470;
 
 } // namespace demogame

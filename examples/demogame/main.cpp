@@ -2,10 +2,12 @@
 // today's games, in heap objects reached through pointers, in a module of its
 // own and behind code found by its bytes (DemoGameLayout.h): the target of
 // the demo trainer and of our Wine tests.
-//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS] [--fight] [--hammer] [--quit-after SECONDS] [--exit-code N]
+//   demogame.exe [--frozen] [--bank-later] [--move-every SECONDS] [--fight] [--hammer] [--idle-threads N] [--stall-meter] [--quit-after SECONDS] [--exit-code N]
 //   --frozen      nothing changes by itself (health does not drain)
 //   --fight       the hero fights from the start (F starts and stops it): the hurt code runs every tick
 //   --hammer      a second thread runs the hurt code in a tight loop from the start (H starts and stops it)
+//   --idle-threads N  N more threads that wait for good, as a worker pool between jobs
+//   --stall-meter a thread that keeps the longest time it stood still (kLongestStall), for benchmarks
 //   --bank-later  demobank.dll loads only when L is pressed in the window
 //   --move-every  the hero object moves by itself every SECONDS, as if R were pressed
 //   --quit-after  the game closes its window by itself after SECONDS
@@ -17,6 +19,8 @@
 #include "HammerThread.h"
 #include "HeroObjects.h"
 #include "HurtCode.h"
+#include "IdleThreads.h"
+#include "StallMeter.h"
 
 #include "common/win32/WindowsApi.h"
 
@@ -89,6 +93,10 @@ bool drainPatchedOut() {
 HeroObjects hero;
 BankModule bank;
 HammerThread hammer;
+IdleThreads idleThreads;
+StallMeter stallMeter;
+bool stallMeterFromStart = false;
+unsigned idleThreadCount = 0;
 std::optional<FixedAllocation> loose; // the loose region while the game holds it
 bool frozen = false;
 bool bankLater = false;
@@ -285,6 +293,10 @@ void parseArguments() {
             fightFromStart = true;
         } else if (std::wcscmp(arguments[i], L"--hammer") == 0) {
             hammerFromStart = true;
+        } else if (std::wcscmp(arguments[i], L"--stall-meter") == 0) {
+            stallMeterFromStart = true;
+        } else if (std::wcscmp(arguments[i], L"--idle-threads") == 0 && i + 1 < count) {
+            idleThreadCount = static_cast<unsigned>(std::wcstoul(arguments[++i], nullptr, 10));
         } else if (std::wcscmp(arguments[i], L"--bank-later") == 0) {
             bankLater = true;
         } else if (std::wcscmp(arguments[i], L"--move-every") == 0 && i + 1 < count) {
@@ -339,8 +351,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!hammer.prepare()) {
         return fail("cannot allocate the sparring dummy");
     }
+    if (stallMeterFromStart) {
+        stallMeter.start(); // before the others: a trainer stops it among the first and lets it go among the last
+    }
     if (hammerFromStart) {
         hammer.start();
+    }
+    if (!idleThreads.start(idleThreadCount)) {
+        return fail("cannot start the idle threads");
     }
     if (!bankLater) {
         // A module that cannot load is shown in the window; the game runs on without it.

@@ -45,6 +45,10 @@ RowFacts factsOf(const Trainer& trainer, const RowCopy& row) {
         facts.value = valueText(row.entry, *trainer.codePage);
     }
     facts.hotkey = bindingText(row.binding);
+    if (const ExtendedEntry* extended = trainer.extendedOf(row.key);
+        extended != nullptr && extended->kind == ExtendedEntry::Kind::Add) {
+        facts.amount = extended->amount;
+    }
     return facts;
 }
 

@@ -12,7 +12,7 @@ class Trainer;
 struct RowFacts {
     std::string name;
     // What the row's button does, in the description's words: "SetValue",
-    // "Toggle", "Swap", "Inert", "Freeze" or "Injection".
+    // "Toggle", "Swap", "Inert", "Freeze", "Injection", "Patches" or "Add".
     std::string_view kind;
     bool active = false;
     bool reachable = false; // the tick: its place was reached the last time it was tried
@@ -20,6 +20,7 @@ struct RowFacts {
     // write no value of their own (Swaps, injections, inert rows).
     std::string value;
     std::string hotkey; // the binding's text, "LCTRL F1 "; empty without one
+    std::string amount; // what an Add row adds, as its author wrote it ("+10", "-5"); empty for other rows
 
     friend bool operator==(const RowFacts&, const RowFacts&) = default;
 };

@@ -10,14 +10,6 @@
 
 namespace {
 
-uint64_t littleEndian(const std::array<uint8_t, 8>& value, uint32_t width) {
-    uint64_t v = 0;
-    for (uint32_t i = 0; i < width; ++i) {
-        v |= static_cast<uint64_t>(value[i]) << (8 * i);
-    }
-    return v;
-}
-
 template <typename Real>
 std::string shortest(Real value) {
     std::array<char, 64> text{};

@@ -69,24 +69,24 @@ void KeyboardPoller::update() {
         return;
     }
     if (!buffered_) {
-        look();
+        readWhole();
         return;
     }
-    readEvents();
+    static_cast<void>(readEvents());
 }
 
-void KeyboardPoller::readEvents() {
+bool KeyboardPoller::readEvents() {
     for (;;) {
         size_t count = 0;
         lastResult_ = device_->readEvents(events_, count);
         if (lastResult_ == kInputLost || lastResult_ == kNotAcquired) {
             // The events of the time the device was away are gone: the whole
             // state tells what is down now (poll acquires it again).
-            look();
-            return;
+            readWhole();
+            return true;
         }
         if (lastResult_ < 0) {
-            return;
+            return false;
         }
         count = count < events_.size() ? count : events_.size();
         for (size_t i = 0; i < count; ++i) {
@@ -100,16 +100,27 @@ void KeyboardPoller::readEvents() {
         }
         if (lastResult_ == kBufferOverflow) {
             // The newest events were lost, key-ups among them: read what is down now.
-            look();
-            return;
+            readWhole();
+            return true;
         }
         if (count < events_.size()) {
-            return; // the buffer is empty
+            return false; // the buffer is empty
         }
     }
 }
 
 void KeyboardPoller::look() {
+    // The whole state already holds the events still waiting in the buffer.
+    // Replayed after it, they would meet keys that have moved on since: a
+    // chord's first key taken as up at its second key's down, or a key pressed
+    // later taken as down. So they are taken first, each at its own moment.
+    if (followsEvents() && device_ != nullptr && readEvents()) {
+        return; // they were lost, and the whole state read instead
+    }
+    readWhole();
+}
+
+void KeyboardPoller::readWhole() {
     if (opened_ && device_ != nullptr) {
         poll();
         if (lastResult_ < 0) {

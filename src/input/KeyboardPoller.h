@@ -56,8 +56,9 @@ public:
     // taken away), reads the whole state instead and calls onKeyState. Without
     // events, one read of the whole state. Does nothing unless open.
     void update();
-    // Reads the whole key state again (when open) and calls onKeyState, also
-    // for keys held with no new event; a failed read calls nothing.
+    // Takes the key events still waiting, then reads the whole key state again
+    // (when open) and calls onKeyState, also for keys held with no new event;
+    // a failed read calls nothing.
     void look();
     // Waits until a key event, `timeout` or a stop request; a keyboard that
     // does not wake the thread waits on `clock` instead. Stopped once a stop was requested.
@@ -83,7 +84,9 @@ protected:
 
 private:
     void poll();
-    void readEvents();
+    // True when events were lost and the whole state was read in their place.
+    bool readEvents();
+    void readWhole();
     void report(std::string_view text);
 
     KeyboardApi& api_;

@@ -35,6 +35,14 @@ struct BitField {
     }
     return v;
 }
+// The first `width` of them (at most all eight) as a little-endian number.
+[[nodiscard]] constexpr uint64_t littleEndian(const std::array<uint8_t, 8>& bytes, uint32_t width) {
+    uint64_t v = 0;
+    for (size_t i = width < bytes.size() ? width : bytes.size(); i-- > 0;) {
+        v = v << 8 | bytes[i];
+    }
+    return v;
+}
 [[nodiscard]] constexpr std::array<uint8_t, 8> littleEndianBytes(uint64_t v) {
     std::array<uint8_t, 8> bytes{};
     for (size_t i = 0; i < bytes.size(); ++i) {

@@ -7,6 +7,7 @@ set(model_CORE
     ConfirmedAdress.cpp
     DisplayTexts.cpp
     EntryMap.cpp
+    ExtensionMeaning.cpp
     ExtensionValues.cpp
     FileNamePart.cpp
     FilePath.cpp

@@ -25,8 +25,7 @@ bool stillMatches(ProcessMemory& memory, uint64_t match, const BytePattern& patt
         }
     }
     std::vector<uint8_t> now(pattern.bytes.size());
-    size_t moved = 0;
-    if (!memory.read(match, std::as_writable_bytes(std::span(now)), moved) || moved != now.size()) {
+    if (!readWhole(memory, match, std::as_writable_bytes(std::span(now)))) {
         return false;
     }
     for (size_t i = 0; i < now.size(); ++i) {

@@ -252,8 +252,7 @@ bool PlaceResolver::readPointer(ProcessMemory& memory, PageKnowledge* pages, uin
             look = end;
         }
     }
-    size_t moved = 0;
-    if (!memory.read(at, bytes, moved) || moved != bytes.size()) {
+    if (!readWhole(memory, at, bytes)) {
         if (pages != nullptr) {
             pages->forget(at, bytes.size());
         }

@@ -55,3 +55,9 @@ public:
         static_cast<void>(address), static_cast<void>(size);
     }
 };
+
+// Reads all of `out` at `address`: false when the read fails or comes short.
+[[nodiscard]] inline bool readWhole(ProcessMemory& memory, uint64_t address, std::span<std::byte> out) {
+    size_t moved = 0;
+    return memory.read(address, out, moved) && moved == out.size();
+}

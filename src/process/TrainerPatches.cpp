@@ -13,11 +13,6 @@
 
 namespace {
 
-bool readWhole(ProcessMemory& memory, uint64_t address, std::span<std::byte> out) {
-    size_t moved = 0;
-    return memory.read(address, out, moved) && moved == out.size();
-}
-
 // Saves the game's bytes at `address` (once per place) and writes `patch`
 // there; see writePatch for `expected`. With `code`, the game's threads are
 // held by the caller and the bytes found are compared with the save as well.

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool readWhole(ProcessMemory& memory, uint64_t address, std::span<std::byte> out) {
-    size_t moved = 0;
-    return memory.read(address, out, moved) && moved == out.size();
-}
-
 // The pages of every place opened for writing, each once, and put back as
 // they were when it goes.
 class OpenedPages {

@@ -37,6 +37,7 @@ set(process_WIN32
 )
 set(process_WIN32_ONLY
     win32/RemoteProtection.cpp
+    win32/ThreadHoldPriming.cpp
     win32/Win32ProcessMemory.cpp
     win32/Win32ProcessSystem.cpp
     win32/Win32SystemQuery.cpp

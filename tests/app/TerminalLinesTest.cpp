@@ -9,8 +9,8 @@ using Lines = std::vector<std::string>;
 TerminalFrame searching() {
     TerminalFrame frame;
     frame.title = "Demo - Searching...";
-    frame.rows = {RowFacts{"Health", "Toggle", false, false, "999", "F1 "},
-                  RowFacts{"God mode", "Injection", false, false, "", ""}};
+    frame.rows = {RowFacts{"Health", "Toggle", false, false, "999", "F1 ", ""},
+                  RowFacts{"God mode", "Injection", false, false, "", "", ""}};
     return frame;
 }
 

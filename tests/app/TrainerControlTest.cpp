@@ -1,11 +1,9 @@
 #include "app/ControlAnswer.h"
 #include "app/Startup.h"
 #include "app/TrainerControl.h"
+#include "app/TrainerOnView.h"
 #include "app/TrainerView.h"
-#include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeProcessMemory.h"
-#include "model/ArchiveReader.h"
-#include "model/ByteSource.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "process/TrainerTarget.h"
@@ -23,21 +21,9 @@ constexpr uint32_t kHealth = 0x10000004;
 class TrainerControlTest : public testing::Test {
 protected:
     TrainerControlTest() {
-        ListSetup& setup = view;
-        trainer.imageUnreachable = setup.appendRowIcon(kIconUnreachable, 16);
-        trainer.imageReachable = setup.appendRowIcon(kIconReachable, 16);
-        trainer.list = &view;
-        trainer.valueBox = &view;
-        trainer.statusLine = &view;
-        trainer.codePage = codePage.get();
-
-        ArchiveBuilder archive;
-        archive.records = {number(EntryKind::SetValue, "Деньги", kMoney, 0),
-                           number(EntryKind::Toggle, "Health", kHealth, 999), swap()};
-        const auto bytes = archive.build();
-        MemorySource source(bytes);
-        ArchiveReader reader(source, *codePage);
-        EXPECT_TRUE(trainer.loadArchive(reader));
+        EXPECT_TRUE(loadOnView(trainer, view, *codePage,
+                               {number(EntryKind::SetValue, "Деньги", kMoney, 0),
+                                number(EntryKind::Toggle, "Health", kHealth, 999), swap()}));
         trainer.rowHotkeys[1] = HotkeyBinding{2, {0x1D, 0x3B}};
         for (int row = 0; row < 3; ++row) {
             trainer.refreshRow(row);
@@ -72,9 +58,9 @@ TEST_F(TrainerControlTest, RowsGivesEveryRowTheGameAndTheStatusLine) {
     RowsAnswer before = control.rows();
     EXPECT_FALSE(before.attached);
     ASSERT_EQ(before.rows.size(), 3U);
-    EXPECT_EQ(before.rows[0], (RowFacts{"Деньги", "SetValue", false, false, "0", ""}));
-    EXPECT_EQ(before.rows[1], (RowFacts{"Health", "Toggle", false, false, "999", "LCTRL F1 "}));
-    EXPECT_EQ(before.rows[2], (RowFacts{"No drain", "Swap", false, false, "", ""}));
+    EXPECT_EQ(before.rows[0], (RowFacts{"Деньги", "SetValue", false, false, "0", "", ""}));
+    EXPECT_EQ(before.rows[1], (RowFacts{"Health", "Toggle", false, false, "999", "LCTRL F1 ", ""}));
+    EXPECT_EQ(before.rows[2], (RowFacts{"No drain", "Swap", false, false, "", "", ""}));
 
     attach();
     view.show("a line");
@@ -137,6 +123,25 @@ TEST_F(TrainerControlTest, AnswersEachLine) {
     EXPECT_EQ(control.answer("{"), R"({"error":"not valid JSON at byte 1: Missing a name for object member."})");
     const std::string rows = control.answer(R"({"op":"rows"})");
     EXPECT_EQ(rows.find(R"({"attached":4242,"title":"","status":"","rows":[{"name":"Деньги")"), 0U) << rows;
+}
+
+TEST(RowFactsTest, AnAddRowGivesWhatItAddsAndTakesNoValue) {
+    const auto codePage = codePageFor(1251);
+    TrainerView view(*codePage);
+    Trainer trainer;
+    ASSERT_TRUE(loadOnView(trainer, view, *codePage,
+                           {makeRecord(EntryKind::Inert, GroupRole::Solo, 0, "Gold"),
+                            makeRecord(EntryKind::Inert, GroupRole::Solo, 0, "Note")}));
+    ExtendedEntry add;
+    add.kind = ExtendedEntry::Kind::Add;
+    add.amount = "-5";
+    trainer.extendedEntries[trainer.rowKey(0)] = add;
+    const RowFacts gold = *readRow(trainer, 0);
+    EXPECT_EQ(gold.kind, "Add");
+    EXPECT_EQ(gold.amount, "-5");
+    EXPECT_EQ(gold.value, "");
+    EXPECT_FALSE(rowTakesValue(gold));
+    EXPECT_EQ(readRow(trainer, 1)->amount, "") << "a row that adds nothing";
 }
 
 TEST(ControlAnswerTest, BytesThatAreNotUtf8AreWrittenAsQuestionMarks) {

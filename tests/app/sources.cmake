@@ -18,6 +18,7 @@ set(app_LINUX_TESTS
     linux/ControlSocketTest.cpp
     linux/LauncherTest.cpp
     linux/TrainerRunThreadedTest.cpp
+    linux/window/TrainerWindowThreadedTest.cpp
 )
 # trainer-run's window: its view model and pieces, against fakes.
 list(APPEND app_LINUX_TESTS

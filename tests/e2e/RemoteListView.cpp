@@ -13,7 +13,10 @@ namespace {
 constexpr UINT kAnswerTimeoutMs = 3000;
 constexpr size_t kTextOffset = 512; // the text buffer follows the LVITEMW in the remote buffer
 constexpr size_t kTextChars = 256;
-constexpr size_t kBufferBytes = kTextOffset + kTextChars * sizeof(wchar_t);
+// The selection's request has a place of its own, written once: a posted
+// request is read when the list takes it, after any later request's write.
+constexpr size_t kSelectOffset = kTextOffset + kTextChars * sizeof(wchar_t);
+constexpr size_t kBufferBytes = kSelectOffset + 512;
 
 } // namespace
 
@@ -23,6 +26,15 @@ RemoteListView::RemoteListView(HWND list, DWORD processId)
     static_assert(sizeof(LVITEMW) <= kTextOffset);
     if (process_) {
         buffer_ = VirtualAllocEx(process_.get(), nullptr, kBufferBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (buffer_ != nullptr &&
+        !WriteProcessMemory(process_.get(), static_cast<std::byte*>(buffer_) + kSelectOffset, &item, sizeof item,
+                            nullptr)) {
+        VirtualFreeEx(process_.get(), buffer_, 0, MEM_RELEASE);
+        buffer_ = nullptr;
     }
 }
 
@@ -97,14 +109,21 @@ bool RemoteListView::select(int row) {
     if (!usable()) {
         return false;
     }
-    LVITEMW item{};
-    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    DWORD_PTR ok = 0;
-    return WriteProcessMemory(process_.get(), buffer_, &item, sizeof item, nullptr) &&
-           SendMessageTimeoutW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer_),
-                               SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &ok) &&
-           ok != 0;
+    // Posted, not sent: a sent request overtakes the clicks posted before it
+    // (a window takes sent messages first), and a click meant for the row
+    // selected before would act on this one.
+    if (!PostMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                      reinterpret_cast<LPARAM>(static_cast<std::byte*>(buffer_) + kSelectOffset))) {
+        return false;
+    }
+    const DWORD start = GetTickCount();
+    while (selected() != row) {
+        if (GetTickCount() - start > kAnswerTimeoutMs) {
+            return false;
+        }
+        Sleep(10);
+    }
+    return true;
 }
 
 int RemoteListView::selected() const {

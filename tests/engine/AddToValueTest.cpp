@@ -1,4 +1,5 @@
 #include "engine/AddToValue.h"
+#include "engine/RowTexts.h"
 #include "model/ConfirmedAdress.h"
 
 #include <gtest/gtest.h>
@@ -106,4 +107,15 @@ TEST(AddToValueTest, RealsAddAndStopAtTheLargestFiniteNumber) {
     ConfirmedAdress nan = holding(ValueType::Double, doubleBits(std::numeric_limits<double>::quiet_NaN()));
     addToValue(nan, "1", 8);
     EXPECT_TRUE(std::isnan(std::bit_cast<double>(littleEndian(nan.value))));
+}
+
+// The add's button, on Windows and in trainer-run's window alike.
+TEST(AddToValueTest, TheButtonSaysWhatTheRowAdds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"100", "Прибавить 100"}, {"+100", "Прибавить 100"}, {"-5", "Отнять 5"}, {"0.5", "Прибавить 0.5"},
+        {"-2.5e1", "Отнять 2.5e1"},
+    };
+    for (const auto& [amount, text] : cases) {
+        EXPECT_EQ(addButtonText(amount), text) << amount;
+    }
 }

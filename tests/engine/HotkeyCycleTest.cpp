@@ -43,9 +43,10 @@ TEST_F(HotkeyCycleTest, IdleItWaitsForKeysAndWakesOnlyToLookForAControllerEveryT
     loadRows({bind({kLCtrl, kF1})});
     HotkeyCycle cycle(poller, pads, clock);
     turnUntil(cycle, 6000);
-    // The first turn looks at once (keys held at the start count) and looks for controllers.
+    // The first turn looks at once (keys held at the start count, after the
+    // events that may wait already) and looks for controllers.
     EXPECT_EQ(keyboard.waits(), (Waits{0, 2000, 2000, 2000}));
-    EXPECT_EQ(keyboard.takeCalls(), std::vector<std::string>{"GetDeviceState"});
+    EXPECT_EQ(keyboard.takeCalls(), (std::vector<std::string>{"GetDeviceData", "GetDeviceState"}));
     EXPECT_EQ(gamePads.reads().size(), 4u * 4);
 }
 

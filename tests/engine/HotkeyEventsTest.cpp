@@ -110,6 +110,24 @@ TEST_F(HotkeyEvents, HeldKeysFireAgainAtALookAfterMoreThanASecond) {
     EXPECT_EQ(play(c), c.firedAt);
 }
 
+// The whole state is newer than the events still waiting: a look that read it
+// first would replay those events on keys that have moved on since.
+TEST_F(HotkeyEvents, ALookTakesTheWaitingEventsBeforeItReadsTheWholeState) {
+    const HotkeyBinding chord = bind({kLCtrl, kF1});
+    const Case cases[] = {
+        {"a chord finished after its first key was read, looked at before its events", chord,
+         {down(kLCtrl), readKeys(), down(kF1), up(kF1), up(kLCtrl), look(), readKeys()}, {0}},
+        {"a key now down is not taken for down at an older key-down", chord,
+         {down(kF1), up(kF1), down(kLCtrl), look(), readKeys()}, {}},
+        {"keys held with no event still count at a look", chord,
+         {down(kLCtrl), readKeys(), down(kF1), look()}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(play(c), c.firedAt);
+    }
+}
+
 TEST_F(HotkeyEvents, TheGuardKeepsARowFromFiringTwiceWithinASecond) {
     const Case cases[] = {
         {"two taps in one read", bind({kA}), {down(kA), up(kA), down(kA), up(kA), readKeys()}, {0}},

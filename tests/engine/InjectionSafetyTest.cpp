@@ -4,8 +4,8 @@
 // act in another game than the one it began in.
 #include "engine/EntryActions.h"
 #include "engine/InjectionFixture.h"
-#include "engine/HookedMemory.h"
 #include "fakes/FakeTargetThreads.h"
+#include "fakes/HookedMemory.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,7 +1,7 @@
 // Injections with other threads about: what waits for what.
 #include "engine/EntryActions.h"
-#include "engine/HookedMemory.h"
 #include "engine/InjectionFixture.h"
+#include "fakes/HookedMemory.h"
 
 #include <future>
 

@@ -1,12 +1,14 @@
-trainer_fuzz_target(fuzz_archive_loader ${CMAKE_CURRENT_SOURCE_DIR}/ArchiveLoaderFuzz.cpp)
-trainer_fuzz_target(fuzz_value_text ${CMAKE_CURRENT_SOURCE_DIR}/ValueTextFuzz.cpp)
-trainer_fuzz_target(fuzz_package_trailer ${CMAKE_CURRENT_SOURCE_DIR}/PackageTrailerFuzz.cpp)
+# The readers whose coverage stops growing within a few seconds of their seeds
+# run a quarter or half of the budget (tests/fuzz/CMakeLists.txt).
+trainer_fuzz_target(fuzz_archive_loader SECONDS_DIVIDED_BY 4 ${CMAKE_CURRENT_SOURCE_DIR}/ArchiveLoaderFuzz.cpp)
+trainer_fuzz_target(fuzz_value_text SECONDS_DIVIDED_BY 4 ${CMAKE_CURRENT_SOURCE_DIR}/ValueTextFuzz.cpp)
+trainer_fuzz_target(fuzz_package_trailer SECONDS_DIVIDED_BY 4 ${CMAKE_CURRENT_SOURCE_DIR}/PackageTrailerFuzz.cpp)
 trainer_fuzz_target(fuzz_trainer_extension ${CMAKE_CURRENT_SOURCE_DIR}/TrainerExtensionFuzz.cpp)
 trainer_fuzz_target(fuzz_injection_extension ${CMAKE_CURRENT_SOURCE_DIR}/InjectionExtensionFuzz.cpp)
-trainer_fuzz_target(fuzz_address_expression ${CMAKE_CURRENT_SOURCE_DIR}/AddressExpressionFuzz.cpp)
-trainer_fuzz_target(fuzz_kept_bindings ${CMAKE_CURRENT_SOURCE_DIR}/KeptBindingsFuzz.cpp)
+trainer_fuzz_target(fuzz_address_expression SECONDS_DIVIDED_BY 2 ${CMAKE_CURRENT_SOURCE_DIR}/AddressExpressionFuzz.cpp)
+trainer_fuzz_target(fuzz_kept_bindings SECONDS_DIVIDED_BY 2 ${CMAKE_CURRENT_SOURCE_DIR}/KeptBindingsFuzz.cpp)
 # trainer-run reads evdev keyboards' bytes; the decoder alone, without the X and SDL libraries.
-trainer_fuzz_target(fuzz_evdev_keys ${CMAKE_CURRENT_SOURCE_DIR}/EvdevKeysFuzz.cpp
+trainer_fuzz_target(fuzz_evdev_keys SECONDS_DIVIDED_BY 4 ${CMAKE_CURRENT_SOURCE_DIR}/EvdevKeysFuzz.cpp
                     ${PROJECT_SOURCE_DIR}/src/input/linux/EvdevDecoding.cpp
                     ${PROJECT_SOURCE_DIR}/src/input/linux/NativeKeyCodes.cpp)
 # trainer-run's control socket takes lines from any local program of the player's.
@@ -37,6 +39,6 @@ trainer_fuzz_target(fuzz_script_translator ${CMAKE_CURRENT_SOURCE_DIR}/ScriptTra
 target_link_libraries(fuzz_script_translator PRIVATE trainer_pack_fuzz_lib)
 # A game's /proc files and image headers, as the Linux backends read them.
 if(TARGET trainer_linux)
-    trainer_fuzz_target(fuzz_proc_files ${CMAKE_CURRENT_SOURCE_DIR}/ProcFilesFuzz.cpp)
+    trainer_fuzz_target(fuzz_proc_files SECONDS_DIVIDED_BY 2 ${CMAKE_CURRENT_SOURCE_DIR}/ProcFilesFuzz.cpp)
     target_link_libraries(fuzz_proc_files PRIVATE trainer_linux)
 endif()

@@ -142,7 +142,8 @@ TEST_F(KeyboardPollerTest, ASuccessfulReadReachesOnKeyStateAndAFailedOneDoesNot)
     poller.look();
     poller.look();
 
-    EXPECT_EQ(keyboard.takeCalls(), (Calls{"GetDeviceState", "GetDeviceState"}));
+    // Each look takes the waiting events first.
+    EXPECT_EQ(keyboard.takeCalls(), (Calls{"GetDeviceData", "GetDeviceState", "GetDeviceData", "GetDeviceState"}));
     ASSERT_EQ(poller.seen.size(), 1u);
     EXPECT_EQ(poller.seen[0][0x1E], 0x80);
     EXPECT_EQ(poller.seen[0][0x30], 0x80);
@@ -158,8 +159,9 @@ TEST(KeyboardPollerRead, ALostDeviceIsAcquiredAgainWithinTheSameUpdateUpToTheCap
         Calls calls;
         bool seen;
     };
-    const Calls lostOnce = {"GetDeviceState", "Acquire", "GetDeviceState"};
-    Calls lostForever = {"GetDeviceState"};
+    // The look takes the waiting events (none) before it reads the whole state.
+    const Calls lostOnce = {"GetDeviceData", "GetDeviceState", "Acquire", "GetDeviceState"};
+    Calls lostForever = {"GetDeviceData", "GetDeviceState"};
     for (int i = 0; i < KeyboardPoller::kMaxReacquisitions; ++i) {
         lostForever.insert(lostForever.end(), {"Acquire", "GetDeviceState"});
     }
@@ -168,8 +170,8 @@ TEST(KeyboardPollerRead, ALostDeviceIsAcquiredAgainWithinTheSameUpdateUpToTheCap
         {"not acquired", {kNotAcquired, 0}, {0}, lostOnce, true},
         {"acquired with a success code", {kInputLost, 0}, {kDoneButFalse}, lostOnce, true},
         {"lost twice", {kInputLost, kNotAcquired, 0}, {0, 0},
-         {"GetDeviceState", "Acquire", "GetDeviceState", "Acquire", "GetDeviceState"}, true},
-        {"acquisition refused", {kInputLost}, {kFailed}, {"GetDeviceState", "Acquire"}, false},
+         {"GetDeviceData", "GetDeviceState", "Acquire", "GetDeviceState", "Acquire", "GetDeviceState"}, true},
+        {"acquisition refused", {kInputLost}, {kFailed}, {"GetDeviceData", "GetDeviceState", "Acquire"}, false},
         {"read fails after acquiring", {kInputLost, kFailed}, {0}, lostOnce, false},
         {"lost on every read", std::vector<int32_t>(8, kInputLost), std::vector<int32_t>(8, 0), lostForever, false},
     };

@@ -22,6 +22,7 @@ set(process_WIN32_TESTS
     win32/ProcessWatcherGameTest.cpp
     win32/DemoGameProcess.cpp
     win32/Win32ProcessMemoryTest.cpp
+    win32/ThreadHoldPrimingTest.cpp
     win32/TrainerMemoryGameTest.cpp
     win32/Win32TargetThreadsTest.cpp
 )

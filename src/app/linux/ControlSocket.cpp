@@ -175,31 +175,36 @@ ControlSocket::~ControlSocket() {
 
 void ControlSocket::run(const std::stop_token& stop) {
     nameCurrentThread("control");
-    std::vector<Client> clients;
-    std::vector<pollfd> waits;
-    while (!stop.stop_requested()) {
-        waits.assign({{wake_.get(), POLLIN, 0}, {listening_.get(), POLLIN, 0}});
-        for (const Client& client : clients) {
-            const short events = static_cast<short>((client.ended ? 0 : POLLIN) | (client.out.empty() ? 0 : POLLOUT));
-            waits.push_back({client.fd.get(), events, 0});
-        }
-        if (poll(waits.data(), waits.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
+    try {
+        std::vector<Client> clients;
+        std::vector<pollfd> waits;
+        while (!stop.stop_requested()) {
+            waits.assign({{wake_.get(), POLLIN, 0}, {listening_.get(), POLLIN, 0}});
+            for (const Client& client : clients) {
+                const short events =
+                    static_cast<short>((client.ended ? 0 : POLLIN) | (client.out.empty() ? 0 : POLLOUT));
+                waits.push_back({client.fd.get(), events, 0});
             }
-            return;
-        }
-        for (size_t i = 0; i < clients.size(); ++i) {
-            if (waits[i + 2].revents != 0 && !serveClient(clients[i], waits[i + 2].revents, handler_)) {
-                clients[i].fd.reset();
+            if (poll(waits.data(), waits.size(), -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            for (size_t i = 0; i < clients.size(); ++i) {
+                if (waits[i + 2].revents != 0 && !serveClient(clients[i], waits[i + 2].revents, handler_)) {
+                    clients[i].fd.reset();
+                }
+            }
+            std::erase_if(clients, [](const Client& client) { return !client.fd; });
+            if ((waits[1].revents & POLLIN) != 0) {
+                FileDescriptor accepted(accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+                if (accepted && clients.size() < kMaxClients && sameUser(accepted.get())) {
+                    clients.push_back({std::move(accepted), {}, {}, false, false});
+                }
             }
         }
-        std::erase_if(clients, [](const Client& client) { return !client.fd; });
-        if ((waits[1].revents & POLLIN) != 0) {
-            FileDescriptor accepted(accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (accepted && clients.size() < kMaxClients && sameUser(accepted.get())) {
-                clients.push_back({std::move(accepted), {}, {}, false, false});
-            }
-        }
+    } catch (...) {
+        // Nothing may leave a thread's entry point; only memory running out throws here.
     }
 }

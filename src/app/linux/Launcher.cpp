@@ -1,12 +1,12 @@
 #include "app/linux/Launcher.h"
 
 #include "app/linux/SignalWait.h"
+#include "process/linux/ProcFile.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fstream>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -19,21 +19,20 @@ constexpr std::chrono::milliseconds kLookAgain{200}; // how often the game's id 
 
 // The parent's id in /proc/PID/stat: the fourth field, after the name in
 // parentheses (which may hold spaces and parentheses of its own).
-std::optional<pid_t> parentOf(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) {
+std::optional<pid_t> parentOf(int pid) {
+    const std::optional<std::string> text = readProcFile(procPath(pid, "stat"));
+    if (!text) {
         return std::nullopt;
     }
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos || close + 4 > text.size()) {
+    const size_t close = text->rfind(')');
+    if (close == std::string::npos || close + 4 > text->size()) {
         return std::nullopt;
     }
-    const size_t parent = text.find(' ', close + 3);
+    const size_t parent = text->find(' ', close + 3);
     if (parent == std::string::npos) {
         return std::nullopt;
     }
-    return static_cast<pid_t>(std::strtol(text.c_str() + parent + 1, nullptr, 10));
+    return static_cast<pid_t>(std::strtol(text->c_str() + parent + 1, nullptr, 10));
 }
 
 } // namespace
@@ -47,20 +46,11 @@ int exitCodeOf(int waitStatus) {
 
 std::vector<pid_t> childrenOf(pid_t parent) {
     std::vector<pid_t> children;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) {
-        return children;
-    }
-    while (const dirent* entry = readdir(proc)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        if (parentOf(name) == parent) {
-            children.push_back(static_cast<pid_t>(std::stol(name)));
+    for (const int pid : numberedEntries("/proc")) {
+        if (parentOf(pid) == parent) {
+            children.push_back(static_cast<pid_t>(pid));
         }
     }
-    closedir(proc);
     return children;
 }
 

@@ -1,5 +1,6 @@
 #include "app/linux/LinuxStartupHost.h"
 
+#include "common/linux/FileDescriptor.h"
 #include "process/WatcherWindow.h"
 
 #include <cstdlib>
@@ -7,11 +8,10 @@
 
 std::optional<FilePath> LinuxStartupHost::createTempFile(const FilePath& directory, std::string_view prefix) {
     std::string name = directory.utf8() + std::string(prefix) + "XXXXXX";
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
+    const FileDescriptor made(mkstemp(name.data()));
+    if (!made) {
         return std::nullopt;
     }
-    close(fd);
     return FilePath::fromUtf8(name);
 }
 

@@ -10,6 +10,7 @@
 #include "common/win32/WideText.h"
 #include "app/win32/Win32StartupHost.h"
 #include "engine/EntryActions.h"
+#include "engine/RowTexts.h"
 #include "model/PackageReader.h"
 
 #include <commctrl.h>
@@ -246,10 +247,7 @@ void TrainerDialog::onItemChanged() {
             }
             // An add stands on one too, and takes nothing from the value box.
             if (extended != nullptr && extended->kind == ExtendedEntry::Kind::Add) {
-                const std::string_view amount = extended->amount;
-                const bool down = amount.front() == '-';
-                label = down ? "Отнять " : "Прибавить ";
-                label.append(amount.substr(down || amount.front() == '+' ? 1 : 0));
+                label = addButtonText(extended->amount);
                 kind = EntryKind::Toggle;
             }
         }

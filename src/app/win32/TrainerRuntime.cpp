@@ -5,6 +5,7 @@
 #include "engine/HotkeyThread.h"
 #include "engine/PassesThread.h"
 #include "model/SystemPaths.h"
+#include "process/win32/ThreadHoldPriming.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ TrainerRuntime::~TrainerRuntime() {
 }
 
 void TrainerRuntime::startBackground(HWND dialog, Win32MessageBoxes& dialogBoxes, UiQueue& queue) {
+    // Before any game is attached, on the thread that lives longest: the one
+    // wait it may cost falls at start, never on a hold of the game.
+    (void)primeThreadHolds();
     // The poller reports its own failures; the hotkey thread runs either way (for the controllers).
     (void)hotkeyPoller.open(reinterpret_cast<NativeWindow>(dialog), false, false);
     hotkeyThread_ = std::make_unique<HotkeyThread>(hotkeyPoller, hotkeyPads, clock);

@@ -1,6 +1,7 @@
 #include "app/window/HotkeyFeedback.h"
 
 #include "common/TickClock.h"
+#include "engine/RowTexts.h"
 
 std::string hotkeyNoticeText(const RowFacts& row) {
     if (row.kind == "Inert") {
@@ -8,6 +9,9 @@ std::string hotkeyNoticeText(const RowFacts& row) {
     }
     if (row.kind == "SetValue") {
         return row.name + ": " + row.value;
+    }
+    if (row.kind == "Add") {
+        return row.name + ": " + addButtonText(row.amount); // it stays off: it has done what it says
     }
     // The state column's word, as the list shows it.
     return row.name + ": " + (row.active ? "Активно" : "Неактивно");

@@ -1,13 +1,15 @@
 #include "app/window/WindowModel.h"
 
 #include "app/window/WindowActions.h"
+#include "engine/RowTexts.h"
 
 #include <algorithm>
 
 namespace {
 
+// Rows whose button switches them on and off, as a Toggle's does.
 bool switches(std::string_view kind) {
-    return kind == "Toggle" || kind == "Swap" || kind == "Freeze" || kind == "Injection";
+    return kind == "Toggle" || kind == "Swap" || kind == "Freeze" || kind == "Injection" || kind == "Patches";
 }
 
 } // namespace
@@ -297,6 +299,9 @@ void WindowModel::applySide() {
     SidePanel side = side_;
     if (row.kind == "SetValue") {
         side = SidePanel{};
+    } else if (row.kind == "Add") { // takes nothing from the value box; its button says what it adds
+        side.valueShown = false;
+        side.caption = addButtonText(row.amount);
     } else if (switches(row.kind)) {
         side.valueShown = false;
         side.caption = row.active ? "Деактивировать" : "Активировать";
@@ -321,6 +326,9 @@ std::vector<WindowFocus> WindowModel::sideControls() const {
     if (side_.valueShown) {
         controls.push_back(WindowFocus::ValueBox);
     }
-    controls.insert(controls.end(), {WindowFocus::ActionButton, WindowFocus::HotkeyButton, WindowFocus::AboutButton});
+    // One by one: g++ 12 at -O3 takes an insert of a list into this vector for an overflow.
+    for (const WindowFocus control : {WindowFocus::ActionButton, WindowFocus::HotkeyButton, WindowFocus::AboutButton}) {
+        controls.push_back(control);
+    }
     return controls;
 }

@@ -4,7 +4,7 @@
 
 // A hold on SDL's subsystems (SDL_INIT_* flags): SDL is initialised once per
 // process and counts who holds each subsystem, so every part of trainer-run
-// that needs SDL (the game controllers now, a window later) takes one of these
+// that needs SDL (the game controllers, the window) takes one of these
 // on any thread and lets go when done; the last to let go shuts it down.
 // Before the first hold, SDL is told the process's rules: controllers are read
 // whichever window has the focus, and SDL installs no signal handlers of its

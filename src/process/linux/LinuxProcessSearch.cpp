@@ -7,15 +7,12 @@
 #include "process/linux/LinuxTargetProcess.h"
 #include "process/linux/ProcFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/uio.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
-#include <cstring>
 
 namespace {
 
@@ -44,10 +41,6 @@ private:
     int pid_;
 };
 
-struct CloseDirectory {
-    void operator()(DIR* directory) const { static_cast<void>(::closedir(directory)); }
-};
-
 } // namespace
 
 LinuxProcessSearches::LinuxProcessSearches(Trainer& trainer, StatusLine* status, PermissionAdvice advice)
@@ -69,16 +62,8 @@ LinuxProcessSearch::LinuxProcessSearch(Trainer& trainer, StatusLine* status, Per
     : trainer_(trainer), status_(status), advice_(std::move(advice)), self_(static_cast<int>(::getpid())) {}
 
 void LinuxProcessSearch::walk() {
-    const std::unique_ptr<DIR, CloseDirectory> proc(::opendir("/proc"));
-    if (!proc) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(proc.get())) {
-        int pid = 0;
-        const char* name = entry->d_name;
-        const char* end = name + std::strlen(name);
-        const auto [last, error] = std::from_chars(name, end, pid);
-        if (error == std::errc() && last == end && pid > 0 && pid != self_) {
+    for (const int pid : numberedEntries("/proc")) {
+        if (pid != self_) {
             consider(pid);
         }
     }

@@ -84,13 +84,13 @@ std::optional<std::string> readMapsUpTo(const std::string& path, uint64_t addres
     return text;
 }
 
-std::vector<int> threadIds(int pid) {
+std::vector<int> numberedEntries(const std::string& directory) {
     std::vector<int> ids;
-    const std::unique_ptr<DIR, CloseDirectory> directory(::opendir(procPath(pid, "task").c_str()));
-    if (!directory) {
+    const std::unique_ptr<DIR, CloseDirectory> listing(::opendir(directory.c_str()));
+    if (!listing) {
         return ids;
     }
-    while (const dirent* entry = ::readdir(directory.get())) {
+    while (const dirent* entry = ::readdir(listing.get())) {
         int id = 0;
         const char* name = entry->d_name;
         const char* end = name + std::strlen(name);
@@ -100,4 +100,8 @@ std::vector<int> threadIds(int pid) {
         }
     }
     return ids;
+}
+
+std::vector<int> threadIds(int pid) {
+    return numberedEntries(procPath(pid, "task"));
 }

@@ -16,6 +16,10 @@
 // read: a game maps hundreds of files, and most of what it looks up lies low.
 [[nodiscard]] std::optional<std::string> readMapsUpTo(const std::string& path, uint64_t address);
 
+// The entries of a /proc folder that are ids (processes, threads), in the
+// kernel's order; empty when the folder is not there.
+[[nodiscard]] std::vector<int> numberedEntries(const std::string& directory);
+
 // The ids of the threads of process `pid` (/proc/PID/task), in the kernel's
 // order; empty when the process has gone.
 [[nodiscard]] std::vector<int> threadIds(int pid);

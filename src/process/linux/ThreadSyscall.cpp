@@ -3,17 +3,47 @@
 #include "process/linux/Ptrace.h"
 
 #include <csignal>
+#include <optional>
+#include <utility>
 
 namespace {
 
-// The thread with its own registers (and system call filter) again, let go with `signal`.
-void letGo(int tid, const user_regs_struct& saved, const std::optional<SyscallDispatch>& dispatch, int signal) {
-    static_cast<void>(writeRegisters(tid, saved));
-    if (dispatch && dispatch->mode != 0) {
-        static_cast<void>(writeSyscallDispatch(tid, *dispatch));
+// A thread that this thread has seized: let go when this goes, with its own
+// registers (and system call filter) again once they are kept here, and with
+// the signal given to letGo(); a thread that has ended is only forgotten. So
+// no way out of callInThread leaves a game thread traced or with our registers.
+class SeizedThread {
+public:
+    explicit SeizedThread(int tid) noexcept : tid_(tid) {}
+    ~SeizedThread() { letGo(0); }
+    SeizedThread(const SeizedThread&) = delete;
+    SeizedThread& operator=(const SeizedThread&) = delete;
+
+    // What is put back before it is let go.
+    void keep(const user_regs_struct& saved, const std::optional<SyscallDispatch>& dispatch) {
+        saved_ = saved;
+        dispatch_ = dispatch;
     }
-    static_cast<void>(detachThread(tid, signal));
-}
+    void letGo(int signal) noexcept {
+        if (tid_ == 0) {
+            return;
+        }
+        if (saved_) {
+            static_cast<void>(writeRegisters(tid_, *saved_));
+            if (dispatch_ && dispatch_->mode != 0) {
+                static_cast<void>(writeSyscallDispatch(tid_, *dispatch_));
+            }
+        }
+        static_cast<void>(detachThread(std::exchange(tid_, 0), signal));
+    }
+    // It has ended: nothing is left to let go.
+    void gone() noexcept { tid_ = 0; }
+
+private:
+    int tid_;
+    std::optional<user_regs_struct> saved_;
+    std::optional<SyscallDispatch> dispatch_;
+};
 
 } // namespace
 
@@ -23,18 +53,19 @@ ThreadSyscall callInThread(int tid, uint64_t syscallAt, uint64_t number, const s
     if (!seizeThread(tid, error)) {
         return {Outcome::Refused};
     }
+    SeizedThread seized(tid);
     const ThreadStop first = nextStop(tid);
     if (first.kind == ThreadStop::Kind::Gone) {
+        seized.gone();
         return {Outcome::Gone};
     }
     if (first.kind == ThreadStop::Kind::Signal) {
         // It stopped to take a signal: it takes it, untouched, and we come back later.
-        static_cast<void>(detachThread(tid, first.signal));
+        seized.letGo(first.signal);
         return {Outcome::Busy};
     }
     user_regs_struct saved{};
     if (!readRegisters(tid, saved) || saved.cs != kUserCodeSegment64) {
-        static_cast<void>(detachThread(tid, 0));
         return {Outcome::Refused};
     }
     // A game that filters its system calls (Wine can, by syscall user
@@ -42,9 +73,9 @@ ThreadSyscall callInThread(int tid, uint64_t syscallAt, uint64_t number, const s
     // call, where the kernel lets us say so.
     const std::optional<SyscallDispatch> dispatch = readSyscallDispatch(tid);
     if (dispatch && dispatch->mode != 0 && !writeSyscallDispatch(tid, SyscallDispatch{})) {
-        static_cast<void>(detachThread(tid, 0));
         return {Outcome::Blocked};
     }
+    seized.keep(saved, dispatch);
     user_regs_struct call = saved;
     call.rip = syscallAt;
     call.rax = number;
@@ -58,46 +89,41 @@ ThreadSyscall callInThread(int tid, uint64_t syscallAt, uint64_t number, const s
     call.r8 = arguments[4];
     call.r9 = arguments[5];
     if (!writeRegisters(tid, call)) {
-        letGo(tid, saved, dispatch, 0);
         return {Outcome::Refused};
     }
     // A job-control stop may come between: step again. A signal before the
     // instruction ran is handed back with the registers as they were.
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (!stepThread(tid)) {
-            letGo(tid, saved, dispatch, 0);
             return {Outcome::Refused};
         }
         const ThreadStop stop = nextStop(tid);
         if (stop.kind == ThreadStop::Kind::Gone) {
+            seized.gone();
             return {Outcome::Gone};
         }
         user_regs_struct now{};
         if (!readRegisters(tid, now)) {
-            letGo(tid, saved, dispatch, 0);
             return {Outcome::Refused};
         }
         if (now.rip == syscallAt + 2) {
             // The instruction ran. Under syscall user dispatch the kernel made
             // no call and raised SIGSYS for the game's handler: it never sees it.
             if (stop.kind == ThreadStop::Kind::Signal && stop.signal == SIGSYS) {
-                letGo(tid, saved, dispatch, 0);
                 return {Outcome::Blocked};
             }
             // Our own step's trap is ours; any other signal is the thread's.
             const int pending = stop.kind == ThreadStop::Kind::Signal && stop.signal != SIGTRAP ? stop.signal : 0;
-            letGo(tid, saved, dispatch, pending);
+            seized.letGo(pending);
             return {Outcome::Made, static_cast<int64_t>(now.rax)};
         }
         if (now.rip != syscallAt) {
-            letGo(tid, saved, dispatch, 0);
             return {Outcome::Refused};
         }
         if (stop.kind == ThreadStop::Kind::Signal) {
-            letGo(tid, saved, dispatch, stop.signal);
+            seized.letGo(stop.signal);
             return {Outcome::Busy};
         }
     }
-    letGo(tid, saved, dispatch, 0);
     return {Outcome::Busy};
 }

@@ -22,6 +22,7 @@ Function function(const wchar_t* library, const char* name) {
 }
 
 constexpr DWORD kThreadAccess = THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION;
+constexpr LONG kNoMoreEntries = static_cast<LONG>(0x8000001A); // STATUS_NO_MORE_ENTRIES: the walk is over
 // Walks while threads keep appearing: a game that starts threads faster than
 // they can be stopped is not written into.
 constexpr int kRounds = 8;
@@ -73,52 +74,44 @@ bool Win32TargetThreads::held(DWORD id) const {
     return false;
 }
 
-bool Win32TargetThreads::stop(DWORD id, ProcessHandle thread, bool& added) {
-    if (SuspendThread(thread.get()) == static_cast<DWORD>(-1)) {
-        return exited(thread.get()); // one that has ended meanwhile runs no code
+bool Win32TargetThreads::stop(Found found) {
+    if (SuspendThread(found.thread.get()) == static_cast<DWORD>(-1)) {
+        return exited(found.thread.get()); // one that has ended meanwhile runs no code
     }
-    Held h{id, std::move(thread), false, 0};
-    h.standsKnown = standing(h.thread.get(), h.at);
-    if (!h.standsKnown && !exited(h.thread.get())) {
-        (void)ResumeThread(h.thread.get());
-        return false;
-    }
-    held_.push_back(std::move(h));
-    added = true;
+    held_.push_back({found.id, std::move(found.thread), false, 0});
     return true;
 }
 
-bool Win32TargetThreads::holdNew(bool& added) {
+bool Win32TargetThreads::findNew(std::vector<Found>& fresh) {
     static const auto next = function<NextThreadFn>(L"ntdll.dll", "NtGetNextThread");
     static const auto threadId = function<ThreadIdFn>(L"kernel32.dll", "GetThreadId");
     if (next == nullptr || threadId == nullptr) {
-        return holdListed(added);
+        return findListed(fresh);
     }
-    ProcessHandle previous; // the walk goes on from the thread it found last
+    HANDLE previous = nullptr; // the walk goes on from the thread it found last
     for (;;) {
         HANDLE found = nullptr;
-        if (next(process_, previous.get(), kThreadAccess, 0, 0, &found) < 0) {
-            return true; // no more threads
+        const LONG status = next(process_, previous, kThreadAccess, 0, 0, &found);
+        if (status == kNoMoreEntries) {
+            return true;
         }
-        previous.reset(found);
+        if (status < 0) {
+            return false; // not walked (a handle without the right to): not known to be none
+        }
+        previous = found;
         const DWORD id = threadId(found);
-        if (id == 0) {
-            return false;
-        }
-        if (held(id)) {
+        if (id != 0 && !held(id)) {
+            fresh.push_back({id, ProcessHandle(found)});
             continue;
         }
-        HANDLE own = nullptr;
-        if (!DuplicateHandle(GetCurrentProcess(), found, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-            return false;
-        }
-        if (!stop(id, ProcessHandle(own), added)) {
+        walked_.emplace_back(found);
+        if (id == 0) {
             return false;
         }
     }
 }
 
-bool Win32TargetThreads::holdListed(bool& added) {
+bool Win32TargetThreads::findListed(std::vector<Found>& fresh) {
     static const auto create = function<CreateSnapshotFn>(L"kernel32.dll", "CreateToolhelp32Snapshot");
     static const auto first = function<ThreadStepFn>(L"kernel32.dll", "Thread32First");
     static const auto step = function<ThreadStepFn>(L"kernel32.dll", "Thread32Next");
@@ -144,9 +137,7 @@ bool Win32TargetThreads::holdListed(bool& added) {
             }
             return false;
         }
-        if (!stop(entry.th32ThreadID, std::move(thread), added)) {
-            return false;
-        }
+        fresh.push_back({entry.th32ThreadID, std::move(thread)});
     }
     return true;
 }
@@ -154,32 +145,50 @@ bool Win32TargetThreads::holdListed(bool& added) {
 bool Win32TargetThreads::hold(std::vector<uint64_t>& instructionPointers) {
     release();
     instructionPointers.clear();
-    // A thread may have started another just before it stopped: the threads
-    // are walked again until a walk finds none that is not held.
-    bool settled = false;
-    for (int round = 0; round < kRounds && !settled; ++round) {
-        bool added = false;
-        if (!holdNew(added)) {
+    // The first walk runs while the game runs. A thread may have started
+    // another just before it stopped, so the threads are walked again, each
+    // walk after every thread found before has surely stopped, until a walk
+    // finds none that is not held.
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<Found> fresh;
+        if (!findNew(fresh)) {
             release();
             return false;
         }
-        settled = !added;
-    }
-    if (!settled) {
-        release();
-        return false;
-    }
-    for (const Held& h : held_) {
-        if (h.standsKnown) {
-            instructionPointers.push_back(h.at);
+        if (fresh.empty()) {
+            for (const Held& h : held_) {
+                if (h.standsKnown) {
+                    instructionPointers.push_back(h.at);
+                }
+            }
+            return true;
+        }
+        const size_t firstNew = held_.size();
+        for (Found& found : fresh) {
+            if (!stop(std::move(found))) {
+                release();
+                return false;
+            }
+        }
+        // SuspendThread only asks; the context is told once the thread has stopped.
+        for (size_t i = firstNew; i < held_.size(); ++i) {
+            Held& h = held_[i];
+            h.standsKnown = standing(h.thread.get(), h.at);
+            if (!h.standsKnown && !exited(h.thread.get())) {
+                release();
+                return false;
+            }
         }
     }
-    return true;
+    release();
+    return false;
 }
 
 void Win32TargetThreads::release() {
     for (auto it = held_.rbegin(); it != held_.rend(); ++it) {
         (void)ResumeThread(it->thread.get());
     }
+    // The handles close once every thread runs again: each close is a call too.
     held_.clear();
+    walked_.clear();
 }

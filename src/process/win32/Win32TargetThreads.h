@@ -16,6 +16,13 @@
 // one of these is looked up by name at run time: a system without either
 // holds nothing, and so nothing is written into code there.
 //
+// Under Wine each of these calls is a round trip to its server, so a hold
+// makes as few as it can while the game stands still: the threads are found
+// before the first is stopped, all of one walk are stopped before the first
+// is asked where it stands (by then most have stopped), and only the walk
+// that sees no new thread runs with the game held; handles are closed after
+// the game runs again. See also primeThreadHolds.
+//
 // Every thread handle is owned, and no thread is ever left suspended: a hold
 // that fails lets go of those it stopped, and release() and the destructor
 // resume each one held (in a game that has died meanwhile, nothing is left to
@@ -34,13 +41,17 @@ public:
     void release() override;
 
 private:
-    // One walk over the game's threads, stopping each that is not held yet;
-    // false on a thread that cannot be stopped. `added` tells whether there was one.
-    bool holdNew(bool& added);
-    bool holdListed(bool& added); // the same from a Toolhelp snapshot
+    struct Found {
+        DWORD id = 0;
+        ProcessHandle thread;
+    };
+    // One walk over the game's threads: those not held yet, each with an
+    // owned handle. False when the walk itself fails.
+    bool findNew(std::vector<Found>& fresh);
+    bool findListed(std::vector<Found>& fresh); // the same from a Toolhelp snapshot
     [[nodiscard]] bool held(DWORD id) const;
-    // Stops thread `id`; false when it cannot be stopped.
-    bool stop(DWORD id, ProcessHandle thread, bool& added);
+    // Stops thread `found`; false when it cannot be stopped.
+    bool stop(Found found);
     // Where a stopped thread stands; false when it cannot be told.
     bool standing(HANDLE thread, uint64_t& at) const;
 
@@ -54,4 +65,7 @@ private:
         uint64_t at = 0;
     };
     std::vector<Held> held_; // in the order stopped
+    // Handles a walk found for threads held already, closed with the hold,
+    // once the game runs again.
+    std::vector<ProcessHandle> walked_;
 };

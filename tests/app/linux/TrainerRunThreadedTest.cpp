@@ -4,16 +4,14 @@
 // ThreadSanitizer, it shows a race between any of them.
 #include "app/Startup.h"
 #include "app/TrainerControl.h"
+#include "app/TrainerOnView.h"
 #include "app/TrainerView.h"
 #include "app/linux/ControlSocket.h"
 #include "app/linux/TerminalThread.h"
 #include "common/posix/SteadyTickClock.h"
 #include "engine/EntryActions.h"
 #include "engine/PassesThread.h"
-#include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeProcessMemory.h"
-#include "model/ArchiveReader.h"
-#include "model/ByteSource.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "process/TrainerTarget.h"
@@ -72,27 +70,17 @@ TEST(TrainerRunThreadedTest, ClientsPassesHotkeysAndTheTerminalOnOneTrainer) {
     const auto codePage = codePageFor(1251);
     TrainerView view(*codePage);
     Trainer trainer;
-    ListSetup& setup = view;
-    trainer.imageUnreachable = setup.appendRowIcon(kIconUnreachable, 16);
-    trainer.imageReachable = setup.appendRowIcon(kIconReachable, 16);
-    trainer.list = &view;
-    trainer.valueBox = &view;
-    trainer.statusLine = &view;
-    trainer.ownerWindow = &view;
-    trainer.codePage = codePage.get();
-    ArchiveBuilder archive;
     const auto memory = std::make_shared<FakeProcessMemory>();
+    std::vector<ConfirmedAdress> records;
     for (int i = 0; i < kRows; ++i) {
         ConfirmedAdress r = makeRecord(i % 2 == 0 ? EntryKind::SetValue : EntryKind::Toggle, GroupRole::Solo, 0,
                                        "Row " + std::to_string(i));
         r.address = 0x10000000u + static_cast<uint32_t>(i) * 4;
         memory->mapU32(r.address, 0);
-        archive.records.push_back(r);
+        records.push_back(r);
     }
-    const auto bytes = archive.build();
-    MemorySource source(bytes);
-    ArchiveReader reader(source, *codePage);
-    ASSERT_TRUE(trainer.loadArchive(reader));
+    ASSERT_TRUE(loadOnView(trainer, view, *codePage, std::move(records)));
+    trainer.ownerWindow = &view;
     for (int row = 0; row < kRows; ++row) {
         trainer.refreshRow(row);
     }

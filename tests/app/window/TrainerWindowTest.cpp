@@ -3,19 +3,17 @@
 // notice a hotkey leaves.
 #include "app/Startup.h"
 #include "app/TrainerControl.h"
+#include "app/TrainerOnView.h"
 #include "app/TrainerView.h"
 #include "app/window/HotkeyEditor.h"
 #include "app/window/HotkeyFeedback.h"
 #include "app/window/TrainerWindowActions.h"
 #include "app/window/WindowModel.h"
-#include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeDesktopNotices.h"
 #include "fakes/FakeGamePads.h"
 #include "fakes/FakeKeyboard.h"
 #include "fakes/FakeProcessMemory.h"
 #include "fakes/ManualClock.h"
-#include "model/ArchiveReader.h"
-#include "model/ByteSource.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "process/TrainerTarget.h"
@@ -38,21 +36,10 @@ constexpr KeyCode kPadA = kPadKeyFirst + 12;
 class TrainerWindowTest : public testing::Test {
 protected:
     TrainerWindowTest() {
-        ListSetup& setup = view;
-        trainer.imageUnreachable = setup.appendRowIcon(kIconUnreachable, 16);
-        trainer.imageReachable = setup.appendRowIcon(kIconReachable, 16);
-        trainer.list = &view;
-        trainer.valueBox = &view;
-        trainer.statusLine = &view;
-        trainer.codePage = codePage.get();
-        ArchiveBuilder archive;
-        archive.records = {number(EntryKind::SetValue, "Деньги", kMoney, 0),
-                           number(EntryKind::Toggle, "Здоровье", kHealth, 999),
-                           makeRecord(EntryKind::Inert, GroupRole::Solo, 0, "Note")};
-        const auto bytes = archive.build();
-        MemorySource source(bytes);
-        ArchiveReader reader(source, *codePage);
-        EXPECT_TRUE(trainer.loadArchive(reader));
+        EXPECT_TRUE(loadOnView(trainer, view, *codePage,
+                               {number(EntryKind::SetValue, "Деньги", kMoney, 0),
+                                number(EntryKind::Toggle, "Здоровье", kHealth, 999),
+                                makeRecord(EntryKind::Inert, GroupRole::Solo, 0, "Note")}));
         trainer.rowHotkeys[1] = HotkeyBinding{2, {0x1D, 0x3B}};
         for (int row = 0; row < 3; ++row) {
             trainer.refreshRow(row);
@@ -113,7 +100,7 @@ TEST_F(TrainerWindowTest, APressOnTheSelectedRowDoesWhatItsButtonDoes) {
     EXPECT_EQ(view.state().selected, 0);
 }
 
-TEST_F(TrainerWindowTest, AChordHeldOnTheControllerThroughARunIsTheRowsNewBindingAfterOk) {
+TEST_F(TrainerWindowTest, AChordHeldOnTheControllerThroughARunIsTheRowsNewBindingAfterOkThreaded) {
     view.select(1);
     refresh();
     model.intent(WindowIntent::Hotkey);
@@ -128,7 +115,7 @@ TEST_F(TrainerWindowTest, AChordHeldOnTheControllerThroughARunIsTheRowsNewBindin
     EXPECT_EQ(view.state().rows[1].cells[2], "PAD_LB PAD_A "); // the row shown again
 }
 
-TEST_F(TrainerWindowTest, CancelAfterARunKeepsTheRowsBinding) {
+TEST_F(TrainerWindowTest, CancelAfterARunKeepsTheRowsBindingThreaded) {
     view.select(1);
     refresh();
     model.intent(WindowIntent::Hotkey);
@@ -170,13 +157,14 @@ TEST_F(TrainerWindowTest, AHotkeysNoticeGoesToTheDesktopOrIntoTheWindowUnlessThe
 }
 
 TEST(HotkeyNoticeText, SaysTheRowsNameAndWhatItIsNow) {
-    RowFacts row{"Бессмертие", "Injection", false, true, "", ""};
+    RowFacts row{"Бессмертие", "Injection", false, true, "", "", ""};
     EXPECT_EQ(hotkeyNoticeText(row), "Бессмертие: Неактивно");
     row.kind = "Freeze";
     row.active = true;
     EXPECT_EQ(hotkeyNoticeText(row), "Бессмертие: Активно");
-    EXPECT_EQ(hotkeyNoticeText({"Деньги", "SetValue", false, true, "99999", ""}), "Деньги: 99999");
-    EXPECT_EQ(hotkeyNoticeText({"Note", "Inert", false, true, "", ""}), "");
+    EXPECT_EQ(hotkeyNoticeText({"Деньги", "SetValue", false, true, "99999", "", ""}), "Деньги: 99999");
+    EXPECT_EQ(hotkeyNoticeText({"Note", "Inert", false, true, "", "", ""}), "");
+    EXPECT_EQ(hotkeyNoticeText({"Золото", "Add", false, true, "", "", "+100"}), "Золото: Прибавить 100");
 }
 
 } // namespace

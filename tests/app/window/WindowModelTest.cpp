@@ -64,6 +64,11 @@ TEST_F(WindowModelTest, TheDpadMovesTheSelectionAndAPressesTheSelectedRowsButton
 }
 
 TEST_F(WindowModelTest, TheControlsBesideTheListFollowTheSelectedRowAsOnWindows) {
+    rows.push_back(row("Ключи", "Patches", true));
+    rows.push_back(row("Золото", "Add"));
+    rows.back().amount = "+100";
+    rows.push_back(row("Яд", "Add"));
+    rows.back().amount = "-5";
     const struct {
         int select;
         SidePanel side;
@@ -74,6 +79,11 @@ TEST_F(WindowModelTest, TheControlsBesideTheListFollowTheSelectedRowAsOnWindows)
         {2, {true, "Установить значение"}}, // an Inert row leaves what the row before left
         {3, {false, "Деактивировать"}},
         {2, {false, "Деактивировать"}},
+        {1, {true, "Установить значение"}},
+        {4, {false, "Деактивировать"}}, // several places patched as one switch like a Toggle
+        {1, {true, "Установить значение"}},
+        {5, {false, "Прибавить 100"}}, // an add takes nothing from the value box and says what it adds
+        {6, {false, "Отнять 5"}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.select);

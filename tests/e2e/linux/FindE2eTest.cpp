@@ -36,9 +36,11 @@ TEST_F(FindTest, TheGameIsFoundAndNotAProcessThatCarriesItsPathAsAnArgument) {
     // game. Started after it, a match would come later in the walk and be taken.
     startGame(gameName);
     std::string error;
-    // (The shell goes on after the sleep, so it stays the shell, with the path as its argument.)
-    SpawnedProcess decoy = SpawnedProcess::start({"sh", "-c", "sleep 120; :", (folder / gameName).string()}, folder,
-                                                 {}, {}, error);
+    // One process that waits with the path as its argument, and writes to a file
+    // of its own: a child left behind on the test's output would hold ctest
+    // until it ends.
+    SpawnedProcess decoy = SpawnedProcess::start({"tail", "-f", "/dev/null", (folder / gameName).string()}, folder,
+                                                 {}, folder / "decoy.log", error);
     ASSERT_TRUE(decoy.started()) << error;
     startTrainer(gameName);
     const uint32_t attached = run->attachedWithin(kPatience);

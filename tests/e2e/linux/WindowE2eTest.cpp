@@ -67,8 +67,6 @@ std::string windowOf(const std::string& display, pid_t pid, std::chrono::millise
     return found;
 }
 
-constexpr const char* kGame = "windowdemo.exe";
-
 class WindowTest : public RunE2eTest {
 protected:
     // The demo game and trainer-run with its window, both on a display of `width` x `height`.
@@ -82,11 +80,10 @@ protected:
                                                  std::to_string(dpi) + "\n'");
         }
         setenv("DISPLAY", display->name().c_str(), 1); // the game's Wine takes it from the test's environment
-        // A name of its own: other games of that name may run on this machine.
-        game = WineGame::start(folder, kGame, {"--frozen"}, error);
+        game = WineGame::start(folder, gameName, {"--frozen"}, error);
         ASSERT_TRUE(game) << error;
         ASSERT_TRUE(game->ready(kPatience));
-        const auto trainer = packDemoTrainer(folder, kGame, error);
+        const auto trainer = packDemoTrainer(folder, gameName, error);
         std::filesystem::create_directories(folder / "config"); // as a player's ~/.config is
         ASSERT_FALSE(trainer.empty()) << error;
         std::vector<std::string> variables = environment;

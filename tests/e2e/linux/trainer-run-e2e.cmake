@@ -36,10 +36,17 @@ target_compile_definitions(trainer_run_e2e PRIVATE
 add_dependencies(trainer_run_e2e trainer-run trainer_run_pad_shim)
 trainer_warnings(trainer_run_e2e)
 
-foreach(group Find Values Cave Hotkeys GameExit Wrapper Window WindowPad)
+# Each group with its seconds on two cores: ctest starts the longest first.
+# Every group has a display and a prefix of its own, so the unit tests run
+# beside them; but two Wine games at once would share two cores, and the
+# groups' waits are measured in seconds: they take the wine lock in turn.
+foreach(group_cost Cave:80 WindowPad:35 Values:22 Hotkeys:20 Window:18 Find:15 GameExit:14 Wrapper:14)
+    string(REPLACE ":" ";" group_cost ${group_cost})
+    list(GET group_cost 0 group)
+    list(GET group_cost 1 cost)
     add_test(NAME trainer_run_e2e_${group}
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-wine.sh $<TARGET_FILE:trainer_run_e2e>
                      --gtest_filter=${group}Test.*)
-    # They start Xvfb displays and press keys: never beside each other.
-    set_tests_properties(trainer_run_e2e_${group} PROPERTIES RUN_SERIAL TRUE TIMEOUT 600 LABELS trainer-run-e2e)
+    set_tests_properties(trainer_run_e2e_${group} PROPERTIES RESOURCE_LOCK wine COST ${cost} TIMEOUT 600
+                         LABELS trainer-run-e2e)
 endforeach()

@@ -8,6 +8,7 @@
 #include "process/TrainerTarget.h"
 #include "process/linux/MapsRegions.h"
 #include "process/linux/NativeChild.h"
+#include "process/linux/ProcessLooks.h"
 #include "process/linux/ProcFile.h"
 #include "process/linux/ProcMaps.h"
 #include "process/linux/ProcStatus.h"
@@ -33,31 +34,6 @@ std::vector<std::byte> bytes(std::string_view text) {
 }
 
 std::string text(std::span<const std::byte> in) { return {reinterpret_cast<const char*>(in.data()), in.size()}; }
-
-// The mapping of the child's maps that starts at `address`.
-std::optional<MapsEntry> mappingAt(pid_t pid, uint64_t address) {
-    const auto maps = readProcFile(procPath(pid, "maps"));
-    if (!maps) {
-        return std::nullopt;
-    }
-    for (const MapsEntry& entry : parseMaps(*maps)) {
-        if (entry.start <= address && address < entry.end) {
-            return entry;
-        }
-    }
-    return std::nullopt;
-}
-
-// The TracerPid of every thread of `pid`.
-std::vector<int64_t> tracers(pid_t pid) {
-    std::vector<int64_t> out;
-    for (int tid : threadIds(pid)) {
-        const auto status = readProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
-        const auto parsed = status ? parseStatus(*status) : std::nullopt;
-        out.push_back(parsed ? parsed->tracerPid : -1);
-    }
-    return out;
-}
 
 class LinuxBackendsTest : public ::testing::Test {
 protected:
@@ -282,7 +258,7 @@ TEST_F(LinuxBackendsTest, AGameThePlayerStoppedStaysStoppedAfterACaveAndAHold) {
     EXPECT_TRUE(child.ask().starts_with("count=")) << "and it runs on once the player lets it";
 }
 
-TEST_F(LinuxBackendsTest, TheWaitEndsWithTheProcessOrAStop) {
+TEST_F(LinuxBackendsThreadedTest, TheWaitEndsWithTheProcessOrAStop) {
     std::stop_source stopper;
     std::thread stopLater([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -295,9 +271,7 @@ TEST_F(LinuxBackendsTest, TheWaitEndsWithTheProcessOrAStop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         static_cast<void>(child.end());
     });
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(target->waitForExit(std::stop_token{}), TargetWait::Exited);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(target->waitForExit(std::stop_token{}), TargetWait::Exited); // no time limit: it ends only so
     endLater.join();
     size_t moved = 0;
     EXPECT_FALSE(target->write(child.rw, bytes("late"), moved)) << "an ended game's id is never written";

@@ -14,13 +14,7 @@ namespace {
 
 TEST(MapsModulesTest, EveryPeImageOfTheDemoGameWithItsHeadersSize) {
     const auto maps = parseMaps(linuxFixture("demogame.maps"));
-    FakeImageHeaders headers;
-    headers.byPath["/games/demo/demogame.exe"] = PeImage{PeImage::kMachineAmd64, 0x91000, false};
-    headers.byPath["/games/demo/demobank.dll"] = PeImage{PeImage::kMachineAmd64, 0x20000, true};
-    headers.byPath["/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/ntdll.dll"] =
-        PeImage{PeImage::kMachineAmd64, 0x361000, true};
-    headers.byPath["/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/kernelbase.dll"] =
-        PeImage{PeImage::kMachineAmd64, 0x5E5000, true};
+    FakeImageHeaders headers = demoHeaders();
     // A 32-bit image beside them (as a WoW64 process maps its own and the 64-bit system's).
     headers.byPath["/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/apisetschema.dll"] =
         PeImage{PeImage::kMachineI386, 0x11000, true};

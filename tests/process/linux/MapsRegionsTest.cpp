@@ -16,18 +16,6 @@ constexpr uint32_t kImage = MemoryRegion::kImage;
 constexpr uint32_t kPrivate = MemoryRegion::kPrivate;
 constexpr uint32_t kMapped = MemoryRegion::kMapped;
 
-// The headers Wine's demo game shows in memory (sizes as its images' headers give them).
-FakeImageHeaders demoHeaders() {
-    FakeImageHeaders headers;
-    headers.byPath["/games/demo/demogame.exe"] = PeImage{PeImage::kMachineAmd64, 0x91000, false};
-    headers.byPath["/games/demo/demobank.dll"] = PeImage{PeImage::kMachineAmd64, 0x20000, true};
-    headers.byPath["/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/ntdll.dll"] =
-        PeImage{PeImage::kMachineAmd64, 0x361000, true};
-    headers.byPath["/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/kernelbase.dll"] =
-        PeImage{PeImage::kMachineAmd64, 0x5E5000, true};
-    return headers;
-}
-
 TEST(MapsRegionsTest, TheDemoGameAsTheWindowsQueryWouldAnswer) {
     const auto maps = parseMaps(linuxFixture("demogame.maps"));
     struct Case {

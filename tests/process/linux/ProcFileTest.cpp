@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -36,6 +38,19 @@ TEST_F(ProcFileTest, MapsAreReadUpToAWholeLinePastTheAddressAndNoHalfLine) {
     // Past every mapping: all of it.
     EXPECT_EQ(parseMaps(readMapsUpTo(path, 0xFFFFFFFFFFFFFFFF).value()), whole);
     EXPECT_FALSE(readMapsUpTo("/proc/no-such-file", 0));
+}
+
+TEST(ProcFolderTest, OnlyEntriesThatAreIdsAreNumbered) {
+    const std::filesystem::path folder = "/tmp/proc-folder-test-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"1", "42", "self", "0", "12a", "-3"}) {
+        std::ofstream(folder / name) << "";
+    }
+    std::vector<int> ids = numberedEntries(folder.string());
+    std::ranges::sort(ids);
+    EXPECT_EQ(ids, (std::vector<int>{1, 42}));
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(numberedEntries(folder.string()).empty()) << "a folder that has gone";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "process/linux/ProcFile.h"
 #include "process/linux/ProcNames.h"
 #include "process/linux/ProcStatus.h"
+#include "process/linux/ProcessLooks.h"
 #include "process/linux/WineGame.h"
 
 #include <gtest/gtest.h>
@@ -55,25 +56,6 @@ Value valueAt(TargetProcess& game, uint64_t address) {
     size_t moved = 0;
     EXPECT_TRUE(game.read(address, std::as_writable_bytes(std::span(&value, 1)), moved)) << std::hex << address;
     return value;
-}
-
-std::vector<int64_t> tracers(pid_t pid) {
-    std::vector<int64_t> out;
-    for (int tid : threadIds(pid)) {
-        const auto status = readProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/status");
-        const auto parsed = status ? parseStatus(*status) : std::nullopt;
-        out.push_back(parsed ? parsed->tracerPid : -1);
-    }
-    return out;
-}
-
-std::optional<MapsEntry> mappingAt(pid_t pid, uint64_t address) {
-    for (const MapsEntry& entry : parseMaps(readProcFile(procPath(pid, "maps")).value_or(""))) {
-        if (entry.start <= address && address < entry.end) {
-            return entry;
-        }
-    }
-    return std::nullopt;
 }
 
 class WineBackendsTest : public ::testing::Test {

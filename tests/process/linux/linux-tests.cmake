@@ -15,7 +15,8 @@ endif()
 
 # The backends against the demo game of the win64 build under wine64, from
 # outside Wine: one test program, one ctest (each Wine start costs seconds),
-# run alone with a prefix and a display of its own.
+# with a prefix and a display of its own, and the wine lock of the other
+# tests that run Wine games (tests/e2e/linux/trainer-run-e2e.cmake).
 set(TRAINER_WIN64_DEMOGAME ${PROJECT_SOURCE_DIR}/build/win64/examples/demogame/demogame.exe CACHE FILEPATH
     "The demo game of the win64 preset, for the Linux backends' Wine tests")
 add_executable(trainer_linux_wine_tests
@@ -27,7 +28,7 @@ target_compile_definitions(trainer_linux_wine_tests PRIVATE TRAINER_WIN64_DEMOGA
 trainer_warnings(trainer_linux_wine_tests)
 add_test(NAME linux_backends_wine
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-wine.sh $<TARGET_FILE:trainer_linux_wine_tests>)
-set_tests_properties(linux_backends_wine PROPERTIES RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(linux_backends_wine PROPERTIES RESOURCE_LOCK wine COST 14 TIMEOUT 300 SKIP_RETURN_CODE 77)
 
 # Every place resolves from outside Wine as the Windows build resolves it inside:
 # trainer-pack's inspect --resolve of both builds over one demo game.
@@ -38,5 +39,5 @@ if(TARGET trainer-pack)
              COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-wine.sh
                      ${CMAKE_CURRENT_SOURCE_DIR}/process/linux/resolve-matches-wine.sh $<TARGET_FILE:trainer-pack>
                      ${TRAINER_WIN64_TRAINER_PACK} ${TRAINER_WIN64_DEMOGAME} ${PROJECT_SOURCE_DIR}/examples/demo-trainer.json)
-    set_tests_properties(linux_resolve_matches_wine PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+    set_tests_properties(linux_resolve_matches_wine PROPERTIES RESOURCE_LOCK wine COST 12 TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()

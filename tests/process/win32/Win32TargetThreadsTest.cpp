@@ -84,3 +84,16 @@ TEST_F(Win32TargetThreadsTest, AGameThatHasEndedHoldsNothingAndLeavesNothingBehi
     EXPECT_TRUE(standing.empty());
     threads->release();
 }
+
+// A walk the system refuses is not a walk that found no thread: a handle that
+// may not list the game's threads holds nothing and says so, so that nothing
+// is written into code that a thread may be running.
+TEST_F(Win32TargetThreadsTest, AHandleThatMayNotWalkTheThreadsHoldsNothingAndSaysSo) {
+    const ProcessHandle readOnly(OpenProcess(PROCESS_VM_READ, FALSE, game.id()));
+    ASSERT_TRUE(readOnly.valid());
+    Win32TargetThreads limited(readOnly.get(), game.id(), false);
+    std::vector<uint64_t> standing;
+    EXPECT_FALSE(limited.hold(standing));
+    EXPECT_TRUE(standing.empty());
+    EXPECT_TRUE(hammering()) << "nothing is left suspended";
+}

@@ -1,6 +1,6 @@
 #include "trainer-pack/assembly/InstructionWalk.h"
 
-#include <capstone/capstone.h>
+#include "trainer-pack/assembly/CapstoneHandle.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,38 +11,8 @@ namespace {
 // the bytes followed by this many zeros, to tell how long it is.
 constexpr size_t kLongestInstruction = 15;
 
-struct Capstone {
-    csh handle = 0;
-    bool open = false;
-    explicit Capstone(uint8_t bits) {
-        open = cs_open(CS_ARCH_X86, bits == 64 ? CS_MODE_64 : CS_MODE_32, &handle) == CS_ERR_OK &&
-               cs_option(handle, CS_OPT_DETAIL, CS_OPT_ON) == CS_ERR_OK;
-    }
-    ~Capstone() {
-        if (open) {
-            cs_close(&handle);
-        }
-    }
-    Capstone(const Capstone&) = delete;
-    Capstone& operator=(const Capstone&) = delete;
-};
-
-struct InstructionFree {
-    void operator()(cs_insn* insn) const { cs_free(insn, 1); }
-};
-
 bool isRelative(csh handle, const cs_insn& insn) {
-    if (cs_insn_group(handle, &insn, CS_GRP_BRANCH_RELATIVE)) {
-        return true;
-    }
-    const cs_x86& x86 = insn.detail->x86;
-    for (uint8_t i = 0; i < x86.op_count; ++i) {
-        if (x86.operands[i].type == X86_OP_MEM &&
-            (x86.operands[i].mem.base == X86_REG_RIP || x86.operands[i].mem.base == X86_REG_EIP)) {
-            return true;
-        }
-    }
-    return false;
+    return cs_insn_group(handle, &insn, CS_GRP_BRANCH_RELATIVE) || readsRelativeMemory(insn);
 }
 
 std::string textOf(const cs_insn& insn) {
@@ -58,7 +28,7 @@ std::string textOf(const cs_insn& insn) {
 
 InstructionWalk walkInstructions(std::span<const uint8_t> bytes, uint8_t bits) {
     InstructionWalk walk;
-    Capstone capstone(bits);
+    CapstoneHandle capstone(bits);
     const std::unique_ptr<cs_insn, InstructionFree> insn(capstone.open ? cs_malloc(capstone.handle) : nullptr);
     if (insn == nullptr) {
         walk.cut = "the disassembler cannot be opened";

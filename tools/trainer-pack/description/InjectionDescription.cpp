@@ -66,6 +66,18 @@ void checkSitePattern(FieldReader& reader, const std::string& where, const std::
     }
 }
 
+void siteAddressOf(EntryPlace place, AddressExpression& address, std::string& text) {
+    if (place.expression) {
+        address = std::move(*place.expression);
+        text = place.expressionText.value_or("");
+    } else { // a fixed address, as an expression of one number
+        AddressTerm number;
+        number.number = place.archiveAddress;
+        address.terms = {number};
+        text = formatAddressExpression(address);
+    }
+}
+
 namespace {
 
 std::optional<InjectionSiteSource> readSite(FieldReader& reader, const std::string& where, const std::string& field,
@@ -83,15 +95,7 @@ std::optional<InjectionSiteSource> readSite(FieldReader& reader, const std::stri
     };
     if (const auto* address = take("address")) {
         if (auto place = reader.place(where, field + ".address", *address)) {
-            site.addressText = place->expressionText.value_or("");
-            if (place->expression) {
-                site.address = std::move(*place->expression);
-            } else { // a fixed address, as an expression of one number
-                AddressTerm number;
-                number.number = place->archiveAddress;
-                site.address.terms.push_back(number);
-                site.addressText = formatAddressExpression(site.address);
-            }
+            siteAddressOf(std::move(*place), site.address, site.addressText);
         } else {
             good = false;
         }

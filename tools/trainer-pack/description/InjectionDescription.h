@@ -38,6 +38,10 @@ using SymbolSet = std::set<std::string, std::less<>>;
 void checkSitePattern(FieldReader& reader, const std::string& where, const std::string& field,
                       const AddressExpression& address, const std::vector<uint8_t>& original);
 
+// A site's place as the expression its patch goes to, and that expression's
+// text: a fixed address becomes an expression of one number.
+void siteAddressOf(EntryPlace place, AddressExpression& address, std::string& text);
+
 // The slots an entry's "injection" declares, before anything is assembled:
 // what the trainer's other entries may name.
 [[nodiscard]] std::vector<std::string> slotsOfEntry(const DescriptionJson& entry);

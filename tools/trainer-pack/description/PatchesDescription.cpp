@@ -46,15 +46,7 @@ std::optional<InjectionSite> readPlace(FieldReader& reader, const std::string& w
         reader.error(where, field + ".address", "missing");
         good = false;
     } else if (auto at = reader.place(where, field + ".address", *address)) {
-        if (at->expression) {
-            site.address = std::move(*at->expression);
-            site.addressText = at->expressionText.value_or("");
-        } else { // a fixed address, as an expression of one number
-            AddressTerm number;
-            number.number = at->archiveAddress;
-            site.address.terms.push_back(number);
-            site.addressText = formatAddressExpression(site.address);
-        }
+        siteAddressOf(std::move(*at), site.address, site.addressText);
     } else {
         good = false;
     }

@@ -16,14 +16,6 @@
 
 namespace {
 
-uint64_t littleEndian(const std::array<uint8_t, 8>& value, uint32_t width) {
-    uint64_t v = 0;
-    for (uint32_t i = 0; i < width; ++i) {
-        v |= static_cast<uint64_t>(value[i]) << (8 * i);
-    }
-    return v;
-}
-
 std::string oemToUtf8(std::string_view oem, const CodePage& codePage) {
     // The code page converts only towards OEM; invert that table.
     std::array<char, 256> toAnsi;

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -24,32 +25,36 @@ bool sessionBusNamed() {
     return runtime != nullptr && stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
+struct Unref {
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+    void operator()(GVariantIter* iter) const { g_variant_iter_free(iter); }
+};
+using Variant = std::unique_ptr<GVariant, Unref>;
+
 // One call to the bus itself, answered within kLookTimeoutMs; null when not.
-GVariant* askBus(GDBusConnection* bus, const char* method, GVariant* parameters, const char* answerType) {
-    return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                       method, parameters, G_VARIANT_TYPE(answerType), G_DBUS_CALL_FLAGS_NONE,
-                                       kLookTimeoutMs, nullptr, nullptr);
+Variant askBus(GDBusConnection* bus, const char* method, GVariant* parameters, const char* answerType) {
+    return Variant(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                               "org.freedesktop.DBus", method, parameters, G_VARIANT_TYPE(answerType),
+                                               G_DBUS_CALL_FLAGS_NONE, kLookTimeoutMs, nullptr, nullptr));
 }
 
 bool serviceThere(GDBusConnection* bus) {
-    if (GVariant* owned = askBus(bus, "NameHasOwner", g_variant_new("(s)", kService), "(b)")) {
+    if (const Variant owned = askBus(bus, "NameHasOwner", g_variant_new("(s)", kService), "(b)")) {
         gboolean has = FALSE;
-        g_variant_get(owned, "(b)", &has);
-        g_variant_unref(owned);
+        g_variant_get(owned.get(), "(b)", &has);
         if (has) {
             return true;
         }
     }
     bool activatable = false;
-    if (GVariant* names = askBus(bus, "ListActivatableNames", nullptr, "(as)")) {
+    if (const Variant names = askBus(bus, "ListActivatableNames", nullptr, "(as)")) {
         GVariantIter* iter = nullptr;
-        g_variant_get(names, "(as)", &iter);
+        g_variant_get(names.get(), "(as)", &iter);
+        const std::unique_ptr<GVariantIter, Unref> owned(iter);
         const gchar* name = nullptr;
         while (g_variant_iter_next(iter, "&s", &name)) {
             activatable = activatable || g_strcmp0(name, kService) == 0;
         }
-        g_variant_iter_free(iter);
-        g_variant_unref(names);
     }
     return activatable;
 }

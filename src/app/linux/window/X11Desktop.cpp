@@ -17,6 +17,9 @@ namespace {
 struct CloseDisplay {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
+struct DestroyDatabase {
+    void operator()(_XrmHashBucketRec* database) const { XrmDestroyDatabase(database); }
+};
 
 std::optional<uint32_t> numberIn(const char* name) {
     const char* text = std::getenv(name);
@@ -44,21 +47,19 @@ std::optional<float> desktopScale() {
         return std::nullopt;
     }
     XrmInitialize();
-    XrmDatabase database = XrmGetStringDatabase(resources);
-    if (database == nullptr) {
+    const std::unique_ptr<_XrmHashBucketRec, DestroyDatabase> database(XrmGetStringDatabase(resources));
+    if (!database) {
         return std::nullopt;
     }
-    std::optional<float> scale;
     char* type = nullptr;
     XrmValue value{};
-    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+    if (XrmGetResource(database.get(), "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
         const float dpi = std::strtof(value.addr, nullptr);
         if (dpi > 0) {
-            scale = dpi / 96.0f;
+            return dpi / 96.0f;
         }
     }
-    XrmDestroyDatabase(database);
-    return scale;
+    return std::nullopt;
 }
 
 std::optional<uint32_t> steamGameOf() {

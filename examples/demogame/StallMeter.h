@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/win32/WindowsApi.h"
+
+#include <atomic>
+
+namespace demogame {
+
+// A thread of the game that reads the clock in a tight loop and keeps, at
+// kLongestStall, the longest time between two of its reads: how long this
+// thread stood still (held by a trainer, or not given a core). A benchmark
+// writes 0 there, holds the game and reads it back, to see the hold from
+// the game's side. Makes no system call in its loop, so a busy Wine server
+// never stops it.
+class StallMeter {
+public:
+    StallMeter() = default;
+    ~StallMeter() { stop(); }
+    StallMeter(const StallMeter&) = delete;
+    StallMeter& operator=(const StallMeter&) = delete;
+
+    void start();
+    void stop();
+
+private:
+    static DWORD WINAPI run(void* self);
+
+    std::atomic<bool> go_{false};
+    HANDLE thread_ = nullptr;
+};
+
+} // namespace demogame
