@@ -3,6 +3,7 @@ set(engine_TESTS
     InjectionEntriesTest.cpp
     InjectionSafetyTest.cpp
     InjectionThreadedTest.cpp
+    MemoryInjectionTest.cpp
     EngineThreadedTest.cpp
     EntryActionsTest.cpp
     PeriodicPassesTest.cpp

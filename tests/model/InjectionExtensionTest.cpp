@@ -151,7 +151,10 @@ TEST(InjectionExtensionTest, RefusesADamagedInjectionNamingTheEntryAndTheField) 
         {changed("\"other\": {", "\"hero\": {"), "entry 5: injection: the slot \"hero\" is declared by entry 2 too"},
         {R"({"format": "trainer-ext", "version": 2, "entries": {"1": {"injection":
             {"bits": 64, "caveSize": 1, "alignment": 1, "code": "C3", "sites": []}}}})",
-         "entry 1: injection: \"sites\" must list 1 to 64 sites"},
+         "entry 1: injection: an injection without sites needs version 5 of the document"},
+        {R"({"format": "trainer-ext", "version": 5, "entries": {"1": {"injection":
+            {"bits": 64, "caveSize": 1, "alignment": 1, "code": "C3", "sites": []}}}})",
+         "entry 1: injection: an injection without sites is memory for others to use: it needs a slot"},
         {changed("\"patch\": \"E9 00 00 00 00 90\"", "\"patch\": \"E9 00 00 00 00\""),
          "entry 2: injection: sites[0]: \"patch\" holds 5 bytes, \"original\" 6"},
         {changed("\"original\": \"29 47 08 8B 47 0C\"", "\"original\": \"\""),
@@ -166,7 +169,7 @@ TEST(InjectionExtensionTest, RefusesADamagedInjectionNamingTheEntryAndTheField) 
         {changed("\"address\": \"[game.exe+10]+8\",", ""), "entry 6: a freeze entry needs an \"address\""},
         {changed("\"original\": \"29 47 08\"", "\"original\": \"29 4\""), "entry 7: \"original\" is not 1 to 4096 bytes"},
         {changed("\"version\": 2", "\"version\": 1"), "entry 2: \"injection\" needs version 2 of the document"},
-        {changed("\"version\": 2", "\"version\": 5"), "version 5 is not one this runtime reads"},
+        {changed("\"version\": 2", "\"version\": 6"), "version 6 is not one this runtime reads"},
         {changed("\"injection\": {", "\"injection\": [], \"x\": {"), "entry 2: \"injection\" is not an object"},
     };
     for (const Case& c : cases) {

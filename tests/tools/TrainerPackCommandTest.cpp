@@ -759,7 +759,7 @@ TEST_F(TrainerPackCommandTest, AnExtensionTheRuntimeRefusesFailsInspectWithItsRe
     const Case cases[] = {
         {R"({"format": "trainer-ext", "version": 1, "entries": {"1": {"address": "game.exe+10", "hotkey": [29, 59]}}})",
          nullptr},
-        {R"({"format": "trainer-ext", "version": 5, "entries": {}})", "version 5 is not one this runtime reads"},
+        {R"({"format": "trainer-ext", "version": 6, "entries": {}})", "version 6 is not one this runtime reads"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"3": {"address": "game.exe+10"}}})",
          "entry 3 is not in the archive, which has 2 entries"},
         {R"({"format": "trainer-ext", "version": 1, "entries": {"2": {"hotkey": [30]}}})",
