@@ -13,7 +13,7 @@
 #include <variant>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string document = R"({"format": "trainer-ext", "version": 2, "entries": {"1": {"injection": )" +
+    const std::string document = R"({"format": "trainer-ext", "version": 5, "entries": {"1": {"injection": )" +
                                  std::string(reinterpret_cast<const char*>(data), size) +
                                  R"(}, "2": {"injection": {"bits": 64, "caveSize": 16, "alignment": 16, "code": "C3",
                                      "slots": {"other": {"offset": 8, "size": 8}},

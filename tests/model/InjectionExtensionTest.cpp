@@ -45,6 +45,19 @@ TEST(InjectionExtensionTest, WhatIsWrittenReadsBackAsVersion2) {
     EXPECT_EQ(std::get<TrainerExtension>(read), extension);
 }
 
+// Memory alone (entry 5 without sites) takes version 5; the same trainer with
+// a site there stays at version 2 (above).
+TEST(InjectionExtensionTest, AnInjectionWithoutSitesIsWrittenAsVersion5AndReadsBack) {
+    TrainerExtension extension = sampleExtension();
+    extension.entries[5].injection->sites.clear();
+    extension.entries[5].injection->relocations.clear(); // its return point went with its site
+    const std::string json = writeTrainerExtension(extension);
+    EXPECT_NE(json.find("\"version\": 5"), std::string::npos) << json;
+    const auto read = readTrainerExtension(json);
+    ASSERT_TRUE(std::holds_alternative<TrainerExtension>(read)) << std::get<std::string>(read) << "\n" << json;
+    EXPECT_EQ(std::get<TrainerExtension>(read), extension);
+}
+
 // Older runtimes compare these bytes with nothing, but a package built from an
 // unchanged description must stay byte for byte what it was.
 TEST(InjectionExtensionTest, ADocumentOfTodaysFieldsIsWrittenAsVersion1AsBefore) {

@@ -704,6 +704,28 @@ TEST_F(TrainerPackCommandTest, AnInjectionRoundTripsThroughBuildAndInspect) {
     EXPECT_EQ(report["entries"][1]["kind"], "Toggle");
 }
 
+TEST_F(TrainerPackCommandTest, MemoryAloneRoundTripsThroughBuildAndInspect) {
+    writeText(dir / "memory.json", R"({"architecture": "x64",
+        "info": {"trainerTitle": "M", "targetProgram": "game.exe"},
+        "entries": [
+            {"name": "Options", "kind": "Injection", "injection": {"code": "slot factor: dd 3"}},
+            {"name": "Factor", "address": "factor", "valueType": "Dword", "kind": "SetValue"}]})");
+    const Outcome built = run({"build", path("memory.json"), "-o", path("memory.pkg")});
+    ASSERT_EQ(built.code, ExitCode::Ok) << built.err;
+    const Outcome text = run({"inspect", path("memory.pkg")});
+    ASSERT_EQ(text.code, ExitCode::Ok) << text.err;
+    for (const char* line : {"  injection: 64-bit code, 4 bytes in a cave of 4, aligned to 16\n"
+                             "    memory alone: placed when switched on",
+                             "    slot factor at +0000, 4 bytes\n", "  address factor (an address expression"}) {
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\nin:\n" << text.out;
+    }
+    const Outcome json = run({"inspect", path("memory.pkg"), "--json"});
+    ASSERT_EQ(json.code, ExitCode::Ok) << json.err;
+    const auto report = nlohmann::json::parse(json.out);
+    EXPECT_EQ(report["entries"][0]["injection"]["sites"], nlohmann::json::array());
+    EXPECT_EQ(report["extension"]["applied"], true);
+}
+
 TEST_F(TrainerPackCommandTest, BitFieldsAddsPointersAndIndexesRoundTripThroughBuildAndInspect) {
     writeText(dir / "values.json", R"({"info": {"trainerTitle": "V", "targetProgram": "game.exe"},
         "entries": [

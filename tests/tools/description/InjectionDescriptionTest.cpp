@@ -61,6 +61,28 @@ TEST_F(InjectionDescriptionTest, AnInjectionIsAnInertRowAndItsCaveGoesIntoTheExt
     EXPECT_EQ(std::get<TrainerExtension>(read), d.extension);
 }
 
+// Memory alone: no sites, its slots named by a value row and by a hook's
+// code; only then is the document of version 5.
+TEST_F(InjectionDescriptionTest, AnInjectionWithoutSitesIsMemoryThatOthersNameBySlot) {
+    const auto result = parse(R"({"name": "Options", "kind": "Injection", "injection": {"code": ["slot factor: dd 3"]}},
+        {"name": "Factor", "address": "factor", "valueType": "Dword", "kind": "SetValue"},
+        {"name": "Hook", "kind": "Injection", "injection": {
+            "sites": [{"address": "game.exe+1000", "original": "29 47 08 8B 47 0C"}],
+            "code": ["  mov eax, dword ptr [factor]", "  sub dword ptr [rdi+8], eax", "  jmp return"]}})");
+    ASSERT_TRUE(result.description) << (result.errors.empty() ? "" : result.errors[0]);
+    const TrainerDescription& d = *result.description;
+    EXPECT_EQ(d.entries[0].kind(), EntryKind::Inert);
+    const Injection& memory = *d.extension.entries.at(1).injection;
+    EXPECT_TRUE(memory.sites.empty());
+    EXPECT_EQ(formatHexBytes(memory.code), "03 00 00 00");
+    EXPECT_EQ(memory.slots, (std::vector<DataSlot>{{"factor", 0, 4}}));
+    EXPECT_EQ(d.extension.entries.at(2).addressText, "factor");
+    const std::string document = writeTrainerExtension(d.extension);
+    EXPECT_NE(document.find("\"version\": 5"), std::string::npos) << document;
+    const auto read = readTrainerExtension(document);
+    ASSERT_TRUE(std::holds_alternative<TrainerExtension>(read)) << std::get<std::string>(read);
+}
+
 TEST_F(InjectionDescriptionTest, APatternThatHoldsThePatchedBytesIsAWarning) {
     std::string entry(kGodMode);
     entry.replace(entry.find("?? ?? ?? ?? ?? ??"), 17, "29 47 08 8B 47 0C");
@@ -128,6 +150,10 @@ TEST_F(InjectionDescriptionTest, ProblemsNameTheEntryTheFieldTheLineAndTheColumn
          "", R"(entries[0] "S": field "original": only a Swap entry expects bytes at its place)"},
         {R"({"name": "S", "address": "game.exe+10", "valueType": "ByteString", "value": "9090", "kind": "Swap", "original": "00"})",
          "", R"(entries[0] "S": field "original": holds 1 bytes, the value 2)"},
+        {R"({"name": "M", "kind": "Injection", "injection": {"code": ["  nop"]}})", R"("architecture": "x64",)",
+         R"(entries[0] "M": field "injection.code": without sites the injection is memory that other entries use by its slots, and it declares none)"},
+        {R"({"name": "M", "kind": "Injection", "injection": {"sites": [], "code": ["  jmp return", "slot a: dd 0"]}})",
+         R"("architecture": "x64",)", R"(entries[0] "M": field "injection.code": )"},
         {R"({"name": "S", "address": "game.exe+10", "valueType": "Dword", "kind": "SetValue", "injection": {}})", "",
          R"(entries[0] "S": field "injection": only an entry of kind Injection has one)"},
     };

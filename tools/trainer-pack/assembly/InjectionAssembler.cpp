@@ -272,6 +272,11 @@ std::variant<Injection, std::vector<AssemblyError>> assembleInjection(const Inje
             injection.labels.push_back(std::move(label));
         }
     }
+    if (injection.sites.empty() && injection.slots.empty()) {
+        return Errors{{"code", 0, 0,
+                       "without sites the injection is memory that other entries use by its slots, and it declares "
+                       "none (\"slot name: dd 0\")"}};
+    }
     if (auto problem = injectionProblem(injection)) {
         return Errors{{"code", 0, 0, "trainer-pack made an injection the runtime would refuse: " + *problem}};
     }

@@ -81,6 +81,10 @@ Json codeJson(std::span<const uint8_t> code, uint8_t bits, const std::vector<Rel
 void printInjection(const Injection& i, std::ostream& out) {
     out << "  injection: " << static_cast<int>(i.bits) << "-bit code, " << i.code.size() << " bytes in a cave of "
         << i.caveSize << ", aligned to " << i.alignment << "\n";
+    if (isMemoryOnly(i)) {
+        out << "    memory alone: placed when switched on, its slots named by other entries; no place of the game "
+               "changes, and off leaves it as it is, its slots unreachable\n";
+    }
     for (size_t s = 0; s < i.sites.size(); ++s) {
         const InjectionSite& site = i.sites[s];
         out << "    site " << s + 1 << ": " << site.addressText << "\n";
