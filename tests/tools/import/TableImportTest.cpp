@@ -395,6 +395,33 @@ TEST_F(TableImportTest, AScriptOutsideTheSubsetIsLeftOutWithItsConstructAndSoIsW
     }));
 }
 
+// Memory alone goes in with the entries on it when a carried script's code
+// uses it; memory that only entries name would show the trainer's own bytes.
+TEST_F(TableImportTest, AScriptOfMemoryAloneIsCarriedWhenTheCodeOfAnotherUsesIt) {
+    const Imported imported = import(tablePath("memory.CT"));
+    EXPECT_EQ(imported.code, ExitCode::LeftOut);
+    EXPECT_EQ(imported.description["entries"], Json::parse(R"json([
+      {"name": "Options", "kind": "Injection", "injection": {"code": ["slot multiplier:", "dd 3"], "caveSize": 24}},
+      {"name": "Multiplier", "address": "multiplier", "valueType": "Dword", "kind": "SetValue"},
+      {"name": "Damage times the multiplier", "kind": "Injection", "injection": {
+        "sites": [{"address": "aob(game.exe, B8 48 49 54 21 ?? ?? ?? ?? ?? ??)+5", "original": "8B 41 08 29 47 0C",
+                   "jumpTo": "newmem", "return": "return"}],
+        "code": ["newmem:", "mov eax,[rcx+0x08]", "imul eax,[multiplier]", "jmp return"]}}
+    ])json"));
+    const std::string why = "it only allocates memory, and no script carried has code that uses it (what fills or "
+                            "reads it is not carried)";
+    EXPECT_EQ(std::vector<std::string>(imported.notes.begin(), imported.notes.begin() + 2), (std::vector<std::string>{
+        R"(entry "Row lookup" (ID 4): left out: )" + why,
+        R"(entry "Row's weight" (ID 5): left out: it uses the symbol "rowHelper", which entry "Row lookup" (ID 4) registers, and that entry is left out: )" + why,
+    }));
+    EXPECT_NE(std::ranges::find(imported.notes, "summary: 1 left out: a script that only allocates memory, which no code carried uses"),
+              imported.notes.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> build = {"build", utf8Of(dir / "out.json"), "-o", utf8Of(dir / "out.pkg")};
+    EXPECT_EQ(runTrainerPack(build, out, err), ExitCode::Ok) << err.str();
+}
+
 TEST_F(TableImportTest, ArithmeticSpacesProcessPastSessionsAndPlaceholders) {
     const Imported imported = import(tablePath("symbols.CT"));
     EXPECT_EQ(imported.code, ExitCode::LeftOut);

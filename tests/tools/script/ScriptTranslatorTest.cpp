@@ -226,6 +226,10 @@ TEST(ScriptTranslatorTest, TheSubsetTranslated) {
          "[ENABLE]\ndefine(spot,game.exe+1234)\nregistersymbol(spot)\nalloc(m,8)\nm:\n ret\nspot:\n jmp m\n[DISABLE]\n"
          "spot:\n db 1 2 3 4 5\n",
          "m:; ret; | site game.exe+1234 [01 02 03 04 05] jmp m return return| place spot game.exe+1234"},
+        {"memory alone, registered for other scripts' code and the entries, with no site",
+         "[ENABLE]\nalloc(opts,16)\nlabel(factor)\nregistersymbol(factor)\nopts:\n dd 1\nfactor:\n dd #3\n[DISABLE]\n"
+         "unregistersymbol(factor)\ndealloc(opts)\n",
+         "opts:; dd 0x1; slot factor:; dd 3; | slot factor| cave of 38 bytes"},
         {"reassemble copies an instruction that does the same anywhere",
          "[ENABLE]\naobscanmodule(p,game.exe,48 89 5C 24 08 C3)\nalloc(m,8)\nm:\n reassemble(p)\n ret\np:\n jmp m\n",
          "m:; db 0x48, 0x89, 0x5C, 0x24, 0x08; ret; | site aob(game.exe, 48 89 5C 24 08 C3) [48 89 5C 24 08] jmp m "
@@ -242,7 +246,7 @@ TEST(ScriptTranslatorTest, WhatIsLeftOutSaysWhy) {
         const char* why;
     } cases[] = {
         {"[ENABLE]\nregistersymbol(x)\n[DISABLE]\n", "it registers x, which it never places"},
-        {"[ENABLE]\nalloc(m,8)\nm:\n ret\n", "it allocates memory but patches no place of the game"},
+        {"[ENABLE]\nalloc(m,8)\nm:\n ret\n", "it allocates memory but patches no place of the game, and registers none of it"},
         {"[ENABLE]\nnop\n", "it has code before any place it goes to (line 2)"},
         {"[ENABLE]\nalloc(m,8)\nalloc(M,8)\n", "it allocates M twice (line 3)"},
         {"[ENABLE]\nalloc(m,200000)\n", "the size of m on line 2 is no number of bytes up to 1 MB"},

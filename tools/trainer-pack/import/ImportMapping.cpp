@@ -123,6 +123,9 @@ std::string scriptReason(std::string_view why) {
     if (contains(why, "only registers places")) {
         return "a script that only registers places of the game, which its entries carry";
     }
+    if (contains(why, "only allocates memory, and no script carried")) {
+        return "a script that only allocates memory, which no code carried uses";
+    }
     if (contains(why, "allocates memory but patches no place")) {
         return "a script that only allocates memory (for other scripts or entries)";
     }

@@ -164,9 +164,10 @@ TableScripts translateTableScripts(const CheatTable& table, const std::map<std::
                 }
             }
             if (outcome.why.empty() && outcome.script->sites.empty() && outcome.script->patches.empty() &&
-                !outcome.script->cave.empty() && !usedByOthers(out.outcomes, i, outcome.script->slots) && !getenv("LOOSE")) {
-                outcome.why = "it only allocates memory, and the code of no script carried uses it (the table's Lua "
-                              "or its entries alone do)";
+                !outcome.script->cave.empty() && !usedByOthers(out.outcomes, i, outcome.script->slots)) {
+                // Rows on memory that nothing carried fills or reads would only show the trainer's own bytes.
+                outcome.why = "it only allocates memory, and no script carried has code that uses it (what fills or "
+                              "reads it is not carried)";
             }
             if (outcome.why.empty() && !outcome.script->cave.empty()) {
                 std::set<std::string, std::less<>> trainerSymbols;

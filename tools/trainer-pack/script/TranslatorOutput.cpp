@@ -107,7 +107,9 @@ void Translator::cave(TranslatedScript& out) {
     }
     std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(closed), order.end(),
                      [](const Allocation* x, const Allocation* y) { return x->sizeBytes < y->sizeBytes; });
-    if (closed < order.size()) {
+    // Memory alone is read by entries and other scripts' code wherever it asked
+    // for room, not only where its own lines put bytes: it keeps all of it.
+    if (closed < order.size() || out.sites.empty()) {
         uint64_t room = 0;
         for (const Allocation& a : allocations_) {
             room += a.sizeBytes + 16; // and the alignment before it
