@@ -1,6 +1,7 @@
 // Code caves against the demo game: a god-mode injection sent into the hurt
 // code that the game runs every tick, rows on the hero pointer its cave
-// captures, and a freeze row on them; on, off, a move and a restart.
+// captures, and a freeze row on them; on, off, a move and a restart. Memory
+// alone that a hook reads and a row writes.
 #include "demogame/DemoGameLayout.h"
 #include "e2e/HeroSession.h"
 #include "e2e/RemoteWindows.h"
@@ -55,10 +56,11 @@ protected:
     [[nodiscard]] static std::vector<uint8_t> original() { return {std::begin(kHurtSite), std::end(kHurtSite)}; }
     // The health the cave keeps: full at every blow, less the drain's point after it.
     [[nodiscard]] static bool full(uint32_t health) { return health + 1 >= kHeroHealthStart; }
-    void switchGodMode(std::string_view state) {
-        ASSERT_NO_FATAL_FAILURE(clickRow(kRowGodMode));
-        ASSERT_EQ(waitState(kRowGodMode, state), state) << "status line: " << windowText(control(kStatusLineId));
+    void switchRow(int row, std::string_view state) {
+        ASSERT_NO_FATAL_FAILURE(clickRow(row));
+        ASSERT_EQ(waitState(row, state), state) << "status line: " << windowText(control(kStatusLineId));
     }
+    void switchGodMode(std::string_view state) { switchRow(kRowGodMode, state); }
 };
 
 } // namespace
@@ -124,6 +126,64 @@ TEST_F(CavesTest, AGameRestartedWithGodModeOnGetsItAgainAndOffRestoresTheNewProc
 
     ASSERT_NO_FATAL_FAILURE(switchGodMode(""));
     EXPECT_EQ(siteBytes(), original()) << "the new process's own bytes";
+    EXPECT_TRUE(game_.running());
+}
+
+namespace {
+
+enum MemoryRow : int { kRowKeep, kRowKeepValue, kRowHold, kMemoryRowCount };
+constexpr uint32_t kKept = 321;
+
+// Memory alone holds the health to keep; the hook at the hurt code sets the
+// hero's health from it at every blow, naming its slot rip-relatively.
+std::string memoryTrainerDescription() {
+    const std::string game(kGameName);
+    nlohmann::json entries = nlohmann::json::array();
+    entries.push_back({{"name", "Запас здоровья"}, {"kind", "Injection"},
+                       {"injection", {{"code", {"slot keep: dd " + std::to_string(kHeroHealthStart)}}}}});
+    entries.push_back({{"name", "Сколько держать"}, {"address", "keep"}, {"valueType", "Dword"}, {"kind", "SetValue"}});
+    entries.push_back(
+        {{"name", "Держать здоровье"},
+         {"kind", "Injection"},
+         {"injection",
+          {{"sites", {{{"address", "aob(" + game + ", " + kHurtPattern + ")+" + hex(kHurtSiteOffset)},
+                       {"original", "83 69 08 02 8B 41 08"}}}},
+           {"code", {"  mov eax, dword ptr [keep]", "  mov dword ptr [rcx+8], eax", "  jmp return"}}}}});
+    const nlohmann::json description = {
+        {"architecture", "x64"},
+        {"info", {{"trainerTitle", std::string(kTitle)}, {"targetProgram", game}, {"trainerComment", "Память"}}},
+        {"entries", std::move(entries)}};
+    return description.dump(2);
+}
+
+} // namespace
+
+// The hook cannot go in before the memory it names; with the memory on, what
+// the player sets in its slot is the health the game keeps. Off, the memory
+// stays for the hook still running, and the row on it is unreachable.
+TEST_F(CavesTest, MemoryAloneIsWhatAHookReadsAndARowSetsAndOffLeavesTheMemoryBehind) {
+    ASSERT_NO_FATAL_FAILURE(openTrainerFor(memoryTrainerDescription(), kMemoryRowCount, kFight));
+    ASSERT_TRUE(waitImages({kRowKeepValue}, kRedCross)) << "no memory yet";
+    ASSERT_NO_FATAL_FAILURE(clickRow(kRowHold));
+    const bool refused = pollFor(kPatience, [&] { return windowText(control(kStatusLineId)).find("keep") != std::string::npos; });
+    EXPECT_TRUE(refused) << "status line: " << windowText(control(kStatusLineId));
+    EXPECT_EQ(rows()[kRowHold].state, "") << "the symbol it names has no address";
+    EXPECT_EQ(siteBytes(), original());
+
+    ASSERT_NO_FATAL_FAILURE(switchRow(kRowKeep, kActive));
+    ASSERT_TRUE(waitImages({kRowKeepValue}, kGreenTick));
+    ASSERT_NO_FATAL_FAILURE(setRow(kRowKeepValue, std::to_string(kKept)));
+    ASSERT_NO_FATAL_FAILURE(switchRow(kRowHold, kActive));
+    const auto kept = [](uint32_t v) { return v + 1 >= kKept && v <= kKept; };
+    ASSERT_TRUE(kept(waitGameDword(hero() + kHeroHealthOffset, kept)));
+
+    ASSERT_NO_FATAL_FAILURE(switchRow(kRowKeep, ""));
+    EXPECT_TRUE(waitImages({kRowKeepValue}, kRedCross)) << "its values are unreachable while it is off";
+    const auto still = sampleHeroHealth(800ms);
+    EXPECT_TRUE(std::ranges::all_of(still, kept)) << "the hook still reads the memory, which stays";
+
+    ASSERT_NO_FATAL_FAILURE(switchRow(kRowHold, ""));
+    EXPECT_EQ(siteBytes(), original());
     EXPECT_TRUE(game_.running());
 }
 
