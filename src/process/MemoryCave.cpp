@@ -32,6 +32,10 @@ std::string prepareMemoryCave(TargetSession& session, uint32_t key, const Extend
             }
         }
     }
+    // Placed anywhere, it could lie beyond the reach of the code that is to use it, for the life of the process.
+    if (injection.bits == 64 && !entry.reachPlaces.empty() && reach.empty()) {
+        return std::string("места вставок, которые берут эту память, не найдены");
+    }
     const uint64_t size = std::max<uint64_t>(injection.caveSize, injection.code.size());
     const auto allocated = allocateCave(session.memory(), reach, size, injection.bits);
     if (const auto* problem = std::get_if<std::string>(&allocated)) {

@@ -22,7 +22,8 @@ struct InjectionOutcome;
 
 // Outside the model's lock: allocates its cave where every injection whose
 // code names its slots by a relative field can reach it from its sites (the
-// sites that resolve now), or anywhere when none does. Why not, or nothing.
+// sites that resolve now; none of them resolving is a reason to wait), or
+// anywhere when no injection names them so. Why not, or nothing.
 [[nodiscard]] std::string prepareMemoryCave(TargetSession& session, uint32_t key, const ExtendedEntry& entry);
 
 // Under the model's lock: its code written into the cave prepared for it (the

@@ -113,3 +113,18 @@ TEST_F(MemoryInjectionTest, AHookNamingTheSlotGoesInOnlyWithTheMemoryOnAndReache
     applyRowAction(trainer, 1);
     EXPECT_EQ(memory->peek(kSite, 6), kOriginal);
 }
+
+// Memory that a hook names rip-relatively waits for the hook's site: placed
+// anywhere before the site is found, it could stay out of the hook's reach.
+TEST_F(MemoryInjectionTest, MemoryTheHookReachesWaitsUntilTheHooksSiteIsFound) {
+    loadMemoryTrainer();
+    trainer.isNtFamily = 1; // a game whose module with the hook's site is not there (yet)
+    attachTarget(trainer, memory, modules, {1, "C:\\game.exe", "game.exe"});
+    (void)refreshPlaces(trainer, {}, RefreshWait::Wait);
+    (void)memory->takeCalls();
+    applyRowAction(trainer, 0);
+    EXPECT_EQ(entry(1).active, 0);
+    EXPECT_EQ(allocations(memory), 0u);
+    ASSERT_FALSE(status.said.empty());
+    EXPECT_NE(status.said.back().find("не найдены"), std::string::npos) << status.said.back();
+}
