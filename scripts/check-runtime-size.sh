@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that a built runtime stays small: at most 434 KB for x86_64 and
-# 474 KB for i686 (350 KB before address expressions and the trainer
+# 480 KB for i686 (350 KB before address expressions and the trainer
 # extension's reader, which cost about 65 KB on i686, whose code and unwind
 # tables are larger; the kept bindings, the protection worker and the page
 # knowledge about 25 KB more; 24 KB more on both for writes into code that
@@ -8,7 +8,10 @@
 # places of one entry checked and written as one unit and undone together,
 # the check that a jump at a site leads to our own code, and the reader of an
 # entry's several patches; 10 KB more on both for bit fields, adds, the
-# pointer type and index terms, with the extension's checks of them), and, by
+# pointer type and index terms, with the extension's checks of them; 6 KB
+# more on i686 for memory alone, an injection without sites: its memory placed
+# in reach of the code that names it, its slots published and forgotten, and
+# the extension's version of it; x86_64 still fits), and, by
 # the link map beside it (trainer.map),
 # - without the C++ locale and stream machinery, std::filesystem's path
 #   conversions or the demangler, which together made it five times larger;
@@ -34,7 +37,7 @@ for exe in "$@"; do
     format=$(x86_64-w64-mingw32-objdump -f "$exe" 2>/dev/null | sed -n 's/.*file format //p')
     case "$format" in
         pei-x86-64) limit=$((434 * 1024)) ;;
-        pei-i386) limit=$((474 * 1024)) ;;
+        pei-i386) limit=$((480 * 1024)) ;;
         *) echo "check-runtime-size: $exe: not a Windows executable ($format)" >&2; status=1; continue ;;
     esac
     size=$(stat -c %s "$exe")
