@@ -3,8 +3,9 @@
 # by scripts/demo.sh through scripts/with-wine.sh): the same demo trainer
 # that the Windows runtime ran, read where it lies; its terminal view, and
 # what a script does through the control socket: a value set, god mode by
-# the cave while the hero fights, the rows as JSON. Then the launcher: the
-# game started by trainer-run, which ends with the game's exit code.
+# the cave while the hero fights, an add and a bit field, the rows as JSON.
+# Then its window beside the game, saved as a screenshot, and the launcher:
+# the game started by trainer-run, which ends with the game's exit code.
 #   demo-trainer-run.sh DIR TRAINER-RUN
 set -euo pipefail
 dir=$(cd "$1" && pwd)
@@ -30,14 +31,36 @@ echo "--- a script sets the money (row 2) and switches god mode on (row 14)"
 ask '{"op":"set","row":2,"value":"123456"}'
 ask '{"op":"press","row":14}'
 ask '{"op":"set","row":14,"value":"1"}' # refused: god mode takes no value, and nothing changes
+echo "--- an add (row 22: the hero's gold +1000) twice, and one bit of the world's flags (row 19: the key)"
+ask '{"op":"press","row":22}'
+ask '{"op":"press","row":22}'
+ask '{"op":"press","row":19}'
 sleep 3
-echo "--- the rows, as a panel reads them"
-ask '{"op":"rows"}' | head -c 600
-echo " ..."
+echo "--- the rows, as a panel reads them (those of the examples above)"
+ask '{"op":"rows"}' | python3 -c '
+import json, sys
+for number, row in enumerate(json.load(sys.stdin)["rows"]):
+    if number in (2, 9, 14, 19, 22):
+        print(number, json.dumps(row, ensure_ascii=False))'
 echo "--- the terminal view"
 kill -TERM "$trainer"
 wait "$trainer" || true
 cat "$dir/trainer-run.log"
+
+echo "--- trainer-run's window beside the same game (its gold, key and god mode as set above): $dir/trainer-run-window.png"
+SDL_RENDER_DRIVER=software DBUS_SESSION_BUS_ADDRESS= XDG_CONFIG_HOME="$dir/config" \
+    "$run" demo-trainer.exe >"$dir/trainer-run-window.log" 2>&1 &
+trainer=$!
+sleep 4
+# The about box that greets the player closes with Enter, as a pad's A does.
+window=$(xdotool search --pid "$trainer" 2>/dev/null | head -n 1 || true)
+if [[ -n "$window" ]]; then
+    xdotool windowfocus --sync "$window" key Return 2>/dev/null || true
+    sleep 1
+fi
+import -window root "$dir/trainer-run-window.png" || echo "(no screenshot: ImageMagick's import failed)"
+kill -TERM "$trainer"
+wait "$trainer" || true
 kill "$game" 2>/dev/null || true
 wait "$game" 2>/dev/null || true
 

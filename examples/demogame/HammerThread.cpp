@@ -17,9 +17,9 @@ bool HammerThread::prepare() {
     return true;
 }
 
-DWORD WINAPI HammerThread::run(void* self) {
+void HammerThread::loop(void* self, const std::atomic<bool>& go) {
     auto& hammer = *static_cast<HammerThread*>(self);
-    while (hammer.go_.load(std::memory_order_relaxed)) {
+    while (go.load(std::memory_order_relaxed)) {
         volatile uint32_t& health = at<uint32_t>(hammer.dummy_ + kHeroHealthOffset);
         if (health < kHurtPoints) {
             health = kHeroHealthStart;
@@ -27,25 +27,6 @@ DWORD WINAPI HammerThread::run(void* self) {
         demoHurtHero(hammer.dummy_);
         at<uint32_t>(kHammerCalls) = at<uint32_t>(kHammerCalls) + 1;
     }
-    return 0;
-}
-
-void HammerThread::start() {
-    if (thread_ != nullptr || dummy_ == 0) {
-        return;
-    }
-    go_ = true;
-    thread_ = CreateThread(nullptr, 0, &HammerThread::run, this, 0, nullptr);
-}
-
-void HammerThread::stop() {
-    if (thread_ == nullptr) {
-        return;
-    }
-    go_ = false;
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
 }
 
 } // namespace demogame

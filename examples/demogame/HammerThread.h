@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/win32/WindowsApi.h"
+#include "BusyThread.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,23 +13,22 @@ namespace demogame {
 // inside the bytes it replaces. Counts its calls at kHammerCalls.
 class HammerThread {
 public:
-    HammerThread() = default;
-    ~HammerThread() { stop(); }
-    HammerThread(const HammerThread&) = delete;
-    HammerThread& operator=(const HammerThread&) = delete;
-
     // Allocates the dummy and publishes it; false when it cannot be had.
     bool prepare();
-    void start();
-    void stop();
-    [[nodiscard]] bool running() const { return thread_ != nullptr; }
+    // Runs once the dummy is there.
+    void start() {
+        if (dummy_ != 0) {
+            thread_.start();
+        }
+    }
+    void stop() { thread_.stop(); }
+    [[nodiscard]] bool running() const { return thread_.running(); }
 
 private:
-    static DWORD WINAPI run(void* self);
+    static void loop(void* self, const std::atomic<bool>& go);
 
     uint64_t dummy_ = 0;
-    std::atomic<bool> go_{false};
-    HANDLE thread_ = nullptr;
+    BusyThread thread_{&HammerThread::loop, this};
 };
 
 } // namespace demogame

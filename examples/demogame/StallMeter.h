@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/win32/WindowsApi.h"
+#include "BusyThread.h"
 
 #include <atomic>
 
@@ -14,19 +14,13 @@ namespace demogame {
 // never stops it.
 class StallMeter {
 public:
-    StallMeter() = default;
-    ~StallMeter() { stop(); }
-    StallMeter(const StallMeter&) = delete;
-    StallMeter& operator=(const StallMeter&) = delete;
-
-    void start();
-    void stop();
+    void start() { thread_.start(); }
+    void stop() { thread_.stop(); }
 
 private:
-    static DWORD WINAPI run(void* self);
+    static void loop(void* self, const std::atomic<bool>& go);
 
-    std::atomic<bool> go_{false};
-    HANDLE thread_ = nullptr;
+    BusyThread thread_{&StallMeter::loop, this};
 };
 
 } // namespace demogame

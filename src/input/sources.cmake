@@ -30,6 +30,7 @@ set(input_LINUX
     linux/EvdevDecoding.cpp
     linux/EvdevKeyboards.cpp
     linux/KeyEventMerge.cpp
+    linux/KeyboardNotices.cpp
     linux/LinuxKeyboard.cpp
     linux/LinuxKeyboardDevice.cpp
     linux/NativeKeyCodes.cpp

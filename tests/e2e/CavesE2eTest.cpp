@@ -25,15 +25,7 @@ constexpr int kStatusLineId = 1007;
 std::string caveTrainerDescription() {
     const std::string game(kGameName);
     nlohmann::json entries = nlohmann::json::array();
-    entries.push_back(
-        {{"name", "Бессмертие"},
-         {"kind", "Injection"},
-         {"injection",
-          {{"sites", {{{"address", "aob(" + game + ", " + kHurtPattern + ")+" + hex(kHurtSiteOffset)},
-                       {"original", "83 69 08 02 8B 41 08"}}}},
-           {"code",
-            {"  mov qword ptr [hero], rcx", "  mov dword ptr [rcx+8], " + std::to_string(kHeroHealthStart),
-             "  mov eax, dword ptr [rcx+8]", "  jmp return", "slot hero: dq 0"}}}}});
+    entries.push_back(godModeEntry());
     entries.push_back({{"name", "Золото (hero)"}, {"address", "[hero]+" + hex(kHeroGoldOffset)},
                        {"valueType", "Dword"}, {"kind", "SetValue"}});
     entries.push_back({{"name", "Заморозить золото"}, {"address", "[hero]+" + hex(kHeroGoldOffset)},

@@ -15,6 +15,19 @@ std::string hex(uint64_t value) {
     return digits;
 }
 
+nlohmann::json godModeEntry() {
+    using namespace demogame;
+    const std::string game(kGameName);
+    return {{"name", "Бессмертие"},
+            {"kind", "Injection"},
+            {"injection",
+             {{"sites", {{{"address", "aob(" + game + ", " + kHurtPattern + ")+" + hex(kHurtSiteOffset)},
+                          {"original", "83 69 08 02 8B 41 08"}}}},
+              {"code",
+               {"  mov qword ptr [hero], rcx", "  mov dword ptr [rcx+8], " + std::to_string(kHeroHealthStart),
+                "  mov eax, dword ptr [rcx+8]", "  jmp return", "slot hero: dq 0"}}}}};
+}
+
 std::string heroTrainerDescription() {
     using namespace demogame;
     const std::string game(kGameName);

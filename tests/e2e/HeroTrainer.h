@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,10 @@ enum HeroRow : int {
 
 // What the serial row writes, as a Dword.
 inline constexpr uint32_t kSerialPatch = 0xDEADBEEF;
+
+// "Бессмертие": god mode by a cave at the demo game's hurt code (an Injection
+// entry of a description), which keeps the hero's object in its slot `hero`.
+[[nodiscard]] nlohmann::json godModeEntry();
 
 // The hexadecimal digits of `value`, upper case, as expressions write numbers.
 [[nodiscard]] std::string hex(uint64_t value);

@@ -29,7 +29,7 @@ FilePath bindingsFolder() {
 } // namespace
 
 LinuxRuntime::LinuxRuntime(const std::string& trainerPath, std::FILE* out)
-    : files(*system, absolute(trainerPath)), hotkeyPoller(keyboard, view, "trainer-run", trainer, clock),
+    : files(*system, absolute(trainerPath)), hotkeyPoller(keyboard, keyboardNotices, "trainer-run", trainer, clock),
       keptBindings(*system, bindingsFolder()), out_(out) {
     trainer.codePage = codePage.get();
 }

@@ -7,6 +7,7 @@
 #include "common/posix/SteadyTickClock.h"
 #include "engine/HotkeyPoller.h"
 #include "input/PadPoller.h"
+#include "input/linux/KeyboardNotices.h"
 #include "input/linux/LinuxKeyboard.h"
 #include "input/linux/SdlGamePads.h"
 #include "model/CodePage.h"
@@ -50,6 +51,7 @@ public:
     Trainer trainer;
     SteadyTickClock clock;
     LinuxKeyboard keyboard;
+    KeyboardNotices keyboardNotices{view}; // the poller's failures, said for Linux
     SdlGamePads pads; // shared by the hotkey thread and, later, a window's capture runs
     HotkeyPoller hotkeyPoller;
     PadPoller hotkeyPads{pads};

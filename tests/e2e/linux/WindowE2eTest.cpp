@@ -2,6 +2,7 @@
 // screenshots at a Deck's 1280x800 and at 1920x1080 scaled to 150 %, and the
 // window driven by a virtual game controller alone.
 #include "e2e/linux/RunE2e.h"
+#include "input/linux/PrivateXServer.h"
 
 #include <sys/stat.h>
 
@@ -12,35 +13,19 @@
 namespace e2e {
 namespace {
 
-// An Xvfb of the given size on a free display number, stopped with the test.
-// It keeps its root window's properties when its last client goes (-noreset).
+// An Xvfb of the given size, on a display number it picks itself (tests run
+// at once never take each other's), stopped with the test. It keeps its root
+// window's properties when its last client goes (-noreset).
 class SizedDisplay {
 public:
-    SizedDisplay(int width, int height, std::string& error) {
-        for (int n = 150; n < 200; ++n) {
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) {
-                continue;
-            }
-            name_ = ":" + std::to_string(n);
-            server_ = SpawnedProcess::start({"Xvfb", name_, "-screen", "0",
-                                             std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten",
-                                             "tcp", "-noreset"},
-                                            "/", {}, std::nullopt, error);
-            if (server_.started() && pollFor(10s, [&] { return std::filesystem::exists(socket); })) {
-                return;
-            }
-            server_.kill();
-        }
-        name_.clear();
-        error = "no Xvfb display could be started (package xvfb)";
+    SizedDisplay(int width, int height, std::string& error)
+        : server_({"-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24", "-noreset"}) {
+        error = server_.failure();
     }
-    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] const std::string& name() const { return server_.display(); }
 
 private:
-    std::string name_;
-    SpawnedProcess server_;
+    PrivateXServer server_;
 };
 
 // A shell command on the test's display; its standard output.

@@ -22,7 +22,8 @@ add_executable(trainer_run_e2e
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/HotkeysE2eTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/ValuesE2eTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/WindowE2eTest.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/WrapperE2eTest.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/e2e/linux/WrapperE2eTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/input/linux/PrivateXServer.cpp)
 target_include_directories(trainer_run_e2e PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/examples)
 target_link_libraries(trainer_run_e2e PRIVATE trainer_pack_lib GTest::gtest_main)
 target_compile_definitions(trainer_run_e2e PRIVATE

@@ -8,6 +8,7 @@
 #include "fakes/FakeWindows.h"
 #include "input/CapturePoller.h"
 #include "input/KeyNames.h"
+#include "input/linux/KeyboardNotices.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,23 @@ TEST(LinuxKeyboardTest, NoDisplayAndNoKeyboardToReadIsNoDevice) {
     EXPECT_EQ(poller.lastResult(), LinuxKeyboard::kNoKeyboard);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, KeyboardPoller::kCreateDeviceFailed);
+}
+
+TEST(LinuxKeyboardTest, ThePlayerIsToldWhyNoKeyboardIsFollowedAndOtherTextsPassAsTheyAre) {
+    LinuxKeyboard api{":9999", "/nonexistent/input"};
+    FakeMessageBoxes boxes;
+    KeyboardNotices notices(boxes);
+    FakeCaptureView view;
+    HotkeyBinding binding;
+    CapturePoller poller(api, notices, "trainer-run", binding, view);
+    EXPECT_FALSE(poller.open(0, false, false));
+    notices.show(KeyboardPoller::kAcquireFailed, "trainer-run", MessageIcon::Error);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text.rfind(KeyboardPoller::kCreateDeviceFailed, 0), 0u) << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find("no keyboard to follow"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find("\"input\""), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_EQ(boxes.boxes[0].caption, "trainer-run");
+    EXPECT_EQ(boxes.boxes[1].text, KeyboardPoller::kAcquireFailed);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
 
 } // namespace
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(const std::vector<std::string>& options) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         failure_ = "pipe";
@@ -54,7 +54,9 @@ PrivateXServer::PrivateXServer() {
     posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_ = spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, {}, &actions);
+    std::vector<std::string> command{"Xvfb", "-displayfd", "3", "-nolisten", "tcp"};
+    command.insert(command.end(), options.begin(), options.end());
+    pid_ = spawn(command, {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
     if (pid_ < 0) {

@@ -7,10 +7,11 @@
 
 // An Xvfb of the test's own, on a display number the server picks itself
 // (-displayfd), so that tests running at once never share one. Stopped and
-// waited for when destroyed, or earlier by stop().
+// waited for when destroyed, or earlier by stop(). `options`: Xvfb's own
+// (its screen, -noreset), after those that pick the display.
 class PrivateXServer {
 public:
-    PrivateXServer();
+    explicit PrivateXServer(const std::vector<std::string>& options = {"-screen", "0", "640x480x24"});
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;

@@ -4,18 +4,34 @@
 
 #include <memory>
 
-std::variant<size_t, std::string> movableInstructionLength(std::span<const uint8_t> bytes, uint8_t bits) {
-    CapstoneHandle capstone(bits);
+namespace {
+
+using Instruction = std::unique_ptr<cs_insn, InstructionFree>;
+
+// The first instruction of `bytes` (counted from address 0) with its details; or why there is none.
+std::variant<Instruction, std::string> firstInstruction(const CapstoneHandle& capstone, std::span<const uint8_t> bytes) {
     if (!capstone.open) {
         return std::string("the disassembler cannot be opened");
     }
-    const std::unique_ptr<cs_insn, InstructionFree> insn(cs_malloc(capstone.handle));
+    Instruction insn(cs_malloc(capstone.handle));
     const uint8_t* code = bytes.data();
     size_t left = bytes.size();
     uint64_t address = 0;
     if (insn == nullptr || !cs_disasm_iter(capstone.handle, &code, &left, &address, insn.get())) {
         return std::string("the known bytes there are no whole instruction");
     }
+    return insn;
+}
+
+} // namespace
+
+std::variant<size_t, std::string> movableInstructionLength(std::span<const uint8_t> bytes, uint8_t bits) {
+    const CapstoneHandle capstone(bits);
+    auto first = firstInstruction(capstone, bytes);
+    if (const auto* why = std::get_if<std::string>(&first)) {
+        return *why;
+    }
+    const Instruction& insn = std::get<Instruction>(first);
     if (cs_insn_group(capstone.handle, insn.get(), CS_GRP_BRANCH_RELATIVE)) {
         return "its instruction (" + std::string(insn->mnemonic) + ") jumps relative to where it lies";
     }
@@ -26,17 +42,12 @@ std::variant<size_t, std::string> movableInstructionLength(std::span<const uint8
 }
 
 std::variant<CopiedInstruction, std::string> copiedInstruction(std::span<const uint8_t> bytes, uint8_t bits) {
-    CapstoneHandle capstone(bits);
-    if (!capstone.open) {
-        return std::string("the disassembler cannot be opened");
+    const CapstoneHandle capstone(bits);
+    auto first = firstInstruction(capstone, bytes);
+    if (const auto* why = std::get_if<std::string>(&first)) {
+        return *why;
     }
-    const std::unique_ptr<cs_insn, InstructionFree> insn(cs_malloc(capstone.handle));
-    const uint8_t* code = bytes.data();
-    size_t left = bytes.size();
-    uint64_t address = 0;
-    if (insn == nullptr || !cs_disasm_iter(capstone.handle, &code, &left, &address, insn.get())) {
-        return std::string("the known bytes there are no whole instruction");
-    }
+    const Instruction& insn = std::get<Instruction>(first);
     CopiedInstruction out;
     out.length = insn->size;
     const cs_x86& x86 = insn->detail->x86;
