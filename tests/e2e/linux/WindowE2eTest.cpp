@@ -108,7 +108,7 @@ protected:
 };
 
 TEST_F(WindowTest, BesideTheGameOnADecksScreen) {
-    startBoth(1280, 800);
+    ASSERT_NO_FATAL_FAILURE(startBoth(1280, 800));
     focusOurs();
     key("Return"); // the trainer's information box, as the Windows runtime shows it at start
     (void)onDisplay(display->name(), "xdotool windowmove " + gameWindow + " 0 0");
@@ -128,7 +128,7 @@ TEST_F(WindowTest, BesideTheGameOnADecksScreen) {
 }
 
 TEST_F(WindowTest, BesideTheGameOnAFullHdScreenScaledTo150Percent) {
-    startBoth(1920, 1080, {}, 144);
+    ASSERT_NO_FATAL_FAILURE(startBoth(1920, 1080, {}, 144));
     focusOurs();
     key("Return");
     (void)onDisplay(display->name(), "xdotool windowmove " + gameWindow + " 0 0");
@@ -147,10 +147,13 @@ protected:
     void startWithPad() {
         const std::filesystem::path fifo = folder / "pad";
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        startBoth(1280, 800,
-                  {"LD_PRELOAD=" + runPaths().padShim.string(), "TRAINER_RUN_TEST_PAD=" + fifo.string(),
-                   "ASAN_OPTIONS=verify_asan_link_order=0"});
-        pad.open(fifo);
+        ASSERT_NO_FATAL_FAILURE(startBoth(1280, 800,
+                                          {"LD_PRELOAD=" + runPaths().padShim.string(),
+                                           "TRAINER_RUN_TEST_PAD=" + fifo.string(),
+                                           "ASAN_OPTIONS=verify_asan_link_order=0"}));
+        // Read and write: the open returns whether or not trainer-run has opened its end.
+        pad.open(fifo, std::ios::in | std::ios::out);
+        ASSERT_TRUE(pad.is_open());
         focusOurs();
         std::this_thread::sleep_for(500ms);
         tap("a"); // the information box shown at start, closed with A
@@ -175,11 +178,11 @@ protected:
     }
     nlohmann::json godMode() { return run->rows()["rows"][kDemoGodMode]; }
 
-    std::ofstream pad;
+    std::fstream pad;
 };
 
 TEST_F(WindowPadTest, AnAPressSwitchesGodModeOnAndOff) {
-    startWithPad();
+    ASSERT_NO_FATAL_FAILURE(startWithPad());
     moveTo(kDemoGodMode);
     tap("a");
     EXPECT_EQ(run->rowOnceItHolds(kDemoGodMode, [](const nlohmann::json& r) { return r["active"] == true; })["active"],
@@ -193,7 +196,7 @@ TEST_F(WindowPadTest, AnAPressSwitchesGodModeOnAndOff) {
 }
 
 TEST_F(WindowPadTest, AChordCapturedFromTheControllerSwitchesItsRow) {
-    startWithPad();
+    ASSERT_NO_FATAL_FAILURE(startWithPad());
     moveTo(kDemoGodMode);
     const std::string authors = godMode()["hotkey"];
     tap("rightshoulder"); // the hotkey dialog for the selected row
