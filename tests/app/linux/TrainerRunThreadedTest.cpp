@@ -71,20 +71,8 @@ TEST(TrainerRunThreadedTest, ClientsPassesHotkeysAndTheTerminalOnOneTrainer) {
     TrainerView view(*codePage);
     Trainer trainer;
     const auto memory = std::make_shared<FakeProcessMemory>();
-    std::vector<ConfirmedAdress> records;
-    for (int i = 0; i < kRows; ++i) {
-        ConfirmedAdress r = makeRecord(i % 2 == 0 ? EntryKind::SetValue : EntryKind::Toggle, GroupRole::Solo, 0,
-                                       "Row " + std::to_string(i));
-        r.address = 0x10000000u + static_cast<uint32_t>(i) * 4;
-        memory->mapU32(r.address, 0);
-        records.push_back(r);
-    }
-    ASSERT_TRUE(loadOnView(trainer, view, *codePage, std::move(records)));
-    trainer.ownerWindow = &view;
-    for (int row = 0; row < kRows; ++row) {
-        trainer.refreshRow(row);
-    }
-    attachTarget(trainer, memory, nullptr, {7, "Z:\\game.exe", "game.exe"});
+    ASSERT_TRUE(attachRowsOnView(trainer, view, *codePage, memory, kRows,
+                                 [](int i) { return i % 2 == 0 ? EntryKind::SetValue : EntryKind::Toggle; }));
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("run-threads-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);

@@ -39,19 +39,7 @@ TEST(TrainerWindowThreadedTest, TheWindowDrawsWhileOtherThreadsChangeWhatItShows
     TrainerView view(*codePage);
     Trainer trainer;
     const auto memory = std::make_shared<FakeProcessMemory>();
-    std::vector<ConfirmedAdress> records;
-    for (int i = 0; i < kRows; ++i) {
-        ConfirmedAdress r = makeRecord(EntryKind::Toggle, GroupRole::Solo, 0, "Row " + std::to_string(i));
-        r.address = 0x10000000u + static_cast<uint32_t>(i) * 4;
-        memory->mapU32(r.address, 0);
-        records.push_back(r);
-    }
-    ASSERT_TRUE(loadOnView(trainer, view, *codePage, std::move(records)));
-    trainer.ownerWindow = &view;
-    for (int row = 0; row < kRows; ++row) {
-        trainer.refreshRow(row);
-    }
-    attachTarget(trainer, memory, nullptr, {7, "Z:\\game.exe", "game.exe"});
+    ASSERT_TRUE(attachRowsOnView(trainer, view, *codePage, memory, kRows, [](int) { return EntryKind::Toggle; }));
 
     TrainerControl control(trainer, view);
     FakeKeyboard keyboard;
