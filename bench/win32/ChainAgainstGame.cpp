@@ -13,8 +13,6 @@
 // each round.
 #include "BenchTiming.h"
 #include "process/ExtensionApply.h"
-#include "model/ArchiveReader.h"
-#include "model/ByteSource.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "model/TrainerExtension.h"
@@ -22,6 +20,7 @@
 
 #include "demogame/DemoGameLayout.h"
 #include "fakes/ArchiveBuilder.h"
+#include "fakes/LoadedRecords.h"
 #include "process/win32/DemoGameProcess.h"
 #include "process/TrainerTarget.h"
 #include "process/PlaceResolver.h"
@@ -32,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,12 +120,8 @@ int main(int argc, char** argv) {
     chained.valueType = fixed.valueType = static_cast<uint8_t>(ValueType::Dword);
     builder.records = {chained, fixed};
     const auto codePage = codePageFor(1251);
-    const auto archive = builder.build();
-    MemorySource source(archive);
-    ArchiveReader reader(source, *codePage);
     Trainer trainer;
-    trainer.codePage = codePage.get();
-    if (!trainer.loadArchive(reader)) {
+    if (!loadRecords(trainer, *codePage, std::move(builder.records))) {
         std::fprintf(stderr, "the archive does not load\n");
         return 1;
     }

@@ -15,8 +15,6 @@
 // `unprimed` is given.
 #include "BenchTiming.h"
 #include "GodModeInjection.h"
-#include "model/ArchiveReader.h"
-#include "model/ByteSource.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "model/TrainerExtension.h"
@@ -30,12 +28,14 @@
 
 #include "demogame/DemoGameLayout.h"
 #include "fakes/ArchiveBuilder.h"
+#include "fakes/LoadedRecords.h"
 #include "process/win32/DemoGameProcess.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,12 +107,8 @@ int main(int argc, char** argv) {
     ArchiveBuilder builder;
     builder.records.push_back(makeRecord(EntryKind::Inert, GroupRole::Solo, 0, "God mode"));
     const auto codePage = codePageFor(1251);
-    const auto archive = builder.build();
-    MemorySource source(archive);
-    ArchiveReader reader(source, *codePage);
     Trainer trainer;
-    trainer.codePage = codePage.get();
-    if (!trainer.loadArchive(reader)) {
+    if (!loadRecords(trainer, *codePage, std::move(builder.records))) {
         std::fprintf(stderr, "the archive does not load\n");
         return 1;
     }

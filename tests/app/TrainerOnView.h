@@ -4,10 +4,8 @@
 // tests of the views, the control and the threads that share them start so.
 #include "app/Startup.h"
 #include "app/TrainerView.h"
-#include "fakes/ArchiveBuilder.h"
 #include "fakes/FakeProcessMemory.h"
-#include "model/ArchiveReader.h"
-#include "model/ByteSource.h"
+#include "fakes/LoadedRecords.h"
 #include "model/CodePage.h"
 #include "model/Trainer.h"
 #include "process/TrainerTarget.h"
@@ -29,13 +27,7 @@
     trainer.list = &view;
     trainer.valueBox = &view;
     trainer.statusLine = &view;
-    trainer.codePage = &codePage;
-    ArchiveBuilder archive;
-    archive.records = std::move(records);
-    const auto bytes = archive.build();
-    MemorySource source(bytes);
-    ArchiveReader reader(source, codePage);
-    return trainer.loadArchive(reader);
+    return loadRecords(trainer, codePage, std::move(records));
 }
 
 // `rows` Solo rows named "Row 0", "Row 1", ... of the kind `kindOf` gives,
